@@ -1,0 +1,48 @@
+#include "app/Application.h"
+
+#include "app/MsgBox.h"
+
+#include <QFileInfo>
+#include <new>
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(ApplicationTitle());
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    bool result = false;
+    Guarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
+
+QString TitleFromProgramPath(const QString& path)
+{
+    QString name = QFileInfo(path).completeBaseName();
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ApplicationTitle()
+{
+    static const QString title = [] {
+        const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+        const QString t = TitleFromProgramPath(path);
+        return t.isEmpty() ? QStringLiteral("Quillery") : t;
+    }();
+    return title;
+}
+
+void ReportUncaught(const std::exception* e)
+{
+    QString message;
+    if (!e)
+        message = QStringLiteral("Unknown error");
+    else if (dynamic_cast<const std::bad_alloc*>(e))
+        message = QStringLiteral("Out of memory");
+    else
+        message = QString::fromUtf8(e->what());
+    ShowErrorBox(message);
+}

@@ -1,0 +1,61 @@
+#include "app/MsgBox.h"
+
+#include "app/Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace {
+bool g_scripted = false;
+QQueue<MsgAnswer> g_answers;
+QVector<MsgBoxScript::Shown> g_shown;
+} // namespace
+
+MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
+                      MsgAnswer defaultAnswer, QWidget* owner)
+{
+    if (g_scripted) {
+        g_shown.push_back({text, caption, icon, buttons, defaultAnswer});
+        return g_answers.isEmpty() ? defaultAnswer : g_answers.dequeue();
+    }
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    }
+    if (buttons == MsgButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(defaultAnswer == MsgAnswer::No ? QMessageBox::No : QMessageBox::Yes);
+        // There is no Cancel: Esc and the close box mean No.
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int r = box.exec();
+    if (buttons == MsgButtons::Ok)
+        return MsgAnswer::Ok;
+    return r == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+}
+
+void ShowErrorBox(const QString& message)
+{
+    ShowMessage(message + QLatin1Char('.'), ApplicationTitle().left(63), MsgIcon::Stop);
+}
+
+namespace MsgBoxScript {
+void setScripted(bool on) { g_scripted = on; }
+bool scripted() { return g_scripted; }
+void setNextAnswer(MsgAnswer answer) { g_answers.enqueue(answer); }
+const QVector<Shown>& shown() { return g_shown; }
+void clear()
+{
+    g_shown.clear();
+    g_answers.clear();
+}
+} // namespace MsgBoxScript

@@ -1,0 +1,35 @@
+#pragma once
+// Every message box of the program goes through ShowMessage, so that the texts
+// stay exact and tests can script the answers and read what was shown.
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+enum class MsgIcon { None, Information, Warning, Question, Stop };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No };
+
+MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
+                      MsgButtons buttons = MsgButtons::Ok, MsgAnswer defaultAnswer = MsgAnswer::Ok,
+                      QWidget* owner = nullptr);
+
+// The application's error box: the message followed by ".", the title as caption, a stop icon.
+void ShowErrorBox(const QString& message);
+
+namespace MsgBoxScript {
+struct Shown {
+    QString text;
+    QString caption;
+    MsgIcon icon;
+    MsgButtons buttons;
+    MsgAnswer defaultAnswer;
+};
+// While scripted no box appears: each call records what it would show and
+// answers with the next queued answer, or with the default one.
+void setScripted(bool on);
+bool scripted();
+void setNextAnswer(MsgAnswer answer);
+const QVector<Shown>& shown();
+void clear();
+} // namespace MsgBoxScript

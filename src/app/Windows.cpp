@@ -1,0 +1,53 @@
+#include "app/Windows.h"
+
+#include "catalog/Openf.h"
+#include "catalog/Savef.h"
+#include "mainwin/Addf.h"
+#include "mainwin/Editf.h"
+#include "mainwin/Main.h"
+#include "report/Infof.h"
+#include "report/Rdonef.h"
+#include "report/Reportf.h"
+#include "settings/Aboutf.h"
+#include "settings/Optionsf.h"
+#include "shell/Filef.h"
+
+void CreateWindows()
+{
+    // The order matters: the options dialog, last, may reopen the last
+    // catalog through the main window and the open dialog.
+    MainForm = new TMainForm();
+    AddForm = new TAddForm(MainForm);
+    OpenForm = new TOpenForm(MainForm);
+    SaveForm = new TSaveForm(MainForm);
+    EditForm = new TEditForm(MainForm);
+    FileForm = new TFileForm(MainForm);
+    InfoForm = new TInfoForm(MainForm);
+    ReportForm = new TReportForm(MainForm);
+    RDoneForm = new TRDoneForm(MainForm);
+    AboutForm = new TAboutForm(MainForm);
+    OptionsForm = new TOptionsForm(MainForm);
+}
+
+void DestroyWindows()
+{
+    if (!MainForm)
+        return;
+    TForm* dialogs[] = {AddForm, OpenForm, SaveForm, EditForm, FileForm, InfoForm,
+                        ReportForm, RDoneForm, AboutForm, OptionsForm};
+    for (TForm* f : dialogs)
+        if (f)
+            f->FormDestroy();
+    delete MainForm; // owns the dialogs
+    MainForm = nullptr;
+    AddForm = nullptr;
+    OpenForm = nullptr;
+    SaveForm = nullptr;
+    EditForm = nullptr;
+    FileForm = nullptr;
+    InfoForm = nullptr;
+    ReportForm = nullptr;
+    RDoneForm = nullptr;
+    AboutForm = nullptr;
+    OptionsForm = nullptr;
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The open catalog: an ordered tree of items addressed by 1-based index in
+// depth-first order. Index 0 is the invisible root.
+//
+// Each item keeps its position among its siblings, and each parent a Fenwick
+// tree over its children's subtree sizes, so item i is found by descending
+// from the root (O(depth * log children)) and an add or remove updates only
+// the ancestors of the place of change.
+#include "catalog/ShortString.h"
+#include "catalog/TNodeData.h"
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The tree's failures; what() is the exact text shown to the user.
+class OutlineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* InvalidOutlineIndex = "Invalid outline index";
+inline constexpr const char* OutlineIndexNotFound = "Outline index not found";
+inline constexpr const char* MaxOutlineDepthExceeded = "Maximum outline depth exceeded";
+
+class CatalogTree;
+
+class CatalogNode {
+public:
+    const ShortString& Text() const noexcept { return m_text; }
+    // Holds no data only after DisposeNodes.
+    TNodeData* Data() noexcept { return m_hasData ? &m_data : nullptr; }
+    const TNodeData* Data() const noexcept { return m_hasData ? &m_data : nullptr; }
+    int Level() const noexcept { return m_level; }
+    bool Expanded() const noexcept { return m_expanded; }
+    // nullptr only for the root; the root for a top-level item.
+    CatalogNode* Parent() const noexcept { return m_parent; }
+    bool IsRoot() const noexcept { return m_parent == nullptr; }
+    int ChildCount() const noexcept;
+    CatalogNode* Child(int row) const noexcept;
+    int Row() const noexcept { return static_cast<int>(m_row); }
+
+private:
+    friend class CatalogTree;
+    struct Kids;
+
+    CatalogNode* m_parent = nullptr;
+    ShortString m_text;
+    TNodeData m_data;
+    Kids* m_kids = nullptr;
+    std::uint32_t m_row = 0;
+    std::uint16_t m_level = 0;
+    bool m_expanded = false;
+    bool m_hasData = true;
+};
+
+// Told of every change, so that a view over the tree stays in step.
+class CatalogObserver {
+public:
+    virtual ~CatalogObserver() = default;
+    virtual void beginInsert(CatalogNode* parent, int firstRow, int count) = 0;
+    virtual void endInsert() = 0;
+    virtual void beginRemove(CatalogNode* parent, int row) = 0;
+    virtual void endRemove() = 0;
+    virtual void beginReset() = 0;
+    virtual void endReset() = 0;
+    virtual void textChanged(CatalogNode* node) = 0;
+    virtual void expandedChanged(CatalogNode* node) = 0;
+};
+
+class CatalogTree {
+public:
+    static constexpr int MaxLevel = 256;
+
+    CatalogTree();
+    ~CatalogTree();
+    CatalogTree(const CatalogTree&) = delete;
+    CatalogTree& operator=(const CatalogTree&) = delete;
+
+    std::int32_t ItemCount() const noexcept;
+    // Throws OutlineError: i = 0 "Invalid outline index", other i out of range "Outline index not found".
+    CatalogNode& Item(std::int32_t i);
+    std::int32_t Index(const CatalogNode& node) const noexcept; // 0 for the root
+    CatalogNode& Root() noexcept { return m_root; }
+    std::string FullPath(const CatalogNode& node) const; // texts joined by "\", cut to 255 bytes
+
+    // Adding: i < 0 throws "Invalid outline index". An index above ItemCount,
+    // or a child below level 256, adds nothing: the message goes to the add
+    // error reporter and the result is 0.
+    std::int32_t AddSibling(std::int32_t i, std::string_view text, TNodeData data);
+    std::int32_t AddChild(std::int32_t i, std::string_view text, TNodeData data);
+    // Appends many children to item i at once (one observer notification).
+    // Returns the index of the first new item, or 0 when nothing was added.
+    struct NewItem {
+        ShortString text;
+        TNodeData data;
+    };
+    std::int32_t AddChildren(std::int32_t i, std::vector<NewItem> items);
+
+    // i <= 0 "Invalid outline index", i > ItemCount "Outline index not found".
+    void Remove(std::int32_t i);
+    void Clear();
+    // Takes over every item of other (a catalog read off disk), leaving it empty.
+    void ReplaceWith(CatalogTree& other);
+    // Frees the data of every item and leaves the items without data.
+    void DisposeAll();
+
+    void SetText(CatalogNode& node, std::string_view text);
+    // Collapsing collapses every descendant too.
+    void SetExpanded(CatalogNode& node, bool expanded);
+
+    // The current item (rules of the selection: an empty tree has none; with
+    // none current the first item becomes current; a hidden current item gives
+    // way to its nearest shown ancestor).
+    std::int32_t SelectedIndex();
+    CatalogNode* Current() noexcept; // as SelectedIndex, nullptr for an empty tree
+    void SetCurrent(CatalogNode* node) noexcept;
+
+    // Depth-first walk without index look-ups.
+    CatalogNode* First() noexcept;
+    CatalogNode* Next(CatalogNode* node) noexcept;
+
+    // Borrowed text stored in the tree's arena; valid until Clear.
+    ShortString Intern(std::string_view bytes) { return m_arena.store(bytes); }
+    TNodeData MakeData(std::uint8_t isFile, std::string_view path, std::string_view descr);
+
+    void SetObserver(CatalogObserver* observer) noexcept { m_observer = observer; }
+    // Where a failed add's message goes; by default it is dropped.
+    void SetAddErrorReporter(std::function<void(const std::string&)> reporter) { m_addError = std::move(reporter); }
+
+private:
+    CatalogNode* newNode();
+    void freeSubtree(CatalogNode* node) noexcept;
+    void appendChild(CatalogNode* parent, CatalogNode* child);
+    void addToAncestors(CatalogNode* node, std::int64_t delta) noexcept;
+    std::int32_t subtreeSize(const CatalogNode* node) const noexcept;
+    std::int32_t addUnder(CatalogNode* parent, std::string_view text, TNodeData&& data);
+    bool addFails(const char* message);
+
+    CatalogNode m_root;
+    std::vector<std::unique_ptr<CatalogNode[]>> m_slabs;
+    std::vector<CatalogNode*> m_free;
+    std::size_t m_slabUsed = 0;
+    StringArena m_arena;
+    CatalogNode* m_current = nullptr;
+    CatalogObserver* m_observer = nullptr;
+    std::function<void(const std::string&)> m_addError;
+};

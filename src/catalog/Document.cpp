@@ -1,0 +1,5 @@
+#include "catalog/Document.h"
+
+std::string CurrentFile = UntitledName;
+bool Modified = false;
+bool AutoOpening = false;

@@ -1,0 +1,9 @@
+#pragma once
+// The open document: its name and its unsaved-changes flag.
+#include <string>
+
+inline constexpr const char* UntitledName = "Untitled.qly";
+
+extern std::string CurrentFile; // "Untitled.qly" while the catalog has no name
+extern bool Modified;
+extern bool AutoOpening; // set while the last catalog is reopened at start-up

@@ -1,0 +1,9 @@
+#include "catalog/Openf.h"
+
+TOpenForm* OpenForm = nullptr;
+
+TOpenForm::TOpenForm(QWidget* parent) : TForm(parent)
+{
+    setObjectName(QStringLiteral("OpenForm"));
+    setWindowTitle(QStringLiteral("Open file"));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The one place where stored bytes meet QString.
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// Valid UTF-8 is read as UTF-8; anything else as Windows-1252 (catalogs made on Windows).
+QString ToQString(std::string_view bytes);
+// UTF-8, cut on a character boundary to at most max bytes.
+std::string FromQString(const QString& text, std::size_t max = 255);
+// Bytes of a file name as the file system takes them.
+std::string PathBytes(const QString& path);
+QString PathString(std::string_view bytes);

@@ -1,0 +1,104 @@
+#include "catalog/ShortString.h"
+
+#include <cstring>
+
+namespace {
+std::uintptr_t makeOwned(std::string_view bytes)
+{
+    const std::size_t n = bytes.size() > ShortString::MaxLength ? ShortString::MaxLength : bytes.size();
+    if (n == 0)
+        return 0;
+    auto* block = new std::uint8_t[n + 1];
+    block[0] = static_cast<std::uint8_t>(n);
+    std::memcpy(block + 1, bytes.data(), n);
+    return reinterpret_cast<std::uintptr_t>(block);
+}
+} // namespace
+
+ShortString::ShortString(std::string_view bytes) : m_p(makeOwned(bytes)) {}
+
+ShortString::ShortString(const ShortString& other) : m_p(makeOwned(other.view())) {}
+
+ShortString& ShortString::operator=(const ShortString& other)
+{
+    if (this != &other) {
+        std::uintptr_t p = makeOwned(other.view());
+        release();
+        m_p = p;
+    }
+    return *this;
+}
+
+ShortString& ShortString::operator=(ShortString&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_p = other.m_p;
+        other.m_p = 0;
+    }
+    return *this;
+}
+
+void ShortString::release() noexcept
+{
+    if (m_p && !(m_p & Borrowed))
+        delete[] reinterpret_cast<std::uint8_t*>(m_p);
+    m_p = 0;
+}
+
+ShortString ShortString::fromUtf8(std::string_view text)
+{
+    return ShortString(text.substr(0, utf8CutLength(text, MaxLength)));
+}
+
+std::size_t utf8CutLength(std::string_view text, std::size_t max)
+{
+    if (text.size() <= max)
+        return text.size();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        if (len > 1) {
+            // A broken sequence counts byte by byte.
+            if (i + len > text.size())
+                len = 1;
+            else
+                for (std::size_t k = 1; k < len; ++k)
+                    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                        len = 1;
+                        break;
+                    }
+        }
+        if (i + len > max)
+            break;
+        i += len;
+    }
+    return i;
+}
+
+ShortString StringArena::store(std::string_view bytes)
+{
+    const std::size_t n = bytes.size() > ShortString::MaxLength ? ShortString::MaxLength : bytes.size();
+    ShortString s;
+    if (n == 0)
+        return s;
+    // Even offsets keep the low pointer bit free for the borrowed mark.
+    m_used = (m_used + 1) & ~std::size_t(1);
+    if (m_used + n + 1 > ChunkSize) {
+        m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize));
+        m_used = 0;
+    }
+    std::uint8_t* p = m_chunks.back().get() + m_used;
+    p[0] = static_cast<std::uint8_t>(n);
+    std::memcpy(p + 1, bytes.data(), n);
+    m_used += n + 1;
+    s.m_p = reinterpret_cast<std::uintptr_t>(p) | ShortString::Borrowed;
+    return s;
+}
+
+void StringArena::clear() noexcept
+{
+    m_chunks.clear();
+    m_used = ChunkSize;
+}

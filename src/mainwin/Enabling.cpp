@@ -1,0 +1,42 @@
+#include "mainwin/Enabling.h"
+
+#include <stdexcept>
+
+const std::vector<EnablingRow>& EnablingTable()
+{
+    static const std::vector<EnablingRow> table = {
+        {EnableEvent::Startup,
+         {},
+         {"IDM_Save", "IDM_Saveas", "IDM_Folder", "IDM_Tools", "SaveSpeedItem", "PropsSpeedItem", "DeleteSpeedItem",
+          "AddSpeedItem", "ReportSpeedItem"},
+         PopupRule::None, DropRule::Refuse},
+        {EnableEvent::NewCatalog,
+         {"IDM_Saveas", "IDM_Folder", "IDM_Tools", "AddSpeedItem", "ReportSpeedItem"},
+         {"IDM_Save", "IDM_Delete", "IDM_Edit", "SaveSpeedItem", "PropsSpeedItem", "DeleteSpeedItem"},
+         PopupRule::None, DropRule::Keep},
+        {EnableEvent::OpenCommand, {}, {}, PopupRule::None, DropRule::Keep},
+        {EnableEvent::OpeningBeforeLoad, {"IDM_Tools", "ReportSpeedItem"}, {}, PopupRule::Keep, DropRule::Keep},
+        {EnableEvent::OpenedAfterLoad,
+         {"IDM_Save", "IDM_Saveas", "IDM_Folder", "SaveSpeedItem", "AddSpeedItem"},
+         {},
+         PopupRule::Keep, DropRule::Keep},
+        {EnableEvent::Named, {"IDM_Save", "SaveSpeedItem"}, {}, PopupRule::Keep, DropRule::Keep},
+        {EnableEvent::SelectionItem,
+         {"IDM_Delete", "IDM_Edit", "PropsSpeedItem", "DeleteSpeedItem"},
+         {},
+         PopupRule::ByItem, DropRule::Accept},
+        {EnableEvent::SelectionEmpty,
+         {},
+         {"IDM_Delete", "IDM_Edit", "PropsSpeedItem", "DeleteSpeedItem"},
+         PopupRule::None, DropRule::Refuse},
+    };
+    return table;
+}
+
+const EnablingRow& EnablingFor(EnableEvent event)
+{
+    for (const EnablingRow& row : EnablingTable())
+        if (row.event == event)
+            return row;
+    throw std::logic_error("no enabling row");
+}

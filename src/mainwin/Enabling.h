@@ -1,0 +1,31 @@
+#pragma once
+// The one table that says which commands each event enables and disables.
+#include <array>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+enum class EnableEvent {
+    Startup,
+    NewCatalog,
+    OpenCommand,
+    OpeningBeforeLoad,
+    OpenedAfterLoad,
+    Named,
+    SelectionItem,
+    SelectionEmpty,
+};
+
+enum class PopupRule { Keep, None, ByItem };
+enum class DropRule { Keep, Accept, Refuse };
+
+struct EnablingRow {
+    EnableEvent event;
+    std::vector<std::string_view> enables;
+    std::vector<std::string_view> disables;
+    PopupRule popup;
+    DropRule drops;
+};
+
+const EnablingRow& EnablingFor(EnableEvent event);
+const std::vector<EnablingRow>& EnablingTable();

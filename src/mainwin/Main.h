@@ -1,0 +1,126 @@
+#pragma once
+// The main window: the catalog tree, the description pane, the path bar,
+// the menus, the speed bar and the tree's pop-up menus.
+#include "catalog/CatalogTree.h"
+#include "mainwin/Enabling.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QToolBar;
+class QWidget;
+class OutlineModel;
+class TOutline;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The catalog shown by Outline.
+    CatalogTree Tree;
+
+    // Controls, named as their objectName.
+    QToolBar* SpeedBar = nullptr;
+    TOutline* Outline = nullptr;
+    OutlineModel* OutlineItems = nullptr;
+    QSplitter* HorzSplitter = nullptr;
+    QWidget* MainPanel = nullptr;
+    QPlainTextEdit* DMemo = nullptr;
+    QLabel* PathPanel = nullptr;
+    QMenu* IDM_File = nullptr;
+    QMenu* IDM_Folder = nullptr;
+    QMenu* IDM_Tools = nullptr;
+    QMenu* IDM_Options = nullptr;
+    QMenu* IDM_Help = nullptr;
+    QMenu* FolderPopup = nullptr;
+    QMenu* FilePopup = nullptr;
+
+    // Menu items, pop-up entries and speed bar buttons by name (IDM_New, IDM_PEdit, NewSpeedItem...).
+    QAction* action(const char* name) const;
+
+    // The tree's pop-up menu: FolderPopup, FilePopup or nullptr.
+    QMenu* PopupMenu = nullptr;
+    bool AcceptsDrops() const;
+    void SetAcceptDrops(bool on);
+
+    // One row of the enabling table.
+    void ApplyEnabling(EnableEvent event);
+
+    // The selection refresh.
+    void OutlineClick();
+    void DisposeNodes();
+    void SaveChanges();
+    // Every message that reaches the tree passes here first; a drop is taken here.
+    void MyHandle(QEvent* msg, bool& handled);
+
+    // The tree's model item for an index, and back.
+    CatalogNode* NodeAt(const QModelIndex& index) const;
+    QModelIndex IndexOf(CatalogNode* node) const;
+    // Makes node the current item as a click on its row would (without the click event).
+    void SelectNode(CatalogNode* node);
+
+    // Command handlers.
+    void IDM_NewClick();
+    void IDM_OpenClick();
+    void IDM_SaveClick();
+    void IDM_SaveasClick();
+    void IDM_InfoClick();
+    void IDM_ExplorerClick();
+    void IDM_ExitClick();
+    void IDM_AddClick();
+    void IDM_DeleteClick();
+    void IDM_EditClick();
+    void IDM_ReportClick();
+    void IDM_GeneralClick();
+    void IDM_Help1Click();
+    void IDM_AboutClick();
+    void IDM_PEditClick();
+    void IDM_PDeleteClick();
+    void IDM_FOpenClick();
+    void IDM_QuickViewClick();
+    void IDM_FPropClick();
+    void IDM_FDeleteClick();
+    void NewSpeedItemClick();
+    void OpenSpeedItemClick();
+    void SaveSpeedItemClick();
+    void AddSpeedItemClick();
+    void DeleteSpeedItemClick();
+    void PropsSpeedItemClick();
+    void ReportSpeedItemClick();
+    void OptionsSpeedItemClick();
+    void HelpSpeedItemClick();
+    void ExitSpeedItemClick();
+    void OutlineDblClick();
+
+    // Closing the window other than by Exit: true when it may close.
+    bool QueryClose();
+    // Set by Exit, which has asked its question already.
+    bool ExitRequested = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildMenus();
+    void buildSpeedBar();
+    void buildTree();
+    QAction* addAction(QMenu* menu, const char* name, const QString& caption, void (TMainForm::*handler)());
+    void syncViewCurrent();
+    void onViewCurrentChanged(const QModelIndex& current);
+    void onTreeExpandedChanged(CatalogNode* node);
+
+    bool m_syncing = false;
+    bool m_acceptDrops = false;
+    friend class OutlineModel;
+};
+
+extern TMainForm* MainForm;
+extern const void* AppInstance;

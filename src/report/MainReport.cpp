@@ -1,0 +1,4 @@
+#include "mainwin/Main.h"
+
+void TMainForm::IDM_ReportClick() {}
+void TMainForm::IDM_InfoClick() {}

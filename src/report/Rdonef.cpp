@@ -1,0 +1,9 @@
+#include "report/Rdonef.h"
+
+TRDoneForm* RDoneForm = nullptr;
+
+TRDoneForm::TRDoneForm(QWidget* parent) : TForm(parent)
+{
+    setObjectName(QStringLiteral("RDoneForm"));
+    setWindowTitle(QStringLiteral("Report message"));
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "shell/ShellServices.h"
+
+// The services on a freedesktop system: GIO for types and applications,
+// QProcess for programs, the file system for the rest.
+class FreedesktopShell : public ShellServices {
+public:
+    bool openDefault(const std::string& path) override;
+    std::vector<AppEntry> applicationsFor(const std::string& path) override;
+    bool launchWith(const QString& appId, const std::string& path) override;
+    bool quickView(const std::string& path) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    bool openFileManager(const std::string& directory) override;
+    bool fileExists(const std::string& path) override;
+    std::optional<std::int64_t> entrySize(const std::string& path) override;
+    QDateTime fileAge(const std::string& path) override;
+    std::optional<std::string> longName(const std::string& path) override;
+    FileTypeInfo fileType(const std::string& path) override;
+    QIcon fileIcon(const std::string& path) override;
+    std::optional<AppEntry> defaultApplication(const std::string& path) override;
+    FreeResources freeResources() override;
+    DiskSpace diskSpace(const std::string& directory) override;
+};

@@ -1,0 +1,3 @@
+#include "mainwin/Main.h"
+
+void TMainForm::MyHandle(QEvent*, bool& handled) { handled = false; }

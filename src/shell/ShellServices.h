@@ -1,0 +1,81 @@
+#pragma once
+// Everything the program asks of the system and its desktop goes through this
+// interface: the freedesktop implementation in use, and a recording fake in the tests.
+// Paths are bytes, as the catalog stores them.
+#include <QDateTime>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+struct AppEntry {
+    QString id;         // desktop entry id, e.g. "org.gnome.TextEditor.desktop"
+    QString name;       // the name users see
+    QString executable; // path or name of the program file
+    QIcon icon;
+    bool forType = false; // registered for the file's type
+};
+
+struct FileTypeInfo {
+    bool registered = false; // the extension names a known type
+    QString mimeType;
+    QString description;
+    QIcon icon;              // the type's icon from the icon theme; null when none
+};
+
+struct DiskSpace {
+    std::int64_t total = -1; // bytes; -1 when the disk cannot be measured
+    std::int64_t free = -1;
+};
+
+struct FreeResources {
+    unsigned kernel = 0; // percent
+    unsigned user = 0;
+    unsigned gdi = 0;
+};
+
+class ShellServices {
+public:
+    virtual ~ShellServices() = default;
+
+    // The file's default action: its default application. True when it started.
+    virtual bool openDefault(const std::string& path) = 0;
+    // Applications that can open the file: those registered for its type first, then all others.
+    virtual std::vector<AppEntry> applicationsFor(const std::string& path) = 0;
+    // Starts the application with the file's full path as one argument.
+    virtual bool launchWith(const QString& appId, const std::string& path) = 0;
+    // Shows the file in an installed quick viewer; false when there is none.
+    virtual bool quickView(const std::string& path) = 0;
+    // Starts a program with an argument list, never through a shell; true when it started.
+    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+    // Opens the system's file manager on a directory.
+    virtual bool openFileManager(const std::string& directory) = 0;
+
+    // An existing regular file (hidden ones too); a directory counts as missing.
+    virtual bool fileExists(const std::string& path) = 0;
+    // Size of any directory entry of that name, whatever its kind.
+    virtual std::optional<std::int64_t> entrySize(const std::string& path) = 0;
+    // Last-write time, or an invalid QDateTime.
+    virtual QDateTime fileAge(const std::string& path) = 0;
+    // The last component of the path as the file system stores it; nullopt when it cannot be found.
+    virtual std::optional<std::string> longName(const std::string& path) = 0;
+
+    virtual FileTypeInfo fileType(const std::string& path) = 0;
+    // The file's own icon (an image or icon file, a desktop entry's Icon=); null when it has none.
+    virtual QIcon fileIcon(const std::string& path) = 0;
+    // The program associated with the file's type.
+    virtual std::optional<AppEntry> defaultApplication(const std::string& path) = 0;
+
+    virtual FreeResources freeResources() = 0;
+    virtual DiskSpace diskSpace(const std::string& directory) = 0;
+};
+
+// The services in use: the freedesktop ones unless a test has set others.
+ShellServices& Shell();
+void SetShell(ShellServices* services); // nullptr restores the freedesktop services

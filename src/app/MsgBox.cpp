@@ -53,6 +53,7 @@ void setScripted(bool on) { g_scripted = on; }
 bool scripted() { return g_scripted; }
 void setNextAnswer(MsgAnswer answer) { g_answers.enqueue(answer); }
 const QVector<Shown>& shown() { return g_shown; }
+void clearShown() { g_shown.clear(); }
 void clear()
 {
     g_shown.clear();

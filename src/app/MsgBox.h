@@ -31,5 +31,6 @@ void setScripted(bool on);
 bool scripted();
 void setNextAnswer(MsgAnswer answer);
 const QVector<Shown>& shown();
-void clear();
+void clear();      // forgets what was shown and the queued answers
+void clearShown(); // forgets what was shown only
 } // namespace MsgBoxScript

@@ -1,0 +1,423 @@
+#include "mainwin/Main.h"
+
+#include "app/Application.h"
+#include "app/MsgBox.h"
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "mainwin/Outline.h"
+#include "mainwin/OutlineModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TMainForm* MainForm = nullptr;
+const void* AppInstance = nullptr;
+
+namespace {
+QIcon themed(const char* name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Quillery "));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("quillery"), QApplication::style()->standardIcon(QStyle::SP_DirIcon)));
+    buildMenus();
+    buildSpeedBar();
+    buildTree();
+    resize(452, 367);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    // The model unhooks itself from the tree before the tree goes.
+    delete Outline;
+    Outline = nullptr;
+    delete OutlineItems;
+    OutlineItems = nullptr;
+}
+
+QAction* TMainForm::addAction(QMenu* menu, const char* name, const QString& caption, void (TMainForm::*handler)())
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (menu)
+        menu->addAction(a);
+    connect(a, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    return a;
+}
+
+void TMainForm::buildMenus()
+{
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto separator = [](QMenu* m, const char* name) { m->addSeparator()->setObjectName(QString::fromLatin1(name)); };
+
+    IDM_File = menu("IDM_File", QStringLiteral("&File"));
+    addAction(IDM_File, "IDM_New", QStringLiteral("&New"), &TMainForm::IDM_NewClick);
+    addAction(IDM_File, "IDM_Open", QStringLiteral("&Open..."), &TMainForm::IDM_OpenClick);
+    addAction(IDM_File, "IDM_Save", QStringLiteral("&Save"), &TMainForm::IDM_SaveClick);
+    addAction(IDM_File, "IDM_Saveas", QStringLiteral("Save &as..."), &TMainForm::IDM_SaveasClick);
+    separator(IDM_File, "N3");
+    addAction(IDM_File, "IDM_Info", QStringLiteral("&Information..."), &TMainForm::IDM_InfoClick);
+    separator(IDM_File, "N2");
+    addAction(IDM_File, "IDM_Explorer", QStringLiteral("E&xplorer..."), &TMainForm::IDM_ExplorerClick);
+    separator(IDM_File, "N1");
+    addAction(IDM_File, "IDM_Exit", QStringLiteral("&Exit"), &TMainForm::IDM_ExitClick);
+
+    // These short-cuts belong to the Edit menu alone, so a disabled menu blocks them.
+    IDM_Folder = menu("IDM_Folder", QStringLiteral("&Edit"));
+    addAction(IDM_Folder, "IDM_Add", QStringLiteral("Add &folder..."), &TMainForm::IDM_AddClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    addAction(IDM_Folder, "IDM_Delete", QStringLiteral("&Delete"), &TMainForm::IDM_DeleteClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    addAction(IDM_Folder, "IDM_Edit", QStringLiteral("&Properties..."), &TMainForm::IDM_EditClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    IDM_Tools = menu("IDM_Tools", QStringLiteral("&Tools"));
+    addAction(IDM_Tools, "IDM_Report", QStringLiteral("&Report..."), &TMainForm::IDM_ReportClick);
+
+    IDM_Options = menu("IDM_Options", QStringLiteral("&Options"));
+    addAction(IDM_Options, "IDM_General", QStringLiteral("&General..."), &TMainForm::IDM_GeneralClick);
+
+    IDM_Help = menu("IDM_Help", QStringLiteral("&?"));
+    addAction(IDM_Help, "IDM_Help1", QStringLiteral("&Help"), &TMainForm::IDM_Help1Click);
+    separator(IDM_Help, "N5");
+    addAction(IDM_Help, "IDM_About", QStringLiteral("&About..."), &TMainForm::IDM_AboutClick);
+
+    FolderPopup = new QMenu(this);
+    FolderPopup->setObjectName(QStringLiteral("FolderPopup"));
+    addAction(FolderPopup, "IDM_PEdit", QStringLiteral("&Properties..."), &TMainForm::IDM_PEditClick);
+    addAction(FolderPopup, "IDM_PDelete", QStringLiteral("&Delete"), &TMainForm::IDM_PDeleteClick);
+
+    FilePopup = new QMenu(this);
+    FilePopup->setObjectName(QStringLiteral("FilePopup"));
+    addAction(FilePopup, "IDM_FOpen", QStringLiteral("&Open"), &TMainForm::IDM_FOpenClick);
+    addAction(FilePopup, "IDM_QuickView", QStringLiteral("&Quick View"), &TMainForm::IDM_QuickViewClick);
+    separator(FilePopup, "N4");
+    addAction(FilePopup, "IDM_FProp", QStringLiteral("&Properties..."), &TMainForm::IDM_FPropClick);
+    addAction(FilePopup, "IDM_FDelete", QStringLiteral("&Delete"), &TMainForm::IDM_FDeleteClick);
+}
+
+void TMainForm::buildSpeedBar()
+{
+    SpeedBar = new QToolBar(this);
+    SpeedBar->setObjectName(QStringLiteral("SpeedBar"));
+    SpeedBar->setMovable(false);
+    SpeedBar->setFloatable(false);
+    SpeedBar->setIconSize(QSize(16, 16));
+    SpeedBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SpeedBar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, SpeedBar);
+
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        const char* icon;
+        QStyle::StandardPixmap fallback;
+        void (TMainForm::*handler)();
+        bool gapAfter;
+    };
+    const Item items[] = {
+        {"NewSpeedItem", "New", "Create new file", "document-new", QStyle::SP_FileIcon, &TMainForm::NewSpeedItemClick, false},
+        {"OpenSpeedItem", "Open", "Open qly-file", "document-open", QStyle::SP_DialogOpenButton, &TMainForm::OpenSpeedItemClick, false},
+        {"SaveSpeedItem", "Save", "Save current qly-file", "document-save", QStyle::SP_DialogSaveButton, &TMainForm::SaveSpeedItemClick, true},
+        {"AddSpeedItem", "Add folder", "Add new folder|", "folder-new", QStyle::SP_FileDialogNewFolder, &TMainForm::AddSpeedItemClick, false},
+        {"DeleteSpeedItem", "Delete", "Delete current folder/file|", "edit-delete", QStyle::SP_TrashIcon, &TMainForm::DeleteSpeedItemClick, false},
+        {"PropsSpeedItem", "Properties", "Show properties|", "document-properties", QStyle::SP_FileDialogInfoView, &TMainForm::PropsSpeedItemClick, true},
+        {"ReportSpeedItem", "Report", "Generate report|", "x-office-document", QStyle::SP_FileDialogDetailedView, &TMainForm::ReportSpeedItemClick, false},
+        {"OptionsSpeedItem", "Options", "Options|", "preferences-system", QStyle::SP_FileDialogContentsView, &TMainForm::OptionsSpeedItemClick, false},
+        {"HelpSpeedItem", "Help", "Help|", "help-contents", QStyle::SP_DialogHelpButton, &TMainForm::HelpSpeedItemClick, true},
+        {"ExitSpeedItem", "Exit", "Exit", "application-exit", QStyle::SP_DialogCloseButton, &TMainForm::ExitSpeedItemClick, false},
+    };
+    for (const Item& it : items) {
+        QAction* a = addAction(nullptr, it.name, QString::fromLatin1(it.caption), it.handler);
+        a->setIcon(themed(it.icon, it.fallback));
+        // The part of a hint before "|" is the tooltip.
+        a->setToolTip(QString::fromLatin1(it.hint).section(QLatin1Char('|'), 0, 0));
+        SpeedBar->addAction(a);
+        if (QWidget* w = SpeedBar->widgetForAction(a))
+            w->setObjectName(QString::fromLatin1(it.name));
+        if (it.gapAfter) {
+            auto* gap = new QWidget(SpeedBar);
+            gap->setFixedWidth(8);
+            SpeedBar->addWidget(gap);
+        }
+    }
+}
+
+void TMainForm::buildTree()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    HorzSplitter = new QSplitter(Qt::Horizontal, central);
+    HorzSplitter->setObjectName(QStringLiteral("HorzSplitter"));
+    HorzSplitter->setHandleWidth(3);
+    HorzSplitter->setChildrenCollapsible(false);
+
+    Outline = new TOutline(HorzSplitter);
+    Outline->setObjectName(QStringLiteral("Outline"));
+    OutlineItems = new OutlineModel(Tree, this);
+    Outline->setModel(OutlineItems);
+
+    MainPanel = new QWidget(HorzSplitter);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto* panelLayout = new QVBoxLayout(MainPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    DMemo = new QPlainTextEdit(MainPanel);
+    DMemo->setObjectName(QStringLiteral("DMemo"));
+    DMemo->setReadOnly(true);
+    QFont memoFont = DMemo->font();
+    memoFont.setBold(true);
+    DMemo->setFont(memoFont);
+    QPalette memoPalette = DMemo->palette();
+    memoPalette.setColor(QPalette::Text, QColor(0, 0, 128));
+    DMemo->setPalette(memoPalette);
+    panelLayout->addWidget(DMemo);
+
+    HorzSplitter->addWidget(Outline);
+    HorzSplitter->addWidget(MainPanel);
+    HorzSplitter->setStretchFactor(0, 1);
+    HorzSplitter->setStretchFactor(1, 0);
+    HorzSplitter->setSizes({452 - 185 - 3, 185});
+
+    PathPanel = new QLabel(central);
+    PathPanel->setObjectName(QStringLiteral("PathPanel"));
+    PathPanel->setFixedHeight(20);
+    PathPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PathPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PathPanel->setTextFormat(Qt::PlainText);
+
+    layout->addWidget(HorzSplitter, 1);
+    layout->addWidget(PathPanel);
+    setCentralWidget(central);
+
+    connect(Outline->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { Guarded([&] { onViewCurrentChanged(current); }); });
+    connect(Outline, &TOutline::leftClicked, this, [this] { Guarded([&] { OutlineClick(); }); });
+    connect(Outline, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+        Guarded([&] {
+            OutlineDblClick();
+            Outline->toggleCurrent();
+        });
+    });
+    connect(Outline, &TOutline::popupRequested, this, [this](const QPoint& pos) {
+        if (PopupMenu)
+            PopupMenu->popup(pos);
+    });
+    connect(Outline, &QTreeView::expanded, this, [this](const QModelIndex& i) {
+        if (CatalogNode* n = NodeAt(i))
+            Tree.SetExpanded(*n, true);
+    });
+    connect(Outline, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
+        CatalogNode* n = NodeAt(i);
+        if (!n)
+            return;
+        Tree.SetExpanded(*n, false);
+        // A current item hidden by the collapse gives way to the collapsed item.
+        if (Tree.ItemCount() > 0) {
+            Tree.SelectedIndex();
+            syncViewCurrent();
+        }
+    });
+    connect(OutlineItems, &OutlineModel::treeExpandedChanged, this,
+            [this](CatalogNode* n) { onTreeExpandedChanged(n); });
+}
+
+void TMainForm::FormCreate()
+{
+    ApplyEnabling(EnableEvent::Startup);
+    CurrentFile = UntitledName;
+    Modified = false;
+    AppInstance = qApp;
+    Outline->viewport()->installEventFilter(this);
+    if (auto* app = qobject_cast<TApplication*>(qApp))
+        app->HelpFile = QStringLiteral("qly.hlp");
+    Tree.SetAddErrorReporter([](const std::string& message) { ShowErrorBox(QString::fromStdString(message)); });
+}
+
+QAction* TMainForm::action(const char* name) const
+{
+    const QString n = QString::fromLatin1(name);
+    for (QAction* a : findChildren<QAction*>(n))
+        return a;
+    return nullptr;
+}
+
+void TMainForm::ApplyEnabling(EnableEvent event)
+{
+    const EnablingRow& row = EnablingFor(event);
+    auto set = [this](std::string_view name, bool on) {
+        const QString n = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+        if (QMenu* m = findChild<QMenu*>(n, Qt::FindDirectChildrenOnly)) {
+            m->setEnabled(on);
+            m->menuAction()->setEnabled(on);
+            return;
+        }
+        if (QAction* a = action(n.toLatin1().constData()))
+            a->setEnabled(on);
+    };
+    for (std::string_view n : row.enables)
+        set(n, true);
+    for (std::string_view n : row.disables)
+        set(n, false);
+    switch (row.popup) {
+    case PopupRule::Keep: break;
+    case PopupRule::None: PopupMenu = nullptr; break;
+    case PopupRule::ByItem: PopupMenu = CurData && CurData->IsFile != 0 ? FilePopup : FolderPopup; break;
+    }
+    switch (row.drops) {
+    case DropRule::Keep: break;
+    case DropRule::Accept: SetAcceptDrops(true); break;
+    case DropRule::Refuse: SetAcceptDrops(false); break;
+    }
+}
+
+bool TMainForm::AcceptsDrops() const { return m_acceptDrops; }
+
+void TMainForm::SetAcceptDrops(bool on)
+{
+    m_acceptDrops = on;
+    Outline->viewport()->setAcceptDrops(on);
+}
+
+void TMainForm::OutlineClick()
+{
+    const std::int32_t i = Tree.SelectedIndex();
+    syncViewCurrent();
+    if (i != 0) {
+        CatalogNode& item = Tree.Item(i);
+        PathPanel->setText(ToQString(Tree.FullPath(item)));
+        CurData = item.Data();
+        DMemo->setPlainText(CurData ? ToQString(CurData->Descr.view()) : QString());
+        ApplyEnabling(EnableEvent::SelectionItem);
+    } else {
+        PathPanel->clear();
+        DMemo->clear();
+        ApplyEnabling(EnableEvent::SelectionEmpty);
+    }
+}
+
+void TMainForm::DisposeNodes()
+{
+    Tree.DisposeAll();
+    CurData = nullptr; // every record is gone; leave nothing pointing at one
+}
+
+CatalogNode* TMainForm::NodeAt(const QModelIndex& index) const
+{
+    return index.isValid() ? OutlineItems->node(index) : nullptr;
+}
+
+QModelIndex TMainForm::IndexOf(CatalogNode* node) const { return OutlineItems->indexOf(node); }
+
+void TMainForm::SelectNode(CatalogNode* node)
+{
+    Tree.SetCurrent(node);
+    syncViewCurrent();
+}
+
+void TMainForm::syncViewCurrent()
+{
+    const QModelIndex want = IndexOf(Tree.ItemCount() > 0 ? Tree.Current() : nullptr);
+    if (Outline->currentIndex() == want)
+        return;
+    m_syncing = true;
+    if (want.isValid())
+        Outline->selectionModel()->setCurrentIndex(want, QItemSelectionModel::ClearAndSelect);
+    else
+        Outline->selectionModel()->clearCurrentIndex();
+    m_syncing = false;
+}
+
+void TMainForm::onViewCurrentChanged(const QModelIndex& current)
+{
+    // Rows moving under an insert, a remove or a reset are not the user's choice.
+    if (m_syncing || OutlineItems->inChange() || !current.isValid())
+        return;
+    Tree.SetCurrent(NodeAt(current));
+    OutlineClick();
+}
+
+void TMainForm::onTreeExpandedChanged(CatalogNode* n)
+{
+    const QModelIndex i = IndexOf(n);
+    if (i.isValid() && Outline->isExpanded(i) != n->Expanded())
+        Outline->setExpanded(i, n->Expanded());
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (Outline && watched == Outline->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop: {
+            bool handled = false;
+            Guarded([&] { MyHandle(event, handled); });
+            if (handled)
+                return true;
+            break;
+        }
+        default: break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = true;
+    if (!ExitRequested)
+        Guarded([&] { mayClose = QueryClose(); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
+    ExitRequested = false;
+}
+
+// Buttons and pop-up entries that copy a menu command.
+void TMainForm::IDM_PEditClick() { IDM_EditClick(); }
+void TMainForm::IDM_PDeleteClick() { IDM_DeleteClick(); }
+void TMainForm::IDM_FPropClick() { IDM_EditClick(); }
+void TMainForm::IDM_FDeleteClick() { IDM_DeleteClick(); }
+void TMainForm::NewSpeedItemClick() { IDM_NewClick(); }
+void TMainForm::OpenSpeedItemClick() { IDM_OpenClick(); }
+void TMainForm::SaveSpeedItemClick() { IDM_SaveClick(); }
+void TMainForm::AddSpeedItemClick() { IDM_AddClick(); }
+void TMainForm::DeleteSpeedItemClick() { IDM_DeleteClick(); }
+void TMainForm::PropsSpeedItemClick() { IDM_EditClick(); }
+void TMainForm::ReportSpeedItemClick() { IDM_ReportClick(); }
+void TMainForm::OptionsSpeedItemClick() { IDM_GeneralClick(); }
+void TMainForm::HelpSpeedItemClick() { IDM_Help1Click(); }
+void TMainForm::ExitSpeedItemClick() { IDM_ExitClick(); }

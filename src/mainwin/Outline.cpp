@@ -1,0 +1,57 @@
+#include "mainwin/Outline.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+TOutline::TOutline(QWidget* parent) : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(false); // the double-click handler runs first, then toggles
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setIconSize(QSize(16, 16));
+    setAllColumnsShowFocus(true);
+}
+
+void TOutline::toggleCurrent()
+{
+    const QModelIndex i = currentIndex();
+    if (i.isValid())
+        setExpanded(i, !isExpanded(i));
+}
+
+void TOutline::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        toggleCurrent();
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TOutline::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept(); // the right button never moves the current item
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TOutline::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit leftClicked();
+}
+
+void TOutline::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit popupRequested(event->globalPos());
+    event->accept();
+}

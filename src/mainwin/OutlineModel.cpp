@@ -1,0 +1,153 @@
+#include "mainwin/OutlineModel.h"
+
+#include "catalog/QtText.h"
+
+#include <QApplication>
+#include <QStyle>
+
+OutlineModel::OutlineModel(CatalogTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree)
+{
+    QStyle* style = QApplication::style();
+    m_open = QIcon::fromTheme(QStringLiteral("folder-open"), style->standardIcon(QStyle::SP_DirOpenIcon));
+    m_closed = QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirClosedIcon));
+    m_leaf = QIcon::fromTheme(QStringLiteral("text-x-generic"), style->standardIcon(QStyle::SP_FileIcon));
+    m_tree.SetObserver(this);
+}
+
+OutlineModel::~OutlineModel() { m_tree.SetObserver(nullptr); }
+
+CatalogNode* OutlineModel::node(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<CatalogNode*>(index.internalPointer()) : &m_tree.Root();
+}
+
+QModelIndex OutlineModel::indexOf(CatalogNode* n) const
+{
+    if (!n || n->IsRoot())
+        return {};
+    return createIndex(n->Row(), 0, n);
+}
+
+QModelIndex OutlineModel::index(int row, int column, const QModelIndex& parent) const
+{
+    CatalogNode* p = node(parent);
+    if (column != 0 || row < 0 || row >= p->ChildCount())
+        return {};
+    return createIndex(row, 0, p->Child(row));
+}
+
+QModelIndex OutlineModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid())
+        return {};
+    return indexOf(node(child)->Parent());
+}
+
+int OutlineModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return node(parent)->ChildCount();
+}
+
+int OutlineModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool OutlineModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+QVariant OutlineModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    CatalogNode* n = node(index);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return ToQString(n->Text().view());
+    case Qt::DecorationRole:
+        // The picture follows the item's state, not its kind.
+        if (n->ChildCount() == 0)
+            return m_leaf;
+        return n->Expanded() ? m_open : m_closed;
+    default:
+        return {};
+    }
+}
+
+void OutlineModel::beginInsert(CatalogNode* parent, int firstRow, int count)
+{
+    m_insertParent = parent;
+    m_parentHadChildren = parent->ChildCount() > 0;
+    m_inChange = true;
+    beginInsertRows(indexOf(parent), firstRow, firstRow + count - 1);
+}
+
+void OutlineModel::endInsert()
+{
+    endInsertRows();
+    m_inChange = false;
+    if (m_insertParent && !m_parentHadChildren && !m_insertParent->IsRoot()) {
+        const QModelIndex i = indexOf(m_insertParent);
+        emit dataChanged(i, i, {Qt::DecorationRole});
+    }
+    m_insertParent = nullptr;
+    flushExpanded();
+}
+
+void OutlineModel::beginRemove(CatalogNode* parent, int row)
+{
+    m_insertParent = parent;
+    m_inChange = true;
+    beginRemoveRows(indexOf(parent), row, row);
+}
+
+void OutlineModel::endRemove()
+{
+    endRemoveRows();
+    m_inChange = false;
+    if (m_insertParent && !m_insertParent->IsRoot() && m_insertParent->ChildCount() == 0) {
+        const QModelIndex i = indexOf(m_insertParent);
+        emit dataChanged(i, i, {Qt::DecorationRole});
+    }
+    m_insertParent = nullptr;
+    flushExpanded();
+}
+
+void OutlineModel::beginReset()
+{
+    m_inChange = true;
+    beginResetModel();
+}
+
+void OutlineModel::endReset()
+{
+    endResetModel();
+    m_inChange = false;
+    m_pendingExpanded.clear(); // a reset forgets every expanded state anyway
+}
+
+void OutlineModel::flushExpanded()
+{
+    std::vector<CatalogNode*> pending;
+    pending.swap(m_pendingExpanded);
+    for (CatalogNode* n : pending)
+        expandedChanged(n);
+}
+
+void OutlineModel::textChanged(CatalogNode* n)
+{
+    const QModelIndex i = indexOf(n);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void OutlineModel::expandedChanged(CatalogNode* n)
+{
+    if (n->IsRoot())
+        return;
+    if (m_inChange) {
+        m_pendingExpanded.push_back(n);
+        return;
+    }
+    const QModelIndex i = indexOf(n);
+    emit dataChanged(i, i, {Qt::DecorationRole});
+    emit treeExpandedChanged(n);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A view of the CatalogTree itself: the model's internal pointers are the
+// tree's nodes, so a million items show without a copy.
+#include "catalog/CatalogTree.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+
+#include <vector>
+
+class OutlineModel : public QAbstractItemModel, public CatalogObserver {
+    Q_OBJECT
+public:
+    explicit OutlineModel(CatalogTree& tree, QObject* parent = nullptr);
+    ~OutlineModel() override;
+
+    CatalogNode* node(const QModelIndex& index) const;
+    // True while the tree is in the middle of an insert, a remove or a reset.
+    bool inChange() const { return m_inChange; }
+    QModelIndex indexOf(CatalogNode* node) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // CatalogObserver
+    void beginInsert(CatalogNode* parent, int firstRow, int count) override;
+    void endInsert() override;
+    void beginRemove(CatalogNode* parent, int row) override;
+    void endRemove() override;
+    void beginReset() override;
+    void endReset() override;
+    void textChanged(CatalogNode* node) override;
+    void expandedChanged(CatalogNode* node) override;
+
+signals:
+    // The tree changed an item's expanded state; the view follows.
+    void treeExpandedChanged(CatalogNode* node);
+
+private:
+    CatalogTree& m_tree;
+    QIcon m_open, m_closed, m_leaf;
+    CatalogNode* m_insertParent = nullptr;
+    bool m_parentHadChildren = true;
+    // Expanded changes that arrive inside an insert or remove wait for its end.
+    bool m_inChange = false;
+    std::vector<CatalogNode*> m_pendingExpanded;
+    void flushExpanded();
+};

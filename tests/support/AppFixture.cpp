@@ -1,0 +1,99 @@
+#include "support/AppFixture.h"
+
+#include "app/Windows.h"
+#include "mainwin/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTimer>
+
+AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)> prepare)
+{
+    m_oldCwd = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    if (writeOptions) {
+        // Reopen on, no program, a double-click shows properties, no last catalog.
+        QByteArray options(30, '\0');
+        options[0] = 1;
+        options[15] = 1;
+        writeFile(QStringLiteral("options.dat"), options);
+    }
+    if (prepare)
+        prepare(m_dir.path());
+    SetShell(&shell);
+    MsgBoxScript::setScripted(true);
+    MsgBoxScript::clear();
+    CreateWindows();
+    MainForm->show();
+}
+
+AppFixture::~AppFixture()
+{
+    DestroyWindows();
+    SetShell(nullptr);
+    MsgBoxScript::clear();
+    QDir::setCurrent(m_oldCwd);
+}
+
+QAction* AppFixture::action(const char* name) { return MainForm->action(name); }
+
+bool AppFixture::enabled(const char* name)
+{
+    QAction* a = action(name);
+    if (!a || !a->isEnabled())
+        return false;
+    for (QObject* w : a->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(w))
+            if (menu != MainForm->FolderPopup && menu != MainForm->FilePopup && !menu->isEnabled())
+                return false;
+    return true;
+}
+
+void AppFixture::trigger(const char* name)
+{
+    QAction* a = action(name);
+    if (!a)
+        QFAIL(qPrintable(QStringLiteral("no action %1").arg(QLatin1String(name))));
+    if (!enabled(name))
+        QFAIL(qPrintable(QStringLiteral("%1 is disabled").arg(QLatin1String(name))));
+    a->trigger();
+}
+
+QStringList AppFixture::takeMessages()
+{
+    QStringList out;
+    for (const auto& m : MsgBoxScript::shown())
+        out << m.text;
+    MsgBoxScript::clearShown();
+    return out;
+}
+
+void AppFixture::whenModal(std::function<void(QWidget*)> f)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            f(w);
+        }
+    });
+    timer->start();
+}
+
+void AppFixture::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(m_dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write test file");
+}
+
+QByteArray AppFixture::readFile(const QString& name) const
+{
+    QFile f(m_dir.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

@@ -1,0 +1,82 @@
+#include "support/FakeShell.h"
+
+#include "catalog/QtText.h"
+#include "shell/FreedesktopShell.h"
+
+namespace {
+FreedesktopShell& real()
+{
+    static FreedesktopShell shell;
+    return shell;
+}
+} // namespace
+
+std::string FakeShell::extensionOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return path.substr(dot);
+}
+
+bool FakeShell::openDefault(const std::string& path)
+{
+    calls.push_back({QStringLiteral("openDefault"), {}, {PathString(path)}});
+    return openDefaultResult;
+}
+
+std::vector<AppEntry> FakeShell::applicationsFor(const std::string&) { return apps; }
+
+bool FakeShell::launchWith(const QString& appId, const std::string& path)
+{
+    calls.push_back({QStringLiteral("launchWith"), appId, {PathString(path)}});
+    return launchResult;
+}
+
+bool FakeShell::quickView(const std::string& path)
+{
+    calls.push_back({QStringLiteral("quickView"), {}, {PathString(path)}});
+    return quickViewResult;
+}
+
+bool FakeShell::startProgram(const QString& program, const QStringList& arguments)
+{
+    calls.push_back({QStringLiteral("startProgram"), program, arguments});
+    return startResult;
+}
+
+bool FakeShell::openFileManager(const std::string& directory)
+{
+    calls.push_back({QStringLiteral("openFileManager"), {}, {PathString(directory)}});
+    return fileManagerResult;
+}
+
+bool FakeShell::fileExists(const std::string& path)
+{
+    return useRealFiles ? real().fileExists(path) : files.count(path) > 0;
+}
+
+std::optional<std::int64_t> FakeShell::entrySize(const std::string& path) { return real().entrySize(path); }
+QDateTime FakeShell::fileAge(const std::string& path) { return real().fileAge(path); }
+std::optional<std::string> FakeShell::longName(const std::string& path) { return real().longName(path); }
+
+FileTypeInfo FakeShell::fileType(const std::string& path)
+{
+    auto it = types.find(extensionOf(path));
+    return it == types.end() ? FileTypeInfo{} : it->second;
+}
+
+QIcon FakeShell::fileIcon(const std::string& path)
+{
+    auto it = icons.find(path);
+    return it == icons.end() ? QIcon() : it->second;
+}
+
+std::optional<AppEntry> FakeShell::defaultApplication(const std::string& path)
+{
+    auto it = defaultApps.find(extensionOf(path));
+    if (it == defaultApps.end())
+        return std::nullopt;
+    return it->second;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A scriptable stand-in for the system: records every request and answers
+// with whatever the test set up.
+#include "shell/ShellServices.h"
+
+#include <map>
+#include <set>
+
+class FakeShell : public ShellServices {
+public:
+    struct Call {
+        QString what;      // "openDefault", "launchWith", "quickView", "startProgram", "openFileManager"
+        QString program;   // the application id or program
+        QStringList args;  // the path or arguments
+    };
+    QVector<Call> calls;
+
+    // Answers.
+    bool openDefaultResult = true;
+    bool launchResult = true;
+    bool quickViewResult = true;
+    bool startResult = true;
+    bool fileManagerResult = true;
+    std::vector<AppEntry> apps;
+    std::map<std::string, FileTypeInfo> types; // by extension, e.g. ".txt"
+    std::map<std::string, AppEntry> defaultApps; // by extension
+    std::map<std::string, QIcon> icons; // by path
+    // Paths that exist as regular files; when useRealFiles is set the file system answers instead.
+    std::set<std::string> files;
+    bool useRealFiles = true;
+    FreeResources resources{50, 60, 70};
+    DiskSpace disk{1024LL * 1024 * 1024, 512LL * 1024 * 1024};
+
+    bool openDefault(const std::string& path) override;
+    std::vector<AppEntry> applicationsFor(const std::string& path) override;
+    bool launchWith(const QString& appId, const std::string& path) override;
+    bool quickView(const std::string& path) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    bool openFileManager(const std::string& directory) override;
+    bool fileExists(const std::string& path) override;
+    std::optional<std::int64_t> entrySize(const std::string& path) override;
+    QDateTime fileAge(const std::string& path) override;
+    std::optional<std::string> longName(const std::string& path) override;
+    FileTypeInfo fileType(const std::string& path) override;
+    QIcon fileIcon(const std::string& path) override;
+    std::optional<AppEntry> defaultApplication(const std::string& path) override;
+    FreeResources freeResources() override { return resources; }
+    DiskSpace diskSpace(const std::string&) override { return disk; }
+
+private:
+    static std::string extensionOf(const std::string& path);
+};

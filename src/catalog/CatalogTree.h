@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ class CatalogTree;
 
 class CatalogNode {
 public:
+    CatalogNode() = default;
+    ~CatalogNode();
+    CatalogNode(const CatalogNode&) = delete;
+    CatalogNode& operator=(const CatalogNode&) = delete;
+
     const ShortString& Text() const noexcept { return m_text; }
     // Holds no data only after DisposeNodes.
     TNodeData* Data() noexcept { return m_hasData ? &m_data : nullptr; }
@@ -47,7 +53,7 @@ private:
     friend class CatalogTree;
     struct Kids;
 
-    CatalogNode* m_parent = nullptr;
+    CatalogNode* m_parent = nullptr; // in a free node: the next free node
     ShortString m_text;
     TNodeData m_data;
     Kids* m_kids = nullptr;
@@ -132,18 +138,26 @@ public:
     void SetAddErrorReporter(std::function<void(const std::string&)> reporter) { m_addError = std::move(reporter); }
 
 private:
+    static constexpr std::size_t SlabSize = 4096;
+
     CatalogNode* newNode();
+    void releaseNode(CatalogNode* node) noexcept;
     void freeSubtree(CatalogNode* node) noexcept;
-    void appendChild(CatalogNode* parent, CatalogNode* child);
+    void releaseAll() noexcept;
+    CatalogNode::Kids& roomForKids(CatalogNode* parent, std::size_t extra);
+    void appendChild(CatalogNode* parent, CatalogNode* child) noexcept;
     void addToAncestors(CatalogNode* node, std::int64_t delta) noexcept;
     std::int32_t subtreeSize(const CatalogNode* node) const noexcept;
-    std::int32_t addUnder(CatalogNode* parent, std::string_view text, TNodeData&& data);
-    bool addFails(const char* message);
+    std::int32_t addUnder(CatalogNode* parent, ShortString text, TNodeData&& data);
+    // The node for an add at i, or nullptr after reporting why nothing is added.
+    CatalogNode* addTarget(std::int32_t i, bool asChild);
+    std::int32_t addFailed(const char* message);
 
     CatalogNode m_root;
     std::vector<std::unique_ptr<CatalogNode[]>> m_slabs;
-    std::vector<CatalogNode*> m_free;
-    std::size_t m_slabUsed = 0;
+    CatalogNode* m_free = nullptr; // chained through m_parent, so freeing never allocates
+    std::size_t m_slabUsed = SlabSize;
+    std::int32_t m_count = 0;
     StringArena m_arena;
     CatalogNode* m_current = nullptr;
     CatalogObserver* m_observer = nullptr;

@@ -3,3 +3,4 @@
 std::string CurrentFile = UntitledName;
 bool Modified = false;
 bool AutoOpening = false;
+std::string LastFile;

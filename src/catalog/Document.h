@@ -7,3 +7,5 @@ inline constexpr const char* UntitledName = "Untitled.qly";
 extern std::string CurrentFile; // "Untitled.qly" while the catalog has no name
 extern bool Modified;
 extern bool AutoOpening; // set while the last catalog is reopened at start-up
+// The options record's last catalog, read at start-up; the reader opens it while AutoOpening is set.
+extern std::string LastFile;

@@ -1,5 +1,7 @@
 #include "settings/OptionsRecord.h"
 
+#include "OptionsBytes.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,19 +43,6 @@ std::string bytes(const QByteArray& a)
 TOptionsRecord record(std::uint8_t autoOpen, std::string exp, std::uint8_t dblClick, std::string last)
 {
     return {autoOpen, std::move(exp), dblClick, std::move(last)};
-}
-
-// A record laid out by hand: each text gets its length byte and 13 bytes of room.
-QByteArray laidOut(char autoOpen, const QByteArray& exp, char dblClick, const QByteArray& last)
-{
-    QByteArray r;
-    r += autoOpen;
-    r += char(exp.size());
-    r += exp.leftJustified(13, '\0', true);
-    r += dblClick;
-    r += char(last.size());
-    r += last.leftJustified(13, '\0', true);
-    return r;
 }
 
 std::string readAll(const std::string& path)

@@ -48,6 +48,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The viewport sends events while the tree view is half destroyed; the
+    // filter must not see them.
+    Outline->viewport()->removeEventFilter(this);
     // The model unhooks itself from the tree before the tree goes.
     delete Outline;
     Outline = nullptr;

@@ -67,7 +67,7 @@ void TestPictures::treeStates()
     AppFixture app;
     CatalogTree& t = MainForm->Tree;
     t.AddChild(0, "Docs", TNodeData{"", 0, ""});
-    t.AddChild(1, "notes.txt", TNodeData{"", 1, "/home/u/notes.txt"});
+    t.AddChild(1, "notes.txt", TNodeData{"", 1, "/srv/docs/notes.txt"});
     OutlineModel* m = MainForm->OutlineItems;
     const QModelIndex docs = m->indexOf(&t.Item(1));
     const QModelIndex notes = m->indexOf(&t.Item(2));

@@ -8,6 +8,8 @@
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(ApplicationTitle());
+    // Ties the windows to the installed desktop entry (its icon and name in the shell).
+    setDesktopFileName(QStringLiteral("quillery"));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

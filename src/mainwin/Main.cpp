@@ -25,17 +25,15 @@ TMainForm* MainForm = nullptr;
 const void* AppInstance = nullptr;
 
 namespace {
-QIcon themed(const char* name, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
-}
+// The program's own pictures, compiled in, so they look the same under every theme.
+QIcon picture(const char* name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name))); }
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quillery "));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("quillery"), QApplication::style()->standardIcon(QStyle::SP_DirIcon)));
+    setWindowIcon(picture("quillery"));
     buildMenus();
     buildSpeedBar();
     buildTree();
@@ -50,6 +48,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The viewport sends events while the tree view is half destroyed; the
+    // filter must not see them.
+    Outline->viewport()->removeEventFilter(this);
     // The model unhooks itself from the tree before the tree goes.
     // The viewport still has events while the view is half destroyed.
     Outline->viewport()->removeEventFilter(this);
@@ -141,25 +142,24 @@ void TMainForm::buildSpeedBar()
         const char* caption;
         const char* hint;
         const char* icon;
-        QStyle::StandardPixmap fallback;
         void (TMainForm::*handler)();
         bool gapAfter;
     };
     const Item items[] = {
-        {"NewSpeedItem", "New", "Create new file", "document-new", QStyle::SP_FileIcon, &TMainForm::NewSpeedItemClick, false},
-        {"OpenSpeedItem", "Open", "Open qly-file", "document-open", QStyle::SP_DialogOpenButton, &TMainForm::OpenSpeedItemClick, false},
-        {"SaveSpeedItem", "Save", "Save current qly-file", "document-save", QStyle::SP_DialogSaveButton, &TMainForm::SaveSpeedItemClick, true},
-        {"AddSpeedItem", "Add folder", "Add new folder|", "folder-new", QStyle::SP_FileDialogNewFolder, &TMainForm::AddSpeedItemClick, false},
-        {"DeleteSpeedItem", "Delete", "Delete current folder/file|", "edit-delete", QStyle::SP_TrashIcon, &TMainForm::DeleteSpeedItemClick, false},
-        {"PropsSpeedItem", "Properties", "Show properties|", "document-properties", QStyle::SP_FileDialogInfoView, &TMainForm::PropsSpeedItemClick, true},
-        {"ReportSpeedItem", "Report", "Generate report|", "x-office-document", QStyle::SP_FileDialogDetailedView, &TMainForm::ReportSpeedItemClick, false},
-        {"OptionsSpeedItem", "Options", "Options|", "preferences-system", QStyle::SP_FileDialogContentsView, &TMainForm::OptionsSpeedItemClick, false},
-        {"HelpSpeedItem", "Help", "Help|", "help-contents", QStyle::SP_DialogHelpButton, &TMainForm::HelpSpeedItemClick, true},
-        {"ExitSpeedItem", "Exit", "Exit", "application-exit", QStyle::SP_DialogCloseButton, &TMainForm::ExitSpeedItemClick, false},
+        {"NewSpeedItem", "New", "Create new file", "new", &TMainForm::NewSpeedItemClick, false},
+        {"OpenSpeedItem", "Open", "Open qly-file", "open", &TMainForm::OpenSpeedItemClick, false},
+        {"SaveSpeedItem", "Save", "Save current qly-file", "save", &TMainForm::SaveSpeedItemClick, true},
+        {"AddSpeedItem", "Add folder", "Add new folder|", "add-folder", &TMainForm::AddSpeedItemClick, false},
+        {"DeleteSpeedItem", "Delete", "Delete current folder/file|", "delete", &TMainForm::DeleteSpeedItemClick, false},
+        {"PropsSpeedItem", "Properties", "Show properties|", "properties", &TMainForm::PropsSpeedItemClick, true},
+        {"ReportSpeedItem", "Report", "Generate report|", "report", &TMainForm::ReportSpeedItemClick, false},
+        {"OptionsSpeedItem", "Options", "Options|", "options", &TMainForm::OptionsSpeedItemClick, false},
+        {"HelpSpeedItem", "Help", "Help|", "help", &TMainForm::HelpSpeedItemClick, true},
+        {"ExitSpeedItem", "Exit", "Exit", "exit", &TMainForm::ExitSpeedItemClick, false},
     };
     for (const Item& it : items) {
         QAction* a = addAction(nullptr, it.name, QString::fromLatin1(it.caption), it.handler);
-        a->setIcon(themed(it.icon, it.fallback));
+        a->setIcon(picture(it.icon));
         // The part of a hint before "|" is the tooltip.
         a->setToolTip(QString::fromLatin1(it.hint).section(QLatin1Char('|'), 0, 0));
         SpeedBar->addAction(a);

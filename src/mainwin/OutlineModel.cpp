@@ -2,15 +2,11 @@
 
 #include "catalog/QtText.h"
 
-#include <QApplication>
-#include <QStyle>
-
 OutlineModel::OutlineModel(CatalogTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree)
 {
-    QStyle* style = QApplication::style();
-    m_open = QIcon::fromTheme(QStringLiteral("folder-open"), style->standardIcon(QStyle::SP_DirOpenIcon));
-    m_closed = QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirClosedIcon));
-    m_leaf = QIcon::fromTheme(QStringLiteral("text-x-generic"), style->standardIcon(QStyle::SP_FileIcon));
+    m_open = QIcon(QStringLiteral(":/icons/folder-open.svg"));
+    m_closed = QIcon(QStringLiteral(":/icons/folder-closed.svg"));
+    m_leaf = QIcon(QStringLiteral(":/icons/leaf.svg"));
     m_tree.SetObserver(this);
 }
 

@@ -1,0 +1,439 @@
+// The built program on a real X server (Xvfb), driven from outside as a
+// person would: keys through the menus, a file dragged over from another
+// program, File, Exit; then the files it left behind, byte for byte.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+constexpr int kWaitMs = 15000;
+
+// The catalog format, built here from its description rather than from the
+// program's writer, so a fault in the writer cannot hide in both.
+QByteArray shortString(const QByteArray& text, int room)
+{
+    QByteArray field(room + 1, '\0');
+    field[0] = static_cast<char>(text.size());
+    field.replace(1, text.size(), text);
+    return field.left(room + 1);
+}
+
+QByteArray catalogHeader(qint32 count)
+{
+    QByteArray h = shortString("Virtual Folders File", 20);
+    h.append('\x0a');
+    for (int i = 0; i < 4; ++i)
+        h.append(static_cast<char>((count >> (8 * i)) & 0xff));
+    return h;
+}
+
+QByteArray catalogRecord(const QByteArray& name, quint16 level, bool isFile, const QByteArray& path,
+                         const QByteArray& descr)
+{
+    QByteArray r = shortString(name, 255);
+    r.append(static_cast<char>(level & 0xff));
+    r.append(static_cast<char>(level >> 8));
+    r.append(isFile ? '\x01' : '\x00');
+    r.append(shortString(path, 255));
+    r.append(shortString(descr, 255));
+    return r;
+}
+
+QByteArray optionsRecord(bool autoOpen, const QByteArray& program, bool showProperties, const QByteArray& lastFile)
+{
+    QByteArray r;
+    r.append(autoOpen ? '\x01' : '\x00');
+    r.append(shortString(program, 13));
+    r.append(showProperties ? '\x01' : '\x00');
+    r.append(shortString(lastFile, 13));
+    return r;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Where two byte strings part, for a readable failure.
+QByteArray firstDifference(const QByteArray& got, const QByteArray& want)
+{
+    qsizetype i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i])
+        ++i;
+    return QStringLiteral("%1 bytes, expected %2; first difference at offset %3: got %4, expected %5")
+        .arg(got.size())
+        .arg(want.size())
+        .arg(i)
+        .arg(QString::fromLatin1(got.mid(i, 16).toHex(' ')), QString::fromLatin1(want.mid(i, 16).toHex(' ')))
+        .toUtf8();
+}
+
+void pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+// One X server of our own, on a display number the server picks itself.
+class XServer {
+public:
+    XServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            m_error = QStringLiteral("Xvfb not found: install the Debian package xvfb (scripts/deps.sh lists it)");
+            return;
+        }
+        m_proc.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp")});
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (!out.contains('\n') && t.elapsed() < kWaitMs && m_proc.state() != QProcess::NotRunning) {
+            m_proc.waitForReadyRead(200);
+            out += m_proc.readAllStandardOutput();
+        }
+        const QByteArray number = out.trimmed();
+        if (number.isEmpty())
+            m_error = QStringLiteral("Xvfb did not say which display it took: ") +
+                      QString::fromLocal8Bit(m_proc.readAllStandardError());
+        else
+            m_display = QLatin1Char(':') + QString::fromLatin1(number);
+    }
+    ~XServer()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.terminate();
+            if (!m_proc.waitForFinished(5000)) {
+                m_proc.kill();
+                m_proc.waitForFinished();
+            }
+        }
+    }
+    QString display() const { return m_display; }
+    QString error() const { return m_error; }
+
+private:
+    QProcess m_proc;
+    QString m_display;
+    QString m_error;
+};
+
+// The session around the program: a working directory, a home of its own,
+// the X server, and xdotool to act on it.
+class Desk {
+public:
+    Desk()
+    {
+        m_work = QFileInfo(m_dir.path()).canonicalFilePath() + QStringLiteral("/work");
+        QDir().mkpath(m_work);
+        QDir().mkpath(m_dir.filePath(QStringLiteral("home")));
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("DISPLAY"), m_x.display());
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        m_env.remove(QStringLiteral("SESSION_MANAGER"));
+        // Under the sanitizers: what system libraries keep until the end is not ours.
+        m_env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" QLY_LSAN_SUPPRESSIONS));
+        // Keep the program away from the user's own settings and recent files.
+        m_env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home/.config")));
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("home/.local/share")));
+        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("home/.cache")));
+        const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    }
+
+    QString error() const
+    {
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary directory");
+        if (!m_x.error().isEmpty())
+            return m_x.error();
+        if (m_xdotool.isEmpty())
+            return QStringLiteral("xdotool not found: install the Debian package xdotool (scripts/deps.sh lists it)");
+        return {};
+    }
+
+    QString work(const QString& name = {}) const { return name.isEmpty() ? m_work : m_work + QLatin1Char('/') + name; }
+
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(work(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    void start(QProcess& p, const QString& program, const QStringList& args = {}) const
+    {
+        p.setProcessEnvironment(m_env);
+        p.setWorkingDirectory(m_work);
+        // What it says goes into the test's log.
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(program, args);
+    }
+
+    // Starts the program in the working directory; its window once it shows
+    // under the start-up title, or an empty string.
+    QString launch(QProcess& p) const
+    {
+        start(p, QStringLiteral(QLY_PROGRAM));
+        return p.waitForStarted(kWaitMs) ? waitWindow(QStringLiteral("^Quillery $")) : QString();
+    }
+
+    // xdotool with an argument list; its output, or an empty string when it failed.
+    QString xdo(const QStringList& args, bool* ok = nullptr) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(m_xdotool, args);
+        const bool done = p.waitForFinished(kWaitMs);
+        const bool good = done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (ok)
+            *ok = good;
+        if (!done)
+            p.kill();
+        QString out = good ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+        while (out.endsWith(QLatin1Char('\n')))
+            out.chop(1);
+        return out;
+    }
+
+    // The first visible window whose title matches the pattern, waiting for it.
+    QString waitWindow(const QString& pattern) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kWaitMs) {
+            const QString ids = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
+            if (!ids.isEmpty())
+                return ids.section(QLatin1Char('\n'), 0, 0);
+            pause(100);
+        }
+        return {};
+    }
+
+    bool waitGone(const QString& pattern) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kWaitMs) {
+            if (xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern}).isEmpty())
+                return true;
+            pause(100);
+        }
+        return false;
+    }
+
+    QString title(const QString& window) const { return xdo({QStringLiteral("getwindowname"), window}); }
+
+    bool waitTitle(const QString& window, const QString& want) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kWaitMs) {
+            if (title(window) == want)
+                return true;
+            pause(100);
+        }
+        return false;
+    }
+
+    QRect geometry(const QString& window) const
+    {
+        QRect r;
+        const QString out = xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+            const int v = line.section(QLatin1Char('='), 1).toInt();
+            if (line.startsWith(QLatin1String("X=")))
+                r.moveLeft(v);
+            else if (line.startsWith(QLatin1String("Y=")))
+                r.moveTop(v);
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                r.setWidth(v);
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                r.setHeight(v);
+        }
+        return r;
+    }
+
+    // Keys go to the window that has the input focus; there is no window
+    // manager to give it, so give it by hand.
+    void keys(const QString& window, const QStringList& keys) const
+    {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        for (const QString& k : keys) {
+            xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), k});
+            pause(150);
+        }
+    }
+
+    void type(const QString& window, const QString& text) const
+    {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        pause(150);
+    }
+
+    void mouse(const QStringList& args) const
+    {
+        xdo(args);
+        pause(150);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_work;
+    XServer m_x;
+    QProcessEnvironment m_env;
+    QString m_xdotool;
+};
+
+// Ends a process that a failed check left behind.
+struct Reaper {
+    QProcess& p;
+    ~Reaper()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+};
+
+const QByteArray kDefaultOptions = optionsRecord(true, "", true, "");
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void startsAndEndsOnTerminate();
+    void session();
+};
+
+// The window comes up under its start-up title; the end of a session
+// (SIGTERM) closes it as its close box would: exit code 0, options written.
+void TestEndToEnd::startsAndEndsOnTerminate()
+{
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    desk.writeFile(QStringLiteral("options.dat"), kDefaultOptions);
+
+    QProcess program;
+    Reaper reaper{program};
+    const QString window = desk.launch(program);
+    QVERIFY2(!window.isEmpty(), "no window titled \"Quillery \" appeared");
+    const QRect frame = desk.geometry(window);
+    QVERIFY2(frame.width() >= 400 && frame.height() >= 300, "the window is smaller than its default size");
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end on SIGTERM");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QByteArray options = readAll(desk.work(QStringLiteral("options.dat")));
+    const QByteArray want = optionsRecord(true, "", true, "Untitled.qly");
+    QVERIFY2(options == want, firstDifference(options, want).constData());
+}
+
+void TestEndToEnd::session()
+{
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    desk.writeFile(QStringLiteral("options.dat"), kDefaultOptions);
+    // A name with a blank and a letter outside ASCII: the drop carries it
+    // percent-encoded, the catalog keeps it in UTF-8.
+    const QString dropped = QStringLiteral("Lettre \u00e0 Anna.txt");
+    desk.writeFile(dropped, "Dear Anna,\n");
+
+    QProcess program;
+    Reaper reaper{program};
+    const QString main = desk.launch(program);
+    QVERIFY2(!main.isEmpty(), "no window titled \"Quillery \" appeared");
+
+    // File, New.
+    desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("n")});
+    QVERIFY2(desk.waitTitle(main, QStringLiteral("Quillery - Untitled.qly")),
+             qPrintable(QStringLiteral("after File, New the title is \"%1\"").arg(desk.title(main))));
+
+    // Edit, Add folder: the name only, so that no field of a later record
+    // is shorter than the same field before it and the record's unused
+    // bytes are zero whichever way the writer fills its buffer.
+    desk.keys(main, {QStringLiteral("alt+e"), QStringLiteral("f")});
+    const QString add = desk.waitWindow(QStringLiteral("^Add new folder $"));
+    QVERIFY2(!add.isEmpty(), "Edit, Add folder showed no dialog \"Add new folder \"");
+    desk.type(add, QStringLiteral("Letters"));
+    desk.keys(add, {QStringLiteral("Return")});
+    QVERIFY2(desk.waitGone(QStringLiteral("^Add new folder $")), "the add dialog did not close on Enter");
+
+    // File, Save as.
+    desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("a")});
+    const QString save = desk.waitWindow(QStringLiteral("^Save file$"));
+    QVERIFY2(!save.isEmpty(), "File, Save as showed no dialog \"Save file\"");
+    desk.keys(save, {QStringLiteral("ctrl+a")});
+    desk.type(save, QStringLiteral("notes.qly"));
+    desk.keys(save, {QStringLiteral("Return")});
+    QVERIFY2(desk.waitGone(QStringLiteral("^Save file$")), "the save dialog did not close on Enter");
+    QVERIFY2(desk.waitTitle(main, QStringLiteral("Quillery - notes.qly")),
+             qPrintable(QStringLiteral("after Save as the title is \"%1\"").arg(desk.title(main))));
+    const QByteArray folder = catalogRecord("Letters", 1, false, "", "");
+    {
+        const QByteArray got = readAll(desk.work(QStringLiteral("notes.qly")));
+        const QByteArray want = catalogHeader(1) + folder;
+        QVERIFY2(got == want, ("notes.qly after Save as: " + firstDifference(got, want)).constData());
+    }
+
+    // A file dragged from another program onto the tree, where the new
+    // folder is the current item.
+    QProcess source;
+    Reaper sourceReaper{source};
+    desk.start(source, QStringLiteral(QLY_DRAGSOURCE), {desk.work(dropped)});
+    QVERIFY2(source.waitForStarted(kWaitMs), "the drag source did not start");
+    const QString sourceWindow = desk.waitWindow(QStringLiteral("^Drag source$"));
+    QVERIFY2(!sourceWindow.isEmpty(), "the drag source showed no window");
+    const QRect from = desk.geometry(sourceWindow);
+    const QRect frame = desk.geometry(main);
+    QVERIFY(!from.intersects(frame));
+    // Left half, middle height: inside the tree, below the bars.
+    const QPoint to(frame.left() + frame.width() / 4, frame.top() + frame.height() / 2);
+    auto num = [](int v) { return QString::number(v); };
+    desk.mouse({QStringLiteral("mousemove"), num(from.center().x()), num(from.center().y())});
+    desk.mouse({QStringLiteral("mousedown"), QStringLiteral("1")});
+    desk.mouse({QStringLiteral("mousemove"), num((from.center().x() + to.x()) / 2), num((from.center().y() + to.y()) / 2)});
+    desk.mouse({QStringLiteral("mousemove"), num(to.x() - 10), num(to.y())});
+    desk.mouse({QStringLiteral("mousemove"), num(to.x()), num(to.y())});
+    pause(300);
+    desk.mouse({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QVERIFY2(source.waitForFinished(kWaitMs), "the drag did not end");
+    QVERIFY2(source.exitCode() == 0, "the tree refused the dropped file");
+
+    // File, Exit, answering Yes to the question whether to save.
+    desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+    const QString confirm = desk.waitWindow(QStringLiteral("^Confirm$"));
+    QVERIFY2(!confirm.isEmpty(), "File, Exit after a drop asked nothing");
+    desk.keys(confirm, {QStringLiteral("Return")});
+    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    const QByteArray got = readAll(desk.work(QStringLiteral("notes.qly")));
+    const QByteArray want = catalogHeader(2) + folder +
+                            catalogRecord(dropped.toUtf8(), 2, true, desk.work(dropped).toUtf8(), "");
+    QVERIFY2(got == want, ("notes.qly at the end: " + firstDifference(got, want)).constData());
+    const QByteArray options = readAll(desk.work(QStringLiteral("options.dat")));
+    const QByteArray wantOptions = optionsRecord(true, "", true, "notes.qly");
+    QVERIFY2(options == wantOptions, ("options.dat: " + firstDifference(options, wantOptions)).constData());
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"

@@ -1,0 +1,152 @@
+// Installs the built program into a fresh prefix and checks what lands in the
+// freedesktop places, with the freedesktop validators where they decide.
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Run {
+    int code = -1;
+    QString output;
+};
+
+Run run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    Run r;
+    if (!p.waitForStarted(10000))
+        return {-1, QStringLiteral("cannot start %1").arg(program)};
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QStringLiteral("%1 did not finish").arg(program)};
+    }
+    r.output = QString::fromLocal8Bit(p.readAll());
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+QString tool(const char* name, const char* package)
+{
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (path.isEmpty())
+        qWarning("%s not found: install the Debian package %s (scripts/deps.sh lists it)", name, package);
+    return path;
+}
+
+// Value of a key in the [Desktop Entry] group, read by hand: QSettings
+// would take the semicolon lists apart.
+QString desktopValue(const QString& file, const QString& key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString prefix = key + QLatin1Char('=');
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString l = QString::fromUtf8(line);
+        if (l.startsWith(prefix))
+            return l.mid(prefix.size());
+    }
+    return {};
+}
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void programAndData();
+    void icons_data();
+    void icons();
+    void desktopEntry();
+    void metainfo();
+
+private:
+    QTemporaryDir m_prefix;
+    QString share() const { return m_prefix.filePath(QStringLiteral("share")); }
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_prefix.isValid());
+    const Run r = run(QStringLiteral(QLY_CMAKE_COMMAND),
+                      {QStringLiteral("--install"), QStringLiteral(QLY_BUILD_DIR), QStringLiteral("--prefix"), m_prefix.path()});
+    QVERIFY2(r.code == 0, qPrintable(r.output));
+}
+
+void TestInstall::programAndData()
+{
+    const QFileInfo program(m_prefix.filePath(QStringLiteral("bin/quillery")));
+    QVERIFY(program.isFile());
+    QVERIFY(program.isExecutable());
+    // Present only once the sources hold them.
+    const struct {
+        const char* source;
+        const char* installed;
+    } optional[] = {{"data/qly.hlp", "share/quillery/qly.hlp"}, {"License.txt", "share/doc/quillery/License.txt"}};
+    for (const auto& o : optional) {
+        const QString src = QStringLiteral(QLY_SOURCE_DIR "/") + QLatin1String(o.source);
+        if (QFileInfo::exists(src))
+            QVERIFY2(QFileInfo(m_prefix.filePath(QLatin1String(o.installed))).size() == QFileInfo(src).size(),
+                     o.installed);
+    }
+}
+
+void TestInstall::icons_data()
+{
+    QTest::addColumn<int>("size");
+    for (int s : {16, 22, 24, 32, 48, 64, 128, 256})
+        QTest::addRow("%d", s) << s;
+}
+
+void TestInstall::icons()
+{
+    QFETCH(int, size);
+    const QString png = share() + QStringLiteral("/icons/hicolor/%1x%1/apps/quillery.png").arg(size);
+    QImageReader reader(png);
+    QVERIFY2(reader.canRead(), qPrintable(png));
+    QCOMPARE(reader.format(), QByteArray("png"));
+    QCOMPARE(reader.size(), QSize(size, size));
+    QVERIFY(QFileInfo(share() + QStringLiteral("/icons/hicolor/scalable/apps/quillery.svg")).size() > 0);
+}
+
+void TestInstall::desktopEntry()
+{
+    const QString entry = share() + QStringLiteral("/applications/quillery.desktop");
+    QVERIFY(QFileInfo::exists(entry));
+    const QString validator = tool("desktop-file-validate", "desktop-file-utils");
+    QVERIFY(!validator.isEmpty());
+    const Run r = run(validator, {entry});
+    QVERIFY2(r.code == 0 && r.output.trimmed().isEmpty(), qPrintable(r.output));
+    // What the entry names must be what was installed.
+    QCOMPARE(desktopValue(entry, QStringLiteral("Exec")).section(QLatin1Char(' '), 0, 0), QStringLiteral("quillery"));
+    const QString icon = desktopValue(entry, QStringLiteral("Icon"));
+    QVERIFY(QFileInfo::exists(share() + QStringLiteral("/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg")));
+}
+
+void TestInstall::metainfo()
+{
+    const QString file = share() + QStringLiteral("/metainfo/io.github.quillery.Quillery.metainfo.xml");
+    QVERIFY(QFileInfo::exists(file));
+    const QString validator = tool("appstreamcli", "appstream");
+    QVERIFY(!validator.isEmpty());
+    const Run r = run(validator, {QStringLiteral("validate"), QStringLiteral("--no-net"), file});
+    QVERIFY2(r.code == 0, qPrintable(r.output));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    QVERIFY(xml.contains("<id>io.github.quillery.Quillery</id>"));
+    // The launchable names the installed desktop entry.
+    QVERIFY(xml.contains("<launchable type=\"desktop-id\">quillery.desktop</launchable>"));
+    QVERIFY(QFileInfo::exists(share() + QStringLiteral("/applications/quillery.desktop")));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"

@@ -1,0 +1,88 @@
+// The program's own pictures: every speed bar button, the window and the
+// tree's three states draw something at 16 pixels. A missing SVG plugin or
+// a resource left out of the build shows here as an empty picture.
+#include "support/AppFixture.h"
+
+#include "mainwin/Main.h"
+#include "mainwin/OutlineModel.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QToolBar>
+
+namespace {
+// Opaque pixels of an icon drawn at 16 x 16.
+int inkAt16(const QIcon& icon)
+{
+    const QImage img = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    int ink = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ink += qAlpha(img.pixel(x, y)) > 128 ? 1 : 0;
+    return ink;
+}
+
+QImage at16(const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32); }
+} // namespace
+
+class TestPictures : public QObject {
+    Q_OBJECT
+private slots:
+    void speedBarButtons_data();
+    void speedBarButtons();
+    void windowIcon();
+    void treeStates();
+};
+
+void TestPictures::speedBarButtons_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* n : {"NewSpeedItem", "OpenSpeedItem", "SaveSpeedItem", "AddSpeedItem", "DeleteSpeedItem",
+                          "PropsSpeedItem", "ReportSpeedItem", "OptionsSpeedItem", "HelpSpeedItem", "ExitSpeedItem"})
+        QTest::newRow(n) << QString::fromLatin1(n);
+}
+
+void TestPictures::speedBarButtons()
+{
+    QFETCH(QString, name);
+    AppFixture app;
+    QAction* a = AppFixture::action(name.toLatin1().constData());
+    QVERIFY(a);
+    QVERIFY(MainForm->SpeedBar->actions().contains(a));
+    QVERIFY2(inkAt16(a->icon()) >= 30, "the button's picture is (nearly) empty");
+    // A disabled button still shows its picture, greyed.
+    a->setEnabled(false);
+    QVERIFY(inkAt16(a->icon()) >= 30);
+}
+
+void TestPictures::windowIcon()
+{
+    AppFixture app;
+    QVERIFY(inkAt16(MainForm->windowIcon()) >= 30);
+}
+
+void TestPictures::treeStates()
+{
+    AppFixture app;
+    CatalogTree& t = MainForm->Tree;
+    t.AddChild(0, "Docs", TNodeData{"", 0, ""});
+    t.AddChild(1, "notes.txt", TNodeData{"", 1, "/srv/docs/notes.txt"});
+    OutlineModel* m = MainForm->OutlineItems;
+    const QModelIndex docs = m->indexOf(&t.Item(1));
+    const QModelIndex notes = m->indexOf(&t.Item(2));
+    auto picture = [&](const QModelIndex& i) { return qvariant_cast<QIcon>(m->data(i, Qt::DecorationRole)); };
+
+    const QImage closed = at16(picture(docs));
+    t.SetExpanded(t.Item(1), true);
+    const QImage open = at16(picture(docs));
+    const QImage leaf = at16(picture(notes));
+    for (const QImage* img : {&closed, &open, &leaf})
+        QVERIFY(inkAt16(QIcon(QPixmap::fromImage(*img))) >= 30);
+    QVERIFY2(closed != open, "expanding a folder must change its picture");
+    QVERIFY(closed != leaf);
+    QVERIFY(open != leaf);
+}
+
+QLY_GUI_TEST_MAIN(TestPictures)
+#include "tst_pictures.moc"

@@ -48,9 +48,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
-    // The viewport sends events while the tree view is half destroyed; the
-    // filter must not see them.
-    Outline->viewport()->removeEventFilter(this);
     // The model unhooks itself from the tree before the tree goes.
     // The viewport still has events while the view is half destroyed.
     Outline->viewport()->removeEventFilter(this);

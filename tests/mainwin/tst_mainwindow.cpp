@@ -97,6 +97,7 @@ void TestMainWindow::shortcutsFollowTheEditMenu()
 {
     AppFixture app;
     MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
     MainForm->Outline->setFocus();
     struct Key {
         const char* action;
@@ -191,10 +192,13 @@ void TestMainWindow::rightClickKeepsCurrent()
     clickRow(s.notes);
     QSignalSpy fileMenu(MainForm->FilePopup, &QMenu::aboutToShow);
     QSignalSpy folderMenu(MainForm->FolderPopup, &QMenu::aboutToShow);
+    // Through the window, as the platform delivers it, so that the press
+    // and the context menu event it raises both reach the tree.
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QWidget* viewport = MainForm->Outline->viewport();
     const QRect r = MainForm->Outline->visualRect(MainForm->IndexOf(s.docs));
-    QTest::mouseClick(MainForm->Outline->viewport(), Qt::RightButton, {}, r.center());
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), MainForm->Outline->viewport()->mapToGlobal(r.center()));
-    QApplication::sendEvent(MainForm->Outline, &menuEvent);
+    const QPoint at = viewport->mapTo(MainForm, r.center());
+    QTest::mouseClick(MainForm->windowHandle(), Qt::RightButton, {}, at);
     QCOMPARE(MainForm->Tree.Current(), s.notes);
     QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("notes.txt"));
     QCOMPARE(fileMenu.count(), 1);

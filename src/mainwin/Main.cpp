@@ -50,6 +50,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The filter would otherwise see the viewport's last events while the
+    // view around it is half destroyed.
+    Outline->viewport()->removeEventFilter(this);
     // The model unhooks itself from the tree before the tree goes.
     delete Outline;
     Outline = nullptr;

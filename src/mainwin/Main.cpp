@@ -242,14 +242,17 @@ void TMainForm::buildTree()
     });
     connect(Outline, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
         CatalogNode* n = NodeAt(i);
-        if (!n)
+        // Already collapsed: the tree collapsed it and the view follows.
+        if (!n || !n->Expanded())
             return;
+        CatalogNode* was = Tree.Current();
         Tree.SetExpanded(*n, false);
-        // A current item hidden by the collapse gives way to the collapsed item.
-        if (Tree.ItemCount() > 0) {
-            Tree.SelectedIndex();
+        // A current item hidden by the collapse gives way to the collapsed
+        // item; that moves the current row, so the refresh runs as for any move.
+        if (Tree.Current() != was)
+            Guarded([&] { OutlineClick(); });
+        else
             syncViewCurrent();
-        }
     });
     connect(OutlineItems, &OutlineModel::treeExpandedChanged, this,
             [this](CatalogNode* n) { onTreeExpandedChanged(n); });

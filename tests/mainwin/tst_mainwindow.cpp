@@ -244,6 +244,9 @@ void TestMainWindow::collapseHidesAndCollapsesDescendants()
     // The hidden current item gives way to its nearest shown ancestor.
     QCOMPARE(MainForm->Tree.Current(), s.docs);
     QCOMPARE(MainForm->Outline->currentIndex(), MainForm->IndexOf(s.docs));
+    // The current row moved, so the pane and the path bar follow.
+    QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("Docs"));
+    QCOMPARE(MainForm->DMemo->toPlainText(), QStringLiteral("My documents"));
 
     // Expanding again shows the children collapsed.
     MainForm->Outline->expand(MainForm->IndexOf(s.docs));

@@ -3,7 +3,18 @@
 #include "support/AppFixture.h"
 
 #include "catalog/Document.h"
+#include "app/Form.h"
+#include "catalog/Openf.h"
+#include "catalog/Savef.h"
+#include "mainwin/Addf.h"
+#include "mainwin/Editf.h"
 #include "mainwin/Main.h"
+#include "report/Infof.h"
+#include "report/Rdonef.h"
+#include "report/Reportf.h"
+#include "settings/Aboutf.h"
+#include "settings/Optionsf.h"
+#include "shell/Filef.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
 
@@ -51,6 +62,7 @@ Sample buildSample()
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void windowsInCreationOrder();
     void startupState_data();
     void startupState();
     void shortcutsFollowTheEditMenu();
@@ -77,6 +89,23 @@ private slots:
     void titleFromProgramFile_data();
     void titleFromProgramFile();
 };
+
+void TestMainWindow::windowsInCreationOrder()
+{
+    AppFixture app;
+    // The dialogs are children of the main window in the order they were made;
+    // the options dialog comes last, as it may reopen a catalog through the others.
+    QStringList dialogs;
+    for (QObject* o : MainForm->children())
+        if (qobject_cast<TForm*>(o))
+            dialogs << o->objectName();
+    QCOMPARE(dialogs, (QStringList{"AddForm", "OpenForm", "SaveForm", "EditForm", "FileForm", "InfoForm", "ReportForm",
+                                   "RDoneForm", "AboutForm", "OptionsForm"}));
+    const QWidget* globals[] = {AddForm, OpenForm, SaveForm, EditForm, FileForm, InfoForm,
+                                ReportForm, RDoneForm, AboutForm, OptionsForm};
+    for (std::size_t k = 0; k < std::size(globals); ++k)
+        QCOMPARE(globals[k] ? globals[k]->objectName() : QString(), dialogs.value(qsizetype(k)));
+}
 
 void TestMainWindow::startupState_data()
 {

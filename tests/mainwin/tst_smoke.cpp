@@ -7,6 +7,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+namespace {
+// Whether the process catches SIGTERM yet, from the kernel's signal masks:
+// before that, the signal would kill it however well it handles it later.
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+} // namespace
+
 class TestSmoke : public QObject {
     Q_OBJECT
 private slots:
@@ -55,8 +72,9 @@ void TestSmoke::startsAndEndsOnSigterm()
     program.start();
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
 
-    // Give it time to create its windows and enter the event loop; it must still be running.
-    QVERIFY(!program.waitForFinished(1500));
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(program.processId()), 20000);
+    // Then time to create its windows and enter the event loop; it must still be running.
+    QVERIFY(!program.waitForFinished(1000));
     QCOMPARE(program.state(), QProcess::Running);
 
     program.terminate(); // SIGTERM

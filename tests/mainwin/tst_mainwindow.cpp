@@ -86,6 +86,7 @@ private slots:
     void rightClickPopup_data();
     void rightClickPopup();
     void uncaughtErrorsGoToTheErrorBox();
+    void failedAddsGoToTheErrorBox();
     void titleFromProgramFile_data();
     void titleFromProgramFile();
 };
@@ -653,6 +654,28 @@ void TestMainWindow::uncaughtErrorsGoToTheErrorBox()
     QCOMPARE(shown[0].caption, ApplicationTitle());
     QCOMPARE(shown[0].icon, MsgIcon::Stop);
     QCOMPARE(shown[0].buttons, MsgButtons::Ok);
+}
+
+void TestMainWindow::failedAddsGoToTheErrorBox()
+{
+    AppFixture app;
+    CatalogTree& t = MainForm->Tree;
+    std::int32_t last = 0;
+    for (int level = 1; level <= CatalogTree::MaxLevel; ++level)
+        last = t.AddChild(last, "deep", folder());
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    // The caller is not told: it gets 0 and goes on; the tree has said why.
+    QCOMPARE(t.AddChild(last, "deeper", folder()), 0);
+    QCOMPARE(t.AddSibling(last + 1, "past the end", folder()), 0);
+    const auto shown = MsgBoxScript::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, QStringLiteral("Maximum outline depth exceeded."));
+    QCOMPARE(shown[1].text, QStringLiteral("Outline index not found."));
+    for (const auto& m : shown) {
+        QCOMPARE(m.caption, ApplicationTitle());
+        QCOMPARE(m.icon, MsgIcon::Stop);
+    }
+    QCOMPARE(t.ItemCount(), CatalogTree::MaxLevel);
 }
 
 void TestMainWindow::titleFromProgramFile_data()

@@ -628,6 +628,17 @@ void TestMainWindow::rightClickPopup()
     QCOMPARE(folderMenu.count(), popup == Popup::Folder ? 1 : 0);
     MainForm->FilePopup->close();
     MainForm->FolderPopup->close();
+
+    // The menu key opens the same menu, under the current row.
+    QWidget* viewport = MainForm->Outline->viewport();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), MainForm->Outline->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(MainForm->Outline, &key);
+    QCOMPARE(fileMenu.count() + folderMenu.count(), popup == Popup::None ? 0 : 2);
+    if (QMenu* shown = MainForm->PopupMenu) {
+        const QRect row = MainForm->Outline->visualRect(MainForm->Outline->currentIndex());
+        QCOMPARE(shown->pos(), viewport->mapToGlobal(row.bottomLeft()));
+        shown->close();
+    }
 }
 
 namespace {

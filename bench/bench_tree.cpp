@@ -58,7 +58,7 @@ void buildBatched(CatalogTree& t, int n)
             items.reserve(std::size_t(files));
             for (int f = 0; f < files; ++f, ++k) {
                 const std::string name = fileName(k);
-                items.push_back({t.Intern(name), t.MakeData(1, "/home/user/documents/" + name, "")});
+                items.push_back({t.Intern(name), t.MakeData(1, "/data/documents/" + name, "")});
             }
             t.AddChildren(sub, std::move(items));
         }
@@ -75,7 +75,7 @@ void buildSingly(CatalogTree& t, int n)
             const std::int32_t sub = t.AddChild(top, "Sub " + std::to_string(s), TNodeData{});
             for (int f = 0; f < FilesPerSub && t.ItemCount() < n; ++f, ++k) {
                 const std::string name = fileName(k);
-                t.AddChild(sub, name, TNodeData{"", 1, "/home/user/documents/" + name});
+                t.AddChild(sub, name, TNodeData{"", 1, "/data/documents/" + name});
             }
         }
     }
@@ -93,7 +93,7 @@ void fillFlat(std::vector<Flat>& v, int n, StringArena* arena)
     v.reserve(std::size_t(n));
     for (int k = 0; k < n; ++k) {
         const std::string name = fileName(k);
-        const std::string path = "/home/user/documents/" + name;
+        const std::string path = "/data/documents/" + name;
         if (arena)
             v.push_back({arena->store(name), TNodeData{{}, 1, arena->store(path)}, 3});
         else
@@ -236,13 +236,13 @@ std::vector<Figure> run(int n)
     }) / 100;
     add({"adds_into_first_folder_10000", n, secondsOf([&] {
              for (int k = 0; k < Adds; ++k)
-                 t.AddChild(1, "new " + std::to_string(k), TNodeData{"", 1, "/tmp/x"});
+                 t.AddChild(1, "new " + std::to_string(k), TNodeData{"", 1, "/data/new/x"});
          }),
          "vector_front_insert_x10000_from_100", frontInsertsPerAdd * Adds});
     const std::int32_t mid = t.Index(*t.Root().Child(t.Root().ChildCount() / 2));
     add({"adds_into_middle_folder_10000", n, secondsOf([&] {
              for (int k = 0; k < Adds; ++k)
-                 t.AddChild(mid, "mid " + std::to_string(k), TNodeData{"", 1, "/tmp/y"});
+                 t.AddChild(mid, "mid " + std::to_string(k), TNodeData{"", 1, "/data/new/y"});
          }),
          "vector_front_insert_x10000_from_100", frontInsertsPerAdd * Adds});
 

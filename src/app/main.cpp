@@ -2,6 +2,7 @@
 #include "app/Windows.h"
 #include "mainwin/Main.h"
 
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
+bool g_terminated = false;
 
 void onTerminate(int)
 {
@@ -18,7 +20,9 @@ void onTerminate(int)
 }
 
 // SIGTERM (a session ending, a kill) closes the main window as its close box
-// would, so the options are still written and nothing ends half-way.
+// would, so the options are still written and nothing ends half-way. A modal
+// dialog or message box open at that moment (one at start-up included) is
+// closed first, or its own event loop would keep the program alive.
 void closeOnTerminate()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
@@ -27,6 +31,16 @@ void closeOnTerminate()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char c;
         [[maybe_unused]] auto n = ::read(g_signalPipe[0], &c, 1);
+        g_terminated = true;
+        for (int guard = 0; guard < 32; ++guard) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
         if (MainForm)
             MainForm->close();
     });
@@ -43,8 +57,10 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     closeOnTerminate();
     CreateWindows();
-    MainForm->show();
-    app.exec();
+    if (!g_terminated) {
+        MainForm->show();
+        app.exec();
+    }
     DestroyWindows();
     return 0;
 }

@@ -150,8 +150,9 @@ std::string CatalogTree::FullPath(const CatalogNode& node) const
     std::string path;
     // A few bytes past the cap tell whether the last character fits whole.
     constexpr std::size_t Enough = ShortString::MaxLength + 4;
-    while (depth > 0 && path.size() < Enough) {
-        if (!path.empty())
+    for (bool first = true; depth > 0 && path.size() < Enough; first = false) {
+        // An empty text still takes its place between two separators.
+        if (!first)
             path += '\\';
         path += chain[--depth]->m_text.view();
     }
@@ -463,21 +464,21 @@ void CatalogTree::SetExpanded(CatalogNode& node, bool expanded)
         }
         return;
     }
-    if (!node.m_expanded)
-        return;
-    // Only expanded nodes are visited; a collapsed one has no expanded descendants.
-    std::vector<CatalogNode*> todo{&node};
-    while (!todo.empty()) {
-        CatalogNode* n = todo.back();
-        todo.pop_back();
-        n->m_expanded = false;
-        if (m_observer)
-            m_observer->expandedChanged(n);
-        if (n->m_kids)
-            for (CatalogNode* c : n->m_kids->list)
-                if (c->m_expanded)
-                    todo.push_back(c);
-    }
+    // Every descendant is visited, even below an item that was collapsed
+    // already: one expanded there (only a caller other than the view makes
+    // that) must collapse too.
+    for (CatalogNode* n = &node; n; n = nextWithin(n, &node))
+        if (n->m_expanded) {
+            n->m_expanded = false;
+            if (m_observer)
+                m_observer->expandedChanged(n);
+        }
+    // The current row cannot stay hidden: like the view's, it moves up to the collapsed item.
+    for (CatalogNode* n = m_current ? m_current->m_parent : nullptr; n; n = n->m_parent)
+        if (n == &node) {
+            m_current = &node;
+            break;
+        }
 }
 
 CatalogNode* CatalogTree::Current() noexcept
@@ -515,9 +516,14 @@ CatalogNode* CatalogTree::First() noexcept
 
 CatalogNode* CatalogTree::Next(CatalogNode* node) noexcept
 {
+    return nextWithin(node, nullptr);
+}
+
+CatalogNode* CatalogTree::nextWithin(CatalogNode* node, const CatalogNode* top) noexcept
+{
     if (node->m_kids && !node->m_kids->list.empty())
         return node->m_kids->list.front();
-    for (CatalogNode* n = node; n->m_parent; n = n->m_parent) {
+    for (CatalogNode* n = node; n != top && n->m_parent; n = n->m_parent) {
         const auto& sibs = n->m_parent->m_kids->list;
         if (n->m_row + 1 < sibs.size())
             return sibs[n->m_row + 1];

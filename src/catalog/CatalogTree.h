@@ -140,6 +140,8 @@ public:
 private:
     static constexpr std::size_t SlabSize = 4096;
 
+    // The next item in depth-first order that lies below top (anywhere for nullptr).
+    static CatalogNode* nextWithin(CatalogNode* node, const CatalogNode* top) noexcept;
     CatalogNode* newNode();
     void releaseNode(CatalogNode* node) noexcept;
     void freeSubtree(CatalogNode* node) noexcept;

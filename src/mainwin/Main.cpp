@@ -48,6 +48,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The filter would otherwise see the viewport's last events while the
+    // view around it is half destroyed.
+    Outline->viewport()->removeEventFilter(this);
     // The model unhooks itself from the tree before the tree goes.
     // The viewport still has events while the view is half destroyed.
     Outline->viewport()->removeEventFilter(this);
@@ -238,14 +241,17 @@ void TMainForm::buildTree()
     });
     connect(Outline, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
         CatalogNode* n = NodeAt(i);
-        if (!n)
+        // Already collapsed: the tree collapsed it and the view follows.
+        if (!n || !n->Expanded())
             return;
+        CatalogNode* was = Tree.Current();
         Tree.SetExpanded(*n, false);
-        // A current item hidden by the collapse gives way to the collapsed item.
-        if (Tree.ItemCount() > 0) {
-            Tree.SelectedIndex();
+        // A current item hidden by the collapse gives way to the collapsed
+        // item; that moves the current row, so the refresh runs as for any move.
+        if (Tree.Current() != was)
+            Guarded([&] { OutlineClick(); });
+        else
             syncViewCurrent();
-        }
     });
     connect(OutlineItems, &OutlineModel::treeExpandedChanged, this,
             [this](CatalogNode* n) { onTreeExpandedChanged(n); });
@@ -276,7 +282,8 @@ void TMainForm::ApplyEnabling(EnableEvent event)
     const EnablingRow& row = EnablingFor(event);
     auto set = [this](std::string_view name, bool on) {
         const QString n = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-        if (QMenu* m = findChild<QMenu*>(n, Qt::FindDirectChildrenOnly)) {
+        // The menus belong to the menu bar, not to the window itself.
+        if (QMenu* m = menuBar()->findChild<QMenu*>(n, Qt::FindDirectChildrenOnly)) {
             m->setEnabled(on);
             m->menuAction()->setEnabled(on);
             return;

@@ -52,6 +52,12 @@ void TOutline::mouseReleaseEvent(QMouseEvent* event)
 
 void TOutline::contextMenuEvent(QContextMenuEvent* event)
 {
-    emit popupRequested(event->globalPos());
+    QPoint at = event->globalPos();
+    // From the keyboard the menu belongs under the current row, not at the
+    // tree's corner where Qt puts it.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        if (const QRect r = visualRect(currentIndex()); r.isValid())
+            at = viewport()->mapToGlobal(r.bottomLeft());
+    emit popupRequested(at);
     event->accept();
 }

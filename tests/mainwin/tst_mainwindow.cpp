@@ -3,7 +3,18 @@
 #include "support/AppFixture.h"
 
 #include "catalog/Document.h"
+#include "app/Form.h"
+#include "catalog/Openf.h"
+#include "catalog/Savef.h"
+#include "mainwin/Addf.h"
+#include "mainwin/Editf.h"
 #include "mainwin/Main.h"
+#include "report/Infof.h"
+#include "report/Rdonef.h"
+#include "report/Reportf.h"
+#include "settings/Aboutf.h"
+#include "settings/Optionsf.h"
+#include "shell/Filef.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
 
@@ -11,7 +22,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QMenuBar>
 #include <QSignalSpy>
+#include <QToolBar>
+
+#include <map>
 
 namespace {
 TNodeData folder(const char* descr = "") { return TNodeData{descr, 0, ""}; }
@@ -47,6 +62,7 @@ Sample buildSample()
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void windowsInCreationOrder();
     void startupState_data();
     void startupState();
     void shortcutsFollowTheEditMenu();
@@ -58,21 +74,52 @@ private slots:
     void enterTogglesCurrent();
     void enablingRows_data();
     void enablingRows();
+    void enablingSequences_data();
+    void enablingSequences();
+    void menus_data();
+    void menus();
+    void speedBar();
+    void picturesFollowState();
+    void expandedEmptyFolderShowsNewChild();
+    void removeKeepsViewInStep();
+    void doubleClickToggles();
+    void rightClickPopup_data();
+    void rightClickPopup();
     void uncaughtErrorsGoToTheErrorBox();
+    void failedAddsGoToTheErrorBox();
     void titleFromProgramFile_data();
     void titleFromProgramFile();
 };
+
+void TestMainWindow::windowsInCreationOrder()
+{
+    AppFixture app;
+    // The dialogs are children of the main window in the order they were made;
+    // the options dialog comes last, as it may reopen a catalog through the others.
+    QStringList dialogs;
+    for (QObject* o : MainForm->children())
+        if (qobject_cast<TForm*>(o))
+            dialogs << o->objectName();
+    QCOMPARE(dialogs, (QStringList{"AddForm", "OpenForm", "SaveForm", "EditForm", "FileForm", "InfoForm", "ReportForm",
+                                   "RDoneForm", "AboutForm", "OptionsForm"}));
+    const QWidget* globals[] = {AddForm, OpenForm, SaveForm, EditForm, FileForm, InfoForm,
+                                ReportForm, RDoneForm, AboutForm, OptionsForm};
+    for (std::size_t k = 0; k < std::size(globals); ++k)
+        QCOMPARE(globals[k] ? globals[k]->objectName() : QString(), dialogs.value(qsizetype(k)));
+}
 
 void TestMainWindow::startupState_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("available");
-    for (const char* n : {"IDM_New", "IDM_Open", "IDM_Info", "IDM_Explorer", "IDM_Exit", "IDM_General", "IDM_Help1",
-                          "IDM_About", "NewSpeedItem", "OpenSpeedItem", "ExitSpeedItem", "OptionsSpeedItem",
-                          "HelpSpeedItem"})
+    for (const char* n : {"IDM_File", "IDM_Options", "IDM_Help", "IDM_New", "IDM_Open", "IDM_Info", "IDM_Explorer",
+                          "IDM_Exit", "IDM_General", "IDM_Help1", "IDM_About", "NewSpeedItem", "OpenSpeedItem",
+                          "ExitSpeedItem", "OptionsSpeedItem", "HelpSpeedItem", "IDM_PEdit", "IDM_PDelete",
+                          "IDM_FOpen", "IDM_QuickView", "IDM_FProp", "IDM_FDelete"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
-    for (const char* n : {"IDM_Save", "IDM_Saveas", "IDM_Add", "IDM_Delete", "IDM_Edit", "IDM_Report", "SaveSpeedItem",
-                          "AddSpeedItem", "DeleteSpeedItem", "PropsSpeedItem", "ReportSpeedItem"})
+    for (const char* n : {"IDM_Folder", "IDM_Tools", "IDM_Save", "IDM_Saveas", "IDM_Add", "IDM_Delete", "IDM_Edit",
+                          "IDM_Report", "SaveSpeedItem", "AddSpeedItem", "DeleteSpeedItem", "PropsSpeedItem",
+                          "ReportSpeedItem"})
         QTest::newRow(n) << QString::fromLatin1(n) << false;
 }
 
@@ -97,6 +144,7 @@ void TestMainWindow::shortcutsFollowTheEditMenu()
 {
     AppFixture app;
     MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
     MainForm->Outline->setFocus();
     struct Key {
         const char* action;
@@ -121,6 +169,11 @@ void TestMainWindow::shortcutsFollowTheEditMenu()
     QCOMPARE(presses(keys[0]), 1);
     QCOMPARE(presses(keys[1]), 0); // no current item: Delete and Properties stay disabled
     QCOMPARE(presses(keys[2]), 0);
+
+    MainForm->Tree.AddChild(0, "Only", folder());
+    MainForm->OutlineClick();
+    for (const Key& k : keys)
+        QCOMPARE(presses(k), 1);
 }
 
 void TestMainWindow::selectionRefresh()
@@ -191,10 +244,13 @@ void TestMainWindow::rightClickKeepsCurrent()
     clickRow(s.notes);
     QSignalSpy fileMenu(MainForm->FilePopup, &QMenu::aboutToShow);
     QSignalSpy folderMenu(MainForm->FolderPopup, &QMenu::aboutToShow);
+    // Through the window, as the platform delivers it, so that the press
+    // and the context menu event it raises both reach the tree.
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QWidget* viewport = MainForm->Outline->viewport();
     const QRect r = MainForm->Outline->visualRect(MainForm->IndexOf(s.docs));
-    QTest::mouseClick(MainForm->Outline->viewport(), Qt::RightButton, {}, r.center());
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), MainForm->Outline->viewport()->mapToGlobal(r.center()));
-    QApplication::sendEvent(MainForm->Outline, &menuEvent);
+    const QPoint at = viewport->mapTo(MainForm, r.center());
+    QTest::mouseClick(MainForm->windowHandle(), Qt::RightButton, {}, at);
     QCOMPARE(MainForm->Tree.Current(), s.notes);
     QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("notes.txt"));
     QCOMPARE(fileMenu.count(), 1);
@@ -218,6 +274,9 @@ void TestMainWindow::collapseHidesAndCollapsesDescendants()
     // The hidden current item gives way to its nearest shown ancestor.
     QCOMPARE(MainForm->Tree.Current(), s.docs);
     QCOMPARE(MainForm->Outline->currentIndex(), MainForm->IndexOf(s.docs));
+    // The current row moved, so the pane and the path bar follow.
+    QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("Docs"));
+    QCOMPARE(MainForm->DMemo->toPlainText(), QStringLiteral("My documents"));
 
     // Expanding again shows the children collapsed.
     MainForm->Outline->expand(MainForm->IndexOf(s.docs));
@@ -274,6 +333,314 @@ void TestMainWindow::enablingRows()
         QVERIFY2(!AppFixture::enabled(n.toLatin1().constData()), qPrintable(n));
 }
 
+
+namespace {
+enum class Popup { None, Folder, File };
+}
+Q_DECLARE_METATYPE(Popup)
+
+void TestMainWindow::enablingSequences_data()
+{
+    // Steps: an enabling event by name, "fill" (the sample goes into the tree,
+    // as a load would), "clear" (the tree is emptied, as New does) and
+    // "click" (the selection refresh).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("on");
+    QTest::addColumn<QStringList>("off");
+    QTest::addColumn<Popup>("popup");
+    QTest::addColumn<bool>("drops");
+    const QStringList catalog{"IDM_Saveas", "IDM_Add", "IDM_Report", "AddSpeedItem", "ReportSpeedItem"};
+    const QStringList save{"IDM_Save", "SaveSpeedItem"};
+    const QStringList item{"IDM_Delete", "IDM_Edit", "PropsSpeedItem", "DeleteSpeedItem"};
+
+    QTest::newRow("new after a selection: drops still accepted")
+        << QStringList{"new", "fill", "click", "clear", "new"} << catalog << (save + item) << Popup::None << true;
+    QTest::newRow("named after new") << QStringList{"new", "named"} << (catalog + save) << item << Popup::None << false;
+    QTest::newRow("empty catalog opened") << QStringList{"open", "before", "after", "click"} << (catalog + save) << item
+                                          << Popup::None << false;
+    QTest::newRow("catalog with items opened") << QStringList{"open", "before", "fill", "after", "click"}
+                                               << (catalog + save + item) << QStringList{} << Popup::Folder << true;
+    QTest::newRow("open cancelled: no pop-up, all else kept")
+        << QStringList{"new", "fill", "click", "open"} << (catalog + item) << save << Popup::None << true;
+    QTest::newRow("pop-up back with the next click")
+        << QStringList{"new", "fill", "click", "open", "click"} << (catalog + item) << save << Popup::Folder << true;
+    QTest::newRow("refused file from no catalog yet")
+        << QStringList{"open"} << QStringList{} << (catalog + save + item) << Popup::None << false;
+    QTest::newRow("new disables the item commands")
+        << QStringList{"open", "before", "fill", "after", "click", "clear", "new"} << catalog << (save + item)
+        << Popup::None << true;
+}
+
+void TestMainWindow::enablingSequences()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, on);
+    QFETCH(QStringList, off);
+    QFETCH(Popup, popup);
+    QFETCH(bool, drops);
+    AppFixture app;
+    const std::map<QString, EnableEvent> events{{"new", EnableEvent::NewCatalog},
+                                                {"open", EnableEvent::OpenCommand},
+                                                {"before", EnableEvent::OpeningBeforeLoad},
+                                                {"after", EnableEvent::OpenedAfterLoad},
+                                                {"named", EnableEvent::Named}};
+    for (const QString& step : steps) {
+        if (step == QLatin1String("fill"))
+            buildSample();
+        else if (step == QLatin1String("clear"))
+            MainForm->Tree.Clear();
+        else if (step == QLatin1String("click"))
+            MainForm->OutlineClick();
+        else
+            MainForm->ApplyEnabling(events.at(step));
+    }
+    for (const QString& n : on)
+        QVERIFY2(AppFixture::enabled(n.toLatin1().constData()), qPrintable(n));
+    for (const QString& n : off)
+        QVERIFY2(!AppFixture::enabled(n.toLatin1().constData()), qPrintable(n));
+    const QMenu* want = popup == Popup::Folder ? MainForm->FolderPopup : popup == Popup::File ? MainForm->FilePopup : nullptr;
+    QCOMPARE(MainForm->PopupMenu, want);
+    QCOMPARE(MainForm->AcceptsDrops(), drops);
+    QCOMPARE(MainForm->Outline->viewport()->acceptDrops(), drops);
+}
+
+void TestMainWindow::menus_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries"); // name, caption and short-cut of each, in order
+    QTest::newRow("menu bar") << "" << QStringList{"IDM_File &File", "IDM_Folder &Edit", "IDM_Tools &Tools",
+                                                   "IDM_Options &Options", "IDM_Help &?"};
+    QTest::newRow("File") << "IDM_File"
+                          << QStringList{"IDM_New &New", "IDM_Open &Open...", "IDM_Save &Save", "IDM_Saveas Save &as...",
+                                         "N3 -", "IDM_Info &Information...", "N2 -", "IDM_Explorer E&xplorer...",
+                                         "N1 -", "IDM_Exit &Exit"};
+    QTest::newRow("Edit") << "IDM_Folder"
+                          << QStringList{"IDM_Add Add &folder... Ctrl+A", "IDM_Delete &Delete Ctrl+D",
+                                         "IDM_Edit &Properties... Ctrl+P"};
+    QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report..."};
+    QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};
+    QTest::newRow("?") << "IDM_Help" << QStringList{"IDM_Help1 &Help", "N5 -", "IDM_About &About..."};
+    QTest::newRow("folder pop-up") << "FolderPopup" << QStringList{"IDM_PEdit &Properties...", "IDM_PDelete &Delete"};
+    QTest::newRow("file pop-up") << "FilePopup"
+                                 << QStringList{"IDM_FOpen &Open", "IDM_QuickView &Quick View", "N4 -",
+                                                "IDM_FProp &Properties...", "IDM_FDelete &Delete"};
+}
+
+void TestMainWindow::menus()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    AppFixture app;
+    QList<QAction*> actions;
+    if (menu.isEmpty()) {
+        actions = MainForm->menuBar()->actions();
+    } else {
+        const auto* m = MainForm->findChild<QMenu*>(menu);
+        QVERIFY(m);
+        actions = m->actions();
+    }
+    QStringList got;
+    for (const QAction* a : actions) {
+        QString e = a->objectName() + QLatin1Char(' ') + (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (!a->shortcut().isEmpty())
+            e += QLatin1Char(' ') + a->shortcut().toString(QKeySequence::PortableText);
+        got << e;
+    }
+    QCOMPARE(got, entries);
+}
+
+void TestMainWindow::speedBar()
+{
+    AppFixture app;
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    struct Button {
+        const char* name;
+        const char* tooltip;
+    };
+    // The tooltip is the part of the hint before "|".
+    const Button buttons[] = {{"NewSpeedItem", "Create new file"},
+                              {"OpenSpeedItem", "Open qly-file"},
+                              {"SaveSpeedItem", "Save current qly-file"},
+                              {"AddSpeedItem", "Add new folder"},
+                              {"DeleteSpeedItem", "Delete current folder/file"},
+                              {"PropsSpeedItem", "Show properties"},
+                              {"ReportSpeedItem", "Generate report"},
+                              {"OptionsSpeedItem", "Options"},
+                              {"HelpSpeedItem", "Help"},
+                              {"ExitSpeedItem", "Exit"}};
+    std::vector<int> lefts;
+    for (const Button& b : buttons) {
+        QWidget* w = MainForm->SpeedBar->widgetForAction(AppFixture::action(b.name));
+        QVERIFY2(w, b.name);
+        QCOMPARE(w->objectName(), QString::fromLatin1(b.name));
+        QCOMPARE(w->toolTip(), QString::fromLatin1(b.tooltip));
+        QVERIFY2(!AppFixture::action(b.name)->icon().isNull(), b.name);
+        lefts.push_back(w->geometry().left());
+    }
+    // Left to right, with a wider step after Save, Properties and Help.
+    std::vector<int> steps;
+    for (std::size_t k = 1; k < lefts.size(); ++k)
+        steps.push_back(lefts[k] - lefts[k - 1]);
+    const int plain = steps[0];
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const bool gap = k == 2 || k == 5 || k == 8;
+        QVERIFY2(gap ? steps[k] >= plain + 8 : steps[k] == plain, qPrintable(QStringLiteral("step %1").arg(k)));
+    }
+}
+
+namespace {
+qint64 picture(CatalogNode* n)
+{
+    return MainForm->OutlineItems->data(MainForm->IndexOf(n), Qt::DecorationRole).value<QIcon>().cacheKey();
+}
+} // namespace
+
+void TestMainWindow::picturesFollowState()
+{
+    AppFixture app;
+    Sample s = buildSample();
+    const qint64 leaf = picture(s.notes);
+    const qint64 closed = picture(s.docs);
+    QVERIFY(leaf != closed);
+    QCOMPARE(picture(s.y2004), leaf); // an empty folder shows the leaf picture too
+    MainForm->Outline->expand(MainForm->IndexOf(s.docs));
+    const qint64 open = picture(s.docs);
+    QVERIFY(open != closed && open != leaf);
+    QCOMPARE(picture(s.letters), closed);
+
+    // A first child turns a leaf into a closed folder, and the view is told.
+    QSignalSpy changed(MainForm->OutlineItems, &QAbstractItemModel::dataChanged);
+    MainForm->Tree.AddChild(MainForm->Tree.Index(*s.notes), "inside", file("/x"));
+    QCOMPARE(picture(s.notes), closed);
+    bool told = false;
+    for (const auto& args : changed)
+        told = told || args.at(0).value<QModelIndex>() == MainForm->IndexOf(s.notes);
+    QVERIFY(told);
+    // Losing it turns the folder back into a leaf.
+    changed.clear();
+    MainForm->Tree.Remove(MainForm->Tree.Index(*s.notes) + 1);
+    QCOMPARE(picture(s.notes), leaf);
+    told = false;
+    for (const auto& args : changed)
+        told = told || args.at(0).value<QModelIndex>() == MainForm->IndexOf(s.notes);
+    QVERIFY(told);
+}
+
+void TestMainWindow::expandedEmptyFolderShowsNewChild()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogTree& t = MainForm->Tree;
+    t.AddChild(0, "Expanded by hand", folder());
+    t.AddChild(0, "Never expanded", folder());
+    clickRow(&t.Item(1));
+    QTest::keyClick(MainForm->Outline, Qt::Key_Plus);
+    QVERIFY(t.Item(1).Expanded());
+    CatalogNode* shown = &t.Item(t.AddChild(1, "shown", folder()));
+    CatalogNode* hidden = &t.Item(t.AddChild(3, "hidden", folder()));
+    QVERIFY(MainForm->Outline->visualRect(MainForm->IndexOf(shown)).isValid());
+    QVERIFY(!MainForm->Outline->visualRect(MainForm->IndexOf(hidden)).isValid());
+
+    // Removing the last child collapses the folder in the view too: a child added later stays hidden.
+    t.Remove(2);
+    QVERIFY(!t.Item(1).Expanded());
+    QVERIFY(!MainForm->Outline->isExpanded(MainForm->IndexOf(&t.Item(1))));
+    CatalogNode* again = &t.Item(t.AddChild(1, "again", folder()));
+    QVERIFY(!MainForm->Outline->visualRect(MainForm->IndexOf(again)).isValid());
+}
+
+void TestMainWindow::removeKeepsViewInStep()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogTree& t = MainForm->Tree;
+    for (const char* n : {"one", "two", "three"})
+        t.AddChild(0, n, folder(n));
+    clickRow(&t.Item(2));
+    struct Step {
+        std::int32_t remove;
+        const char* path;
+    };
+    // The next sibling moves up; then the last one gives way to its previous sibling.
+    const Step steps[] = {{2, "three"}, {2, "one"}};
+    for (const Step& st : steps) {
+        t.Remove(st.remove);
+        MainForm->OutlineClick();
+        QCOMPARE(MainForm->PathPanel->text(), QString::fromLatin1(st.path));
+        QCOMPARE(MainForm->DMemo->toPlainText(), QString::fromLatin1(st.path));
+        QCOMPARE(MainForm->Outline->currentIndex(), MainForm->IndexOf(t.Current()));
+    }
+    // The view's current row and the tree's agree after a user's move too.
+    t.AddChild(0, "four", folder());
+    QTest::keyClick(MainForm->Outline, Qt::Key_Down);
+    QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("four"));
+    QCOMPARE(t.SelectedIndex(), 2);
+}
+
+void TestMainWindow::doubleClickToggles()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    Sample s = buildSample();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    auto dclick = [&](CatalogNode* n) {
+        const QRect r = MainForm->Outline->visualRect(MainForm->IndexOf(n));
+        QTest::mouseClick(MainForm->Outline->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(MainForm->Outline->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    dclick(s.docs);
+    QVERIFY(s.docs->Expanded());
+    QCOMPARE(MainForm->Tree.Current(), s.docs);
+    dclick(s.docs);
+    QVERIFY(!s.docs->Expanded());
+    // An item without children can be expanded too.
+    dclick(s.notes);
+    QVERIFY(s.notes->Expanded());
+}
+
+void TestMainWindow::rightClickPopup_data()
+{
+    QTest::addColumn<QString>("current"); // "" for an empty tree
+    QTest::addColumn<Popup>("popup");
+    QTest::newRow("folder") << "docs" << Popup::Folder;
+    QTest::newRow("file reference") << "notes" << Popup::File;
+    QTest::newRow("empty tree") << "" << Popup::None;
+}
+
+void TestMainWindow::rightClickPopup()
+{
+    QFETCH(QString, current);
+    QFETCH(Popup, popup);
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QPoint at(5, 5);
+    if (!current.isEmpty()) {
+        Sample s = buildSample();
+        CatalogNode* n = current == QLatin1String("docs") ? s.docs : s.notes;
+        clickRow(n);
+        at = MainForm->Outline->visualRect(MainForm->IndexOf(n)).center();
+    }
+    QSignalSpy fileMenu(MainForm->FilePopup, &QMenu::aboutToShow);
+    QSignalSpy folderMenu(MainForm->FolderPopup, &QMenu::aboutToShow);
+    QTest::mouseClick(MainForm->windowHandle(), Qt::RightButton, {}, MainForm->Outline->viewport()->mapTo(MainForm, at));
+    QCOMPARE(fileMenu.count(), popup == Popup::File ? 1 : 0);
+    QCOMPARE(folderMenu.count(), popup == Popup::Folder ? 1 : 0);
+    MainForm->FilePopup->close();
+    MainForm->FolderPopup->close();
+
+    // The menu key opens the same menu, under the current row.
+    QWidget* viewport = MainForm->Outline->viewport();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), MainForm->Outline->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(MainForm->Outline, &key);
+    QCOMPARE(fileMenu.count() + folderMenu.count(), popup == Popup::None ? 0 : 2);
+    if (QMenu* shown = MainForm->PopupMenu) {
+        const QRect row = MainForm->Outline->visualRect(MainForm->Outline->currentIndex());
+        QCOMPARE(shown->pos(), viewport->mapToGlobal(row.bottomLeft()));
+        shown->close();
+    }
+}
+
 namespace {
 class Thrower : public QObject {
 public:
@@ -298,6 +665,28 @@ void TestMainWindow::uncaughtErrorsGoToTheErrorBox()
     QCOMPARE(shown[0].caption, ApplicationTitle());
     QCOMPARE(shown[0].icon, MsgIcon::Stop);
     QCOMPARE(shown[0].buttons, MsgButtons::Ok);
+}
+
+void TestMainWindow::failedAddsGoToTheErrorBox()
+{
+    AppFixture app;
+    CatalogTree& t = MainForm->Tree;
+    std::int32_t last = 0;
+    for (int level = 1; level <= CatalogTree::MaxLevel; ++level)
+        last = t.AddChild(last, "deep", folder());
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    // The caller is not told: it gets 0 and goes on; the tree has said why.
+    QCOMPARE(t.AddChild(last, "deeper", folder()), 0);
+    QCOMPARE(t.AddSibling(last + 1, "past the end", folder()), 0);
+    const auto shown = MsgBoxScript::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, QStringLiteral("Maximum outline depth exceeded."));
+    QCOMPARE(shown[1].text, QStringLiteral("Outline index not found."));
+    for (const auto& m : shown) {
+        QCOMPARE(m.caption, ApplicationTitle());
+        QCOMPARE(m.icon, MsgIcon::Stop);
+    }
+    QCOMPARE(t.ItemCount(), CatalogTree::MaxLevel);
 }
 
 void TestMainWindow::titleFromProgramFile_data()

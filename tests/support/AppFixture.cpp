@@ -40,16 +40,24 @@ AppFixture::~AppFixture()
 
 QAction* AppFixture::action(const char* name) { return MainForm->action(name); }
 
+namespace {
+// A menu that holds a and cannot be opened: disabled itself, or its title is,
+// or a menu above it is. The tree's pop-up menus open on their own.
+bool blockedByMenu(const QAction* a)
+{
+    for (QObject* w : a->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(w))
+            if (menu != MainForm->FolderPopup && menu != MainForm->FilePopup
+                && (!menu->isEnabled() || !menu->menuAction()->isEnabled() || blockedByMenu(menu->menuAction())))
+                return true;
+    return false;
+}
+} // namespace
+
 bool AppFixture::enabled(const char* name)
 {
     QAction* a = action(name);
-    if (!a || !a->isEnabled())
-        return false;
-    for (QObject* w : a->associatedObjects())
-        if (auto* menu = qobject_cast<QMenu*>(w))
-            if (menu != MainForm->FolderPopup && menu != MainForm->FilePopup && !menu->isEnabled())
-                return false;
-    return true;
+    return a && a->isEnabled() && !blockedByMenu(a);
 }
 
 void AppFixture::trigger(const char* name)

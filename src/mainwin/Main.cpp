@@ -52,8 +52,6 @@ TMainForm::~TMainForm()
     // view around it is half destroyed.
     Outline->viewport()->removeEventFilter(this);
     // The model unhooks itself from the tree before the tree goes.
-    // The viewport still has events while the view is half destroyed.
-    Outline->viewport()->removeEventFilter(this);
     delete Outline;
     Outline = nullptr;
     delete OutlineItems;

@@ -277,7 +277,7 @@ void TMainForm::ApplyEnabling(EnableEvent event)
     const EnablingRow& row = EnablingFor(event);
     auto set = [this](std::string_view name, bool on) {
         const QString n = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-        if (QMenu* m = findChild<QMenu*>(n, Qt::FindDirectChildrenOnly)) {
+        if (QMenu* m = findChild<QMenu*>(n)) {
             m->setEnabled(on);
             m->menuAction()->setEnabled(on);
             return;

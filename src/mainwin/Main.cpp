@@ -50,9 +50,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
-    // The model unhooks itself from the tree before the tree goes.
-    delete Outline;
+    // The model unhooks itself from the tree before the tree goes. The view
+    // is half destroyed while its children go, so the filter must not ask it
+    // for its viewport then.
+    TOutline* outline = Outline;
     Outline = nullptr;
+    outline->viewport()->removeEventFilter(this);
+    delete outline;
     delete OutlineItems;
     OutlineItems = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "mainwin/OutlineModel.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -97,6 +98,7 @@ void TestMainWindow::shortcutsFollowTheEditMenu()
 {
     AppFixture app;
     MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm)); // short-cuts go to the active window only
     MainForm->Outline->setFocus();
     struct Key {
         const char* action;
@@ -118,6 +120,7 @@ void TestMainWindow::shortcutsFollowTheEditMenu()
         QCOMPARE(presses(k), 0);
 
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    AppFixture::whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); }); // Ctrl+A opens the add dialog
     QCOMPARE(presses(keys[0]), 1);
     QCOMPARE(presses(keys[1]), 0); // no current item: Delete and Properties stay disabled
     QCOMPARE(presses(keys[2]), 0);
@@ -194,7 +197,7 @@ void TestMainWindow::rightClickKeepsCurrent()
     const QRect r = MainForm->Outline->visualRect(MainForm->IndexOf(s.docs));
     QTest::mouseClick(MainForm->Outline->viewport(), Qt::RightButton, {}, r.center());
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), MainForm->Outline->viewport()->mapToGlobal(r.center()));
-    QApplication::sendEvent(MainForm->Outline, &menuEvent);
+    QApplication::sendEvent(MainForm->Outline->viewport(), &menuEvent); // a scroll area takes mouse menus on its viewport
     QCOMPARE(MainForm->Tree.Current(), s.notes);
     QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("notes.txt"));
     QCOMPARE(fileMenu.count(), 1);

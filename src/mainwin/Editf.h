@@ -1,10 +1,18 @@
 #pragma once
-#include "app/Form.h"
+#include "mainwin/FolderForm.h"
 
-class TEditForm : public TForm {
+// The name and description of the current folder.
+class TEditForm : public TFolderForm {
     Q_OBJECT
 public:
     explicit TEditForm(QWidget* parent = nullptr);
+
+    QFrame* PPanel = nullptr;
+
+    void OkBitBtnClick() override;
+
+protected:
+    void FormActivate() override;
 };
 
 extern TEditForm* EditForm;

@@ -48,12 +48,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
-    // The filter would otherwise see the viewport's last events while the
-    // view around it is half destroyed.
-    Outline->viewport()->removeEventFilter(this);
-    // The model unhooks itself from the tree before the tree goes.
-    delete Outline;
+    // The model unhooks itself from the tree before the tree goes. The view
+    // is half destroyed while its children go, so the filter must not ask it
+    // for its viewport then.
+    TOutline* outline = Outline;
     Outline = nullptr;
+    outline->viewport()->removeEventFilter(this);
+    delete outline;
     delete OutlineItems;
     OutlineItems = nullptr;
 }

@@ -1,5 +1,54 @@
 #include "mainwin/Main.h"
 
-void TMainForm::IDM_AddClick() {}
-void TMainForm::IDM_DeleteClick() {}
-void TMainForm::IDM_EditClick() {}
+#include "app/MsgBox.h"
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "mainwin/Addf.h"
+#include "mainwin/Editf.h"
+#include "shell/Filef.h"
+#include "shell/ShellServices.h"
+
+void TMainForm::IDM_AddClick()
+{
+    if (const std::int32_t i = Tree.SelectedIndex(); i != 0) {
+        CurData = Tree.Item(i).Data();
+        if (CurData && CurData->IsFile != 0) {
+            ShowMessage(QStringLiteral("Cannot add to the file!"), QStringLiteral("Error"), MsgIcon::Warning);
+            return;
+        }
+    }
+    AddForm->ShowModal();
+}
+
+void TMainForm::IDM_EditClick()
+{
+    // Disabled while the tree is empty; Item(0) would fail.
+    CatalogNode& item = Tree.Item(Tree.SelectedIndex());
+    CurData = item.Data();
+    if (!CurData || CurData->IsFile == 0)
+        EditForm->ShowModal();
+    else if (Shell().fileExists(CurData->Path.str()))
+        FileForm->ShowModal();
+    else
+        ShowMessage(QStringLiteral("File not found."), QStringLiteral("Attention"), MsgIcon::Warning);
+}
+
+void TMainForm::IDM_DeleteClick()
+{
+    const std::int32_t i = Tree.SelectedIndex();
+    CatalogNode& item = Tree.Item(i);
+    std::string caption = "Deleting ";
+    caption += item.Text().view();
+    caption.resize(utf8CutLength(caption, ShortString::MaxLength));
+    CurData = item.Data();
+    const bool isFile = CurData && CurData->IsFile != 0;
+    const QString question = isFile ? QStringLiteral("Are you sure to delete this file?")
+                                    : QStringLiteral("Are you sure to delete this folder?");
+    if (ShowMessage(question, ToQString(caption), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) !=
+        MsgAnswer::Yes)
+        return;
+    // The whole branch goes; only the catalog changes, no file on disk.
+    Tree.Remove(i);
+    OutlineClick();
+    Modified = true;
+}

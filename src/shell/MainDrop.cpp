@@ -1,3 +1,185 @@
+// Files dropped from a file manager on the catalog tree.
 #include "mainwin/Main.h"
 
-void TMainForm::MyHandle(QEvent*, bool& handled) { handled = false; }
+#include "app/MsgBox.h"
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "shell/ShellServices.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+// A comment line of a uri-list comes out of QMimeData as a URL of its own.
+bool isComment(const QUrl& url) { return url.isEmpty() || url.toString().startsWith(QLatin1Char('#')); }
+
+// The path bytes of a URL that names a file of this machine. QUrl::toLocalFile
+// would turn a name that is not UTF-8 into another one, and make a host
+// ("localhost" included) part of the path, so the encoded path is decoded here.
+std::optional<std::string> localPath(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String("file"))
+        return std::nullopt;
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return std::nullopt; // a share on another machine has no path here
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!bytes.startsWith('/'))
+        return std::nullopt;
+    return bytes.toStdString();
+}
+
+bool carriesLocalFiles(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls())
+        return false;
+    for (const QUrl& url : mime->urls())
+        if (localPath(url))
+            return true;
+    return false;
+}
+
+// A catalog keeps references only: a link, or else a copy, never a move,
+// which would let the file manager delete the source.
+std::optional<Qt::DropAction> referenceAction(Qt::DropActions offered)
+{
+    if (offered & Qt::LinkAction)
+        return Qt::LinkAction;
+    if (offered & Qt::CopyAction)
+        return Qt::CopyAction;
+    return std::nullopt;
+}
+
+std::string displayName(const std::string& path)
+{
+    if (std::optional<std::string> name = Shell().longName(path))
+        return *name;
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+QString listOf(const std::vector<std::string>& paths)
+{
+    constexpr std::size_t Shown = 10;
+    QStringList lines;
+    for (std::size_t k = 0; k < paths.size() && k < Shown; ++k)
+        lines << PathString(paths[k]);
+    if (paths.size() > Shown)
+        lines << QStringLiteral("... and %1 more").arg(paths.size() - Shown);
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+void TMainForm::MyHandle(QEvent* msg, bool& handled)
+{
+    handled = false;
+    switch (msg->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(msg);
+        const std::optional<Qt::DropAction> act = referenceAction(e->possibleActions());
+        if (AcceptsDrops() && act && carriesLocalFiles(e->mimeData())) {
+            e->setDropAction(*act);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+        handled = true;
+        return;
+    }
+    case QEvent::DragLeave: handled = true; return;
+    case QEvent::Drop: break;
+    default: return;
+    }
+
+    auto* drop = static_cast<QDropEvent*>(msg);
+    handled = true;
+    const std::optional<Qt::DropAction> act = referenceAction(drop->possibleActions());
+    if (!AcceptsDrops() || !act) {
+        drop->ignore();
+        return;
+    }
+
+    // The messages wait until the drop is over: a file manager waits for the
+    // drop's answer and would hang behind a modal box.
+    struct Note {
+        QString text;
+        QString caption;
+    };
+    QVector<Note> notes;
+    const auto tellLater = [this](QVector<Note> shown) {
+        if (shown.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [shown] {
+                for (const Note& n : shown)
+                    ShowMessage(n.text, n.caption, MsgIcon::Warning);
+            },
+            Qt::QueuedConnection);
+    };
+    const QString error = QStringLiteral("Error");
+    const QString attention = QStringLiteral("Attention");
+
+    // The position is not read: the files go under the selected folder,
+    // whichever row lies under the mouse.
+    const std::int32_t target = Tree.SelectedIndex();
+    if (target == 0) {
+        drop->ignore();
+        tellLater({{QStringLiteral("Select a folder to drop the files into."), attention}});
+        return;
+    }
+    CurData = Tree.Item(target).Data();
+    if (CurData && CurData->IsFile != 0) {
+        drop->ignore();
+        tellLater({{QStringLiteral("Cannot drop to the file!"), error}});
+        return;
+    }
+
+    std::vector<CatalogTree::NewItem> items;
+    std::vector<std::string> tooLong;
+    int notLocal = 0;
+    const QList<QUrl> urls = drop->mimeData() ? drop->mimeData()->urls() : QList<QUrl>();
+    items.reserve(static_cast<std::size_t>(urls.size()));
+    for (const QUrl& url : urls) {
+        if (isComment(url))
+            continue;
+        std::optional<std::string> path = localPath(url);
+        if (!path) {
+            ++notLocal;
+            continue;
+        }
+        // A cut path would name another file.
+        if (path->size() > ShortString::MaxLength) {
+            tooLong.push_back(std::move(*path));
+            continue;
+        }
+        CatalogTree::NewItem item;
+        item.text = ShortString(displayName(*path));
+        item.data.IsFile = 1;
+        item.data.Path = ShortString(*path);
+        items.push_back(std::move(item));
+    }
+    // One insert for the whole drop, so the view takes it in one step.
+    if (!items.empty())
+        Tree.AddChildren(target, std::move(items));
+    Modified = true;
+
+    drop->setDropAction(*act);
+    drop->accept();
+    if (!tooLong.empty())
+        notes.push_back({QStringLiteral("Not added, because the path is longer than 255 bytes:\n%1").arg(listOf(tooLong)),
+                         error});
+    if (notLocal > 0)
+        notes.push_back({QStringLiteral("Only files of this computer can be added; %1 of the dropped items %2 left out.")
+                             .arg(notLocal)
+                             .arg(notLocal == 1 ? QStringLiteral("was") : QStringLiteral("were")),
+                         attention});
+    tellLater(notes);
+}

@@ -19,6 +19,7 @@
 #include "mainwin/OutlineModel.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -152,6 +153,10 @@ void TestMainWindow::shortcutsFollowTheEditMenu()
     };
     const Key keys[] = {{"IDM_Add", Qt::Key_A}, {"IDM_Delete", Qt::Key_D}, {"IDM_Edit", Qt::Key_P}};
     auto presses = [&](const Key& k) {
+        // A dialog closed before leaves no window active on this platform.
+        MainForm->activateWindow();
+        if (!QTest::qWaitForWindowActive(MainForm))
+            return qsizetype(-1);
         QSignalSpy spy(AppFixture::action(k.action), &QAction::triggered);
         QTest::keyClick(MainForm->Outline, k.key, Qt::ControlModifier);
         return spy.count();
@@ -166,14 +171,19 @@ void TestMainWindow::shortcutsFollowTheEditMenu()
         QCOMPARE(presses(k), 0);
 
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    AppFixture::whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); }); // Ctrl+A opens the add dialog
     QCOMPARE(presses(keys[0]), 1);
     QCOMPARE(presses(keys[1]), 0); // no current item: Delete and Properties stay disabled
     QCOMPARE(presses(keys[2]), 0);
 
     MainForm->Tree.AddChild(0, "Only", folder());
     MainForm->OutlineClick();
-    for (const Key& k : keys)
-        QCOMPARE(presses(k), 1);
+    auto rejectDialog = [](QWidget* w) { static_cast<QDialog*>(w)->reject(); };
+    AppFixture::whenModal(rejectDialog);
+    QCOMPARE(presses(keys[0]), 1);
+    QCOMPARE(presses(keys[1]), 1); // the question is answered No by the script
+    AppFixture::whenModal(rejectDialog); // the folder's properties
+    QCOMPARE(presses(keys[2]), 1);
 }
 
 void TestMainWindow::selectionRefresh()

@@ -7,3 +7,5 @@ TOpenForm::TOpenForm(QWidget* parent) : TForm(parent)
     setObjectName(QStringLiteral("OpenForm"));
     setWindowTitle(QStringLiteral("Open file"));
 }
+
+void TOpenForm::OkBitBtnClick() {}

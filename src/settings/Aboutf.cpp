@@ -1,9 +1,145 @@
 #include "settings/Aboutf.h"
 
+#include "app/Application.h"
+#include "app/MsgBox.h"
+#include "catalog/QtText.h"
+#include "settings/DecodedCP.h"
+#include "shell/ShellServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
 TAboutForm* AboutForm = nullptr;
+
+namespace {
+
+const char* const LicenseFileName = "License.txt";
+
+QFrame* line(QWidget* parent, const char* name)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    return f;
+}
+
+QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr)
+{
+    auto* l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
 
 TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+
+    Image1 = label(QString(), this, "Image1");
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = style()->standardIcon(QStyle::SP_DirIcon);
+    Image1->setPixmap(icon.pixmap(32, 32));
+    Image1->setFixedSize(32, 32);
+
+    Label1 = label(QStringLiteral("Quillery"), this, "Label1");
+    QFont title = bold;
+    title.setUnderline(true);
+    Label1->setFont(title);
+    Label3 = label(QString(), this, "Label3");
+
+    Bevel1 = line(this, "Bevel1");
+
+    // Rows of a caption and a value; the values in navy.
+    auto* contact = new QGridLayout;
+    contact->addWidget(label(QStringLiteral("Contact"), this, "ContactLabel"), 0, 0, 1, 2);
+    const struct {
+        const char* caption;
+        const char* value;
+    } rows[] = {
+        {"Project:", "Quillery"},
+        {"Authors:", "The Quillery developers"},
+        {"Licence:", "MIT, see License..."},
+    };
+    int row = 1;
+    for (const auto& r : rows) {
+        QFont plain = font();
+        plain.setBold(false);
+        QLabel* caption = label(QString::fromLatin1(r.caption), this);
+        caption->setFont(plain);
+        QLabel* value = label(QString::fromLatin1(r.value), this);
+        value->setStyleSheet(QStringLiteral("color: navy"));
+        contact->addWidget(caption, row, 0);
+        contact->addWidget(value, row, 1);
+        ++row;
+    }
+    contact->setColumnStretch(1, 1);
+
+    Bevel2 = line(this, "Bevel2");
+
+    OkBitBtn = new QPushButton(QStringLiteral("O&k"), this);
+    OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
+    OkBitBtn->setDefault(true);
+    OkBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    LicBitBtn = new QPushButton(QStringLiteral("&License..."), this);
+    LicBitBtn->setObjectName(QStringLiteral("LicBitBtn"));
+    LicBitBtn->setAutoDefault(false);
+    connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
+    connect(LicBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { LicBitBtnClick(); }); });
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(Image1, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    names->addWidget(Label1);
+    names->addWidget(Label3);
+    head->addLayout(names, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(LicBitBtn);
+    buttons->addStretch();
+    buttons->addWidget(OkBitBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addWidget(Bevel1);
+    layout->addLayout(contact);
+    layout->addWidget(Bevel2);
+    layout->addLayout(buttons);
+    // Wide enough for the notice line, which is only set when the box is shown.
+    Label3->setText(ToQString(AboutNoticeLine()));
+    fixSize();
+    Label3->clear();
+}
+
+void TAboutForm::FormActivate()
+{
+    Label3->setText(ToQString(AboutNoticeLine()));
+    OkBitBtn->setFocus();
+}
+
+void TAboutForm::OkBitBtnClick()
+{
+    accept();
+}
+
+void TAboutForm::LicBitBtnClick()
+{
+    // File names here are case-sensitive: the name tested is the name opened.
+    const std::string path = PathBytes(QDir::current().absoluteFilePath(QString::fromLatin1(LicenseFileName)));
+    if (Shell().fileExists(path))
+        Shell().openDefault(path);
+    else
+        ShowMessage(QStringLiteral("License.txt not found"), QStringLiteral("Error"), MsgIcon::Warning);
 }

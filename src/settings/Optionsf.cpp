@@ -1,20 +1,181 @@
 #include "settings/Optionsf.h"
 
+#include "app/Application.h"
+#include "app/MsgBox.h"
+#include "catalog/Document.h"
+#include "catalog/Openf.h"
+#include "catalog/QtText.h"
+#include "settings/OptionsRecord.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TOptionsForm* OptionsForm = nullptr;
+
+// The user may type at most 12 characters; a 13-character name read from the
+// file must still be shown whole, which a maximum length would cut. The limit
+// follows the text the program set, and shrinks back as the user shortens it.
+class TypedLengthValidator : public QValidator {
+public:
+    static constexpr int Typed = 12;
+    explicit TypedLengthValidator(QLineEdit* edit) : QValidator(edit)
+    {
+        edit->setValidator(this);
+        connect(edit, &QLineEdit::textEdited, this,
+                [this](const QString& t) { m_limit = std::max(Typed, std::min(m_limit, length(t))); });
+    }
+    void setText(QLineEdit* edit, const QString& text)
+    {
+        m_limit = std::max(Typed, length(text));
+        edit->setText(text);
+    }
+    State validate(QString& input, int&) const override { return length(input) <= m_limit ? Acceptable : Invalid; }
+
+private:
+    static int length(const QString& t) { return int(t.toUcs4().size()); }
+    int m_limit = Typed;
+};
+
+namespace {
+
+// A name ends at a zero byte: a short file leaves zeros where a length byte
+// promised characters, and no program or file name holds one.
+std::string beforeZero(const std::string& s)
+{
+    return s.substr(0, s.find('\0'));
+}
+
+template <typename W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
 
 TOptionsForm::TOptionsForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Options"));
-    ExpEdit = new QLineEdit(this);
-    ExpEdit->setObjectName(QStringLiteral("ExpEdit"));
-    ExpEdit->setMaxLength(12);
-    OpenRadioButton = new QRadioButton(QStringLiteral(" Open file"), this);
-    OpenRadioButton->setObjectName(QStringLiteral("OpenRadioButton"));
-    ShowRadioButton = new QRadioButton(QStringLiteral(" Show properties"), this);
-    ShowRadioButton->setObjectName(QStringLiteral("ShowRadioButton"));
+    setWindowFlag(Qt::WindowSystemMenuHint, false);
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+
+    AutoCheckBox = named(new QCheckBox(QStringLiteral(" Auto-open last QLY file "), this), "AutoCheckBox");
+    AutoCheckBox->setChecked(true);
+    Label1 = named(new QLabel(QStringLiteral("Program to use instead of Explorer"), this), "Label1");
+    ExpEdit = named(new QLineEdit(this), "ExpEdit");
+    m_expLimit = new TypedLengthValidator(ExpEdit);
+    Label1->setBuddy(ExpEdit);
+
+    GroupBox1 = named(new QGroupBox(QStringLiteral(" Double-click on file "), this), "GroupBox1");
+    OpenRadioButton = named(new QRadioButton(QStringLiteral(" Open file"), GroupBox1), "OpenRadioButton");
+    ShowRadioButton = named(new QRadioButton(QStringLiteral(" Show properties"), GroupBox1), "ShowRadioButton");
     ShowRadioButton->setChecked(true);
+    auto* groupLayout = new QVBoxLayout(GroupBox1);
+    groupLayout->addWidget(OpenRadioButton);
+    groupLayout->addWidget(ShowRadioButton);
+
+    OkBitBtn = named(new QPushButton(QStringLiteral("O&k"), this), "OkBitBtn");
+    OkBitBtn->setDefault(true);
+    OkBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    CancelBitBtn = named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBitBtn");
+    CancelBitBtn->setAutoDefault(false);
+    CancelBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
+    connect(CancelBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CancelBitBtnClick(); }); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkBitBtn);
+    buttons->addWidget(CancelBitBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(AutoCheckBox);
+    layout->addSpacing(6);
+    layout->addWidget(Label1);
+    layout->addWidget(ExpEdit);
+    layout->addSpacing(6);
+    layout->addWidget(GroupBox1);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    fixSize();
+
+    FormCreate();
+}
+
+void TOptionsForm::FormCreate()
+{
+    const OptionsFileRead read = readOptionsFile(OptionsFileName);
+    if (!read.opened) {
+        ShowMessage(QStringLiteral("Cannot open options.dat"), QStringLiteral("Warning"), MsgIcon::Warning);
+    } else {
+        const TOptionsRecord& r = read.record;
+        AutoCheckBox->setChecked(r.AutoOpen != 0);
+        m_expLimit->setText(ExpEdit, ToQString(beforeZero(r.ExpProgram)));
+        if (r.DblClick == 0)
+            OpenRadioButton->setChecked(true);
+        else
+            ShowRadioButton->setChecked(true);
+    }
+    LastFile = beforeZero(read.record.LastFile);
+
+    if (reopensLastCatalog(AutoCheckBox->isChecked(), LastFile)) {
+        AutoOpening = true;
+        // Runs inside the creation of the windows, outside any event handler.
+        Guarded([] { OpenForm->OkBitBtnClick(); });
+    } else {
+        AutoOpening = false;
+    }
+}
+
+void TOptionsForm::FormActivate()
+{
+    m_snapshot.autoOpen = AutoCheckBox->isChecked();
+    m_snapshot.expProgram = ExpEdit->text().left(13);
+    m_snapshot.openFile = OpenRadioButton->isChecked();
+    OkBitBtn->setFocus();
+}
+
+void TOptionsForm::OkBitBtnClick()
+{
+    accept();
+}
+
+void TOptionsForm::CancelBitBtnClick()
+{
+    AutoCheckBox->setChecked(m_snapshot.autoOpen);
+    m_expLimit->setText(ExpEdit, m_snapshot.expProgram);
+    if (m_snapshot.openFile)
+        OpenRadioButton->setChecked(true);
+    else
+        ShowRadioButton->setChecked(true);
+    QDialog::reject();
+}
+
+// Esc is the Cancel button's key.
+void TOptionsForm::reject()
+{
+    CancelBitBtnClick();
+}
+
+void TOptionsForm::FormDestroy()
+{
+    TOptionsRecord r;
+    r.AutoOpen = AutoCheckBox->isChecked() ? 1 : 0;
+    r.ExpProgram = FromQString(ExpEdit->text(), TOptionsRecord::TextRoom);
+    r.DblClick = OpenRadioButton->isChecked() ? 0 : 1;
+    r.LastFile = optionsFieldText(CurrentFile);
+    const OptionsWriteResult written = writeOptionsFile(r, OptionsFileName);
+    if (!written)
+        ShowErrorBox(QString::fromLocal8Bit(written.reason.c_str()));
 }

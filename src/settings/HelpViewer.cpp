@@ -1,0 +1,72 @@
+#include "settings/HelpViewer.h"
+
+#include "app/MsgBox.h"
+#include "mainwin/Main.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace {
+QPointer<QTextBrowser> g_window;
+} // namespace
+
+QStringList HelpFileCandidates(const QString& name)
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    QStringList dirs{QDir::currentPath(), programDir,
+                     QDir::cleanPath(programDir + QStringLiteral("/../share/quillery")),
+                     QStringLiteral(QLY_DATA_INSTALL_DIR)};
+    QStringList files;
+    for (const QString& d : dirs) {
+        const QString f = QDir(d).absoluteFilePath(name);
+        if (!files.contains(f))
+            files << f;
+    }
+    return files;
+}
+
+QString FindHelpFile(const QString& name)
+{
+    for (const QString& f : HelpFileCandidates(name))
+        if (QFileInfo(f).isFile())
+            return f;
+    return {};
+}
+
+void ShowHelpContents(const QString& name)
+{
+    const QString file = FindHelpFile(name);
+    if (file.isEmpty()) {
+        ShowMessage(QStringLiteral("Cannot find the help file %1").arg(name), QStringLiteral("Error"),
+                    MsgIcon::Warning);
+        return;
+    }
+    if (!g_window) {
+        // A child of the main window, so it goes when the windows go, but a
+        // window of its own that stays beside the main window.
+        g_window = new QTextBrowser(MainForm);
+        g_window->setWindowFlag(Qt::Window, true);
+        g_window->setObjectName(QStringLiteral("HelpWindow"));
+        g_window->setOpenExternalLinks(true);
+        g_window->resize(640, 560);
+    }
+    g_window->setWindowTitle(QStringLiteral("Quillery Help"));
+    // The file is read again each time, so that the contents are those of the
+    // file found now; the help starts at its contents.
+    g_window->clearHistory();
+    g_window->setSource(QUrl(), QTextDocument::HtmlResource);
+    g_window->setSource(QUrl::fromLocalFile(file), QTextDocument::HtmlResource);
+    g_window->scrollToAnchor(QStringLiteral("contents"));
+    g_window->show();
+    g_window->raise();
+    g_window->activateWindow();
+}
+
+QTextBrowser* HelpWindow()
+{
+    return g_window;
+}

@@ -1,0 +1,182 @@
+// The About box, the licence and the help window through the real windows,
+// each test in its own working directory.
+#include "support/AppFixture.h"
+
+#include "mainwin/Main.h"
+#include "settings/Aboutf.h"
+#include "settings/DecodedCP.h"
+#include "settings/HelpViewer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBrowser>
+
+namespace {
+
+// Shows the About box through the menu, runs f while it is up, then closes it with Ok.
+void withAboutBox(const std::function<void()>& f)
+{
+    bool ran = false;
+    AppFixture::whenModal([&](QWidget* w) {
+        QCOMPARE(w, static_cast<QWidget*>(AboutForm));
+        f();
+        AboutForm->OkBitBtn->click();
+        ran = true;
+    });
+    AppFixture::trigger("IDM_About");
+    QVERIFY(ran);
+    QVERIFY(!AboutForm->isVisible());
+}
+
+QString shippedHelp()
+{
+    QFile f(QStringLiteral(QLY_SOURCE_DIR "/data/qly.hlp"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class TestAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void showsNameAndNotice();
+    void license_data();
+    void license();
+    void helpFromMenuAndButton();
+    void helpLookupOrder();
+    void missingHelpFile();
+    void shippedHelpIsComplete();
+};
+
+void TestAbout::showsNameAndNotice()
+{
+    AppFixture app;
+    const QString notice = QString::fromStdString(AboutNoticeLine());
+    QVERIFY(!notice.isEmpty());
+    for (int showing = 0; showing < 2; ++showing) {
+        withAboutBox([&] {
+            QCOMPARE(AboutForm->windowTitle(), QStringLiteral("About"));
+            QCOMPARE(AboutForm->Label1->text(), QStringLiteral("Quillery"));
+            QCOMPARE(AboutForm->Label3->text(), notice);
+            QVERIFY(!AboutForm->Image1->pixmap().isNull());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(AboutForm->OkBitBtn));
+        });
+    }
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+}
+
+void TestAbout::license_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("present") << true;
+    QTest::newRow("missing") << false;
+}
+
+void TestAbout::license()
+{
+    QFETCH(bool, present);
+    AppFixture app;
+    if (present)
+        app.writeFile(QStringLiteral("License.txt"), "MIT License\n");
+    withAboutBox([&] {
+        AboutForm->LicBitBtn->click();
+        // The box stays open either way.
+        QVERIFY(AboutForm->isVisible());
+    });
+    if (present) {
+        QVERIFY(AppFixture::takeMessages().isEmpty());
+        QCOMPARE(app.shell.calls.size(), 1);
+        QCOMPARE(app.shell.calls[0].what, QStringLiteral("openDefault"));
+        QCOMPARE(app.shell.calls[0].args, QStringList{QDir(app.dir()).absoluteFilePath(QStringLiteral("License.txt"))});
+    } else {
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        const auto& m = MsgBoxScript::shown().first();
+        QCOMPARE(m.text, QStringLiteral("License.txt not found"));
+        QCOMPARE(m.caption, QStringLiteral("Error"));
+        QCOMPARE(m.icon, MsgIcon::Warning);
+        QVERIFY(app.shell.calls.isEmpty());
+    }
+}
+
+void TestAbout::helpFromMenuAndButton()
+{
+    AppFixture app;
+    // The current directory comes first, so this file is the one shown.
+    app.writeFile(QStringLiteral("qly.hlp"),
+                  "<html><body><h1><a name=\"contents\"></a>Test contents</h1><p>one</p></body></html>");
+    QVERIFY(!HelpWindow());
+    AppFixture::trigger("IDM_Help1");
+    QTextBrowser* w = HelpWindow();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->isWindow());
+    QVERIFY(w != static_cast<QWidget*>(MainForm));
+    QVERIFY(w->toPlainText().contains(QStringLiteral("Test contents")));
+    QCOMPARE(w->source(), QUrl::fromLocalFile(app.path(QStringLiteral("qly.hlp"))));
+    w->close();
+
+    AppFixture::trigger("HelpSpeedItem");
+    QCOMPARE(HelpWindow(), w);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->toPlainText().contains(QStringLiteral("Test contents")));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+}
+
+void TestAbout::helpLookupOrder()
+{
+    AppFixture app;
+    const QStringList c = HelpFileCandidates(QStringLiteral("qly.hlp"));
+    QVERIFY(c.size() >= 2);
+    QCOMPARE(c[0], app.path(QStringLiteral("qly.hlp")));
+    QCOMPARE(c[1], QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("qly.hlp")));
+}
+
+void TestAbout::missingHelpFile()
+{
+    AppFixture app;
+    if (!FindHelpFile(QStringLiteral("qly.hlp")).isEmpty())
+        QSKIP("a help file is installed beside this program");
+    AppFixture::trigger("HelpSpeedItem");
+    QCOMPARE(MsgBoxScript::shown().size(), 1);
+    QCOMPARE(MsgBoxScript::shown().first().text, QStringLiteral("Cannot find the help file qly.hlp"));
+    QVERIFY(!HelpWindow() || !HelpWindow()->isVisible());
+}
+
+void TestAbout::shippedHelpIsComplete()
+{
+    const QString help = shippedHelp();
+    QVERIFY(!help.isEmpty());
+    QVERIFY(help.contains(QStringLiteral("name=\"contents\"")));
+
+    // Every link inside the guide leads somewhere.
+    QSet<QString> anchors;
+    for (const auto& m : QRegularExpression(QStringLiteral("(?:name|id)=\"([^\"]+)\"")).globalMatch(help))
+        anchors << m.captured(1);
+    for (const auto& m : QRegularExpression(QStringLiteral("href=\"#([^\"]+)\"")).globalMatch(help))
+        QVERIFY2(anchors.contains(m.captured(1)), qPrintable(m.captured(1)));
+
+    // Every command of the menus, pop-up menus and speed bar is described.
+    AppFixture app;
+    QTextDocument doc;
+    doc.setHtml(help);
+    const QString text = doc.toPlainText();
+    for (QAction* a : MainForm->findChildren<QAction*>()) {
+        if (a->isSeparator() || a->objectName().isEmpty() || a->menu())
+            continue;
+        QString caption = a->text();
+        caption.remove(QLatin1Char('&'));
+        QVERIFY2(text.contains(caption), qPrintable(a->objectName() + QStringLiteral(": ") + caption));
+    }
+    for (const char* dialog : {"Add new folder", "Folder properties", "Open file", "Save file", "File properties",
+                               "Information", "Report message", "Options", "About"})
+        QVERIFY2(text.contains(QLatin1String(dialog)), dialog);
+}
+
+QLY_GUI_TEST_MAIN(TestAbout)
+#include "tst_about.moc"

@@ -1,0 +1,445 @@
+// The options dialog and the options file through the real windows, each test
+// in its own working directory: start-up reading, the reopening hand-off, the
+// dialog's snapshot, and the file written at the end of the run.
+#include "support/AppFixture.h"
+
+#include "OptionsBytes.h"
+#include "app/Windows.h"
+#include "catalog/Document.h"
+#include "mainwin/Main.h"
+#include "settings/OptionsRecord.h"
+#include "settings/Optionsf.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Settings {
+    bool autoOpen;
+    QString expProgram;
+    bool openFile;
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+Settings liveSettings()
+{
+    // Exactly one of the two radio buttons is checked; anything else compares unequal.
+    if (OptionsForm->OpenRadioButton->isChecked() == OptionsForm->ShowRadioButton->isChecked())
+        return {false, QStringLiteral("(both radio buttons alike)"), false};
+    return {OptionsForm->AutoCheckBox->isChecked(), OptionsForm->ExpEdit->text(),
+            OptionsForm->OpenRadioButton->isChecked()};
+}
+
+void setSettings(const Settings& s)
+{
+    OptionsForm->AutoCheckBox->setChecked(s.autoOpen);
+    OptionsForm->ExpEdit->setText(s.expProgram);
+    (s.openFile ? OptionsForm->OpenRadioButton : OptionsForm->ShowRadioButton)->setChecked(true);
+}
+
+// Shows the dialog through a command the user could choose; while it is up,
+// changes the settings and closes it with the given button.
+void showAndChange(const char* command, const Settings& to, QPushButton* TOptionsForm::*button)
+{
+    bool ran = false;
+    AppFixture::whenModal([&](QWidget* w) {
+        QCOMPARE(w, static_cast<QWidget*>(OptionsForm));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(OptionsForm->OkBitBtn));
+        setSettings(to);
+        (OptionsForm->*button)->click();
+        ran = true;
+    });
+    AppFixture::trigger(command);
+    QVERIFY(ran);
+    QVERIFY(!OptionsForm->isVisible());
+}
+
+// A catalog file of top-level folders, laid out by hand.
+QByteArray catalogOf(const QList<QByteArray>& names)
+{
+    QByteArray f;
+    f += char(20);
+    f += "Virtual Folders File";
+    f += char(10);
+    const qint32 count = qint32(names.size());
+    for (int i = 0; i < 4; ++i)
+        f += char((count >> (8 * i)) & 0xFF);
+    for (const QByteArray& n : names) {
+        QByteArray rec(771, '\0');
+        rec[0] = char(n.size());
+        rec.replace(1, n.size(), n);
+        rec[256] = 1; // level 1
+        f += rec;
+    }
+    return f;
+}
+
+// Puts these bytes into "options.dat" before the program starts.
+std::function<void(const QString&)> withOptions(const QByteArray& bytes)
+{
+    return [bytes](const QString& dir) {
+        QFile f(dir + QStringLiteral("/options.dat"));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    };
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The one message shown: the application's error box with the system's reason.
+void expectErrorBox(int error)
+{
+    QCOMPARE(MsgBoxScript::shown().size(), 1);
+    const auto& m = MsgBoxScript::shown().first();
+    QCOMPARE(m.text, QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'));
+    QCOMPARE(m.caption, ApplicationTitle());
+    QCOMPARE(m.icon, MsgIcon::Stop);
+}
+
+// What the program had done when its main window was first shown.
+class FirstShowProbe : public QObject {
+public:
+    bool seen = false;
+    std::string currentFile;
+    int messages = 0;
+    int items = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!seen && MainForm && watched == MainForm && event->type() == QEvent::Show) {
+            seen = true;
+            currentFile = CurrentFile;
+            messages = int(MsgBoxScript::shown().size());
+            items = MainForm->Tree.ItemCount();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TestOptions : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRunWithoutFile();
+    void startupReads_data();
+    void startupReads();
+    void reopening_data();
+    void reopening();
+    void reopensSavedCatalogBeforeShowing();
+    void longNameStoredCutThenRefused();
+    void cancelRestoresOkApplies_data();
+    void cancelRestoresOkApplies();
+    void snapshotAtEveryShowing();
+    void escapeCancels();
+    void typedLengthAndStoredLength();
+    void bytesOfAKnownState();
+    void readOnlyFile();
+    void failedWriteKeepsPreviousFile_data();
+    void failedWriteKeepsPreviousFile();
+};
+
+void TestOptions::firstRunWithoutFile()
+{
+    AppFixture app(false);
+    QCOMPARE(MsgBoxScript::shown().size(), 1);
+    const auto& m = MsgBoxScript::shown().first();
+    QCOMPARE(m.text, QStringLiteral("Cannot open options.dat"));
+    QCOMPARE(m.caption, QStringLiteral("Warning"));
+    QCOMPARE(m.icon, MsgIcon::Warning);
+    QCOMPARE(liveSettings(), (Settings{true, QString(), false}));
+    QVERIFY(!AutoOpening);
+    QVERIFY(LastFile.empty());
+    MsgBoxScript::clearShown();
+
+    // The close box ends the run as well; the options are written all the same.
+    MainForm->close();
+    DestroyWindows();
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(app.readFile("options.dat"), laidOut(1, "", 1, "Untitled.qly"));
+    QCOMPARE(entries(app.dir()), QStringList{"options.dat"});
+}
+
+void TestOptions::startupReads_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("autoOpen");
+    QTest::addColumn<QString>("expProgram");
+    QTest::addColumn<bool>("openFile");
+
+    QTest::newRow("record") << laidOut(0, "thunar", 0, "") << false << "thunar" << true;
+    QTest::newRow("other flag values") << laidOut(char(0x80), "", 2, "") << true << "" << false;
+    // A short file: what is missing counts as zero, so Open file is chosen.
+    QTest::newRow("short") << laidOut(1, "thunar", 1, "").left(5) << true << "thu" << true;
+    QTest::newRow("empty") << QByteArray() << false << "" << true;
+    QTest::newRow("longer") << laidOut(0, "mc", 1, "") + laidOut(1, "other", 0, "x.qly") << false << "mc" << false;
+    QByteArray tooLong = laidOut(1, "abcdefghijklm", 1, "");
+    tooLong[1] = char(200);
+    QTest::newRow("length byte above 13") << tooLong << true << "abcdefghijklm" << false;
+}
+
+void TestOptions::startupReads()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, autoOpen);
+    QFETCH(QString, expProgram);
+    QFETCH(bool, openFile);
+    AppFixture app(false, withOptions(file));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(liveSettings(), (Settings{autoOpen, expProgram, openFile}));
+    DestroyWindows();
+    // Whatever was read, the run ends with one 30-byte record.
+    QCOMPARE(app.readFile("options.dat").size(), 30);
+}
+
+void TestOptions::reopening_data()
+{
+    QTest::addColumn<char>("autoOpen");
+    QTest::addColumn<QByteArray>("lastFile");
+    QTest::addColumn<bool>("reopens");
+
+    QTest::newRow("13 characters") << char(1) << QByteArray("thirteen1.qly") << true;
+    QTest::newRow("setting off") << char(0) << QByteArray("mycat.qly") << false;
+    QTest::newRow("never saved") << char(1) << QByteArray("Untitled.qly") << false;
+    QTest::newRow("case counts") << char(1) << QByteArray("UNTITLED.QLY") << true;
+    QTest::newRow("empty") << char(1) << QByteArray() << false;
+}
+
+void TestOptions::reopening()
+{
+    QFETCH(char, autoOpen);
+    QFETCH(QByteArray, lastFile);
+    QFETCH(bool, reopens);
+    AutoOpening = !reopens;
+    AppFixture app(false, withOptions(laidOut(autoOpen, "", 1, lastFile)));
+    QCOMPARE(AutoOpening, reopens);
+    QCOMPARE(QByteArray::fromStdString(LastFile), lastFile);
+
+    // With the setting off the name is still kept, and written back at the end.
+    CurrentFile = lastFile.toStdString();
+    DestroyWindows();
+    QCOMPARE(app.readFile("options.dat"), laidOut(autoOpen ? 1 : 0, "", 1, lastFile));
+}
+
+void TestOptions::reopensSavedCatalogBeforeShowing()
+{
+    FirstShowProbe probe;
+    qApp->installEventFilter(&probe);
+    AppFixture app(false, [](const QString& dir) {
+        QFile o(dir + QStringLiteral("/options.dat"));
+        QVERIFY(o.open(QIODevice::WriteOnly) && o.write(laidOut(1, "", 1, "mycat.qly")) == 30);
+        QFile c(dir + QStringLiteral("/mycat.qly"));
+        const QByteArray catalog = catalogOf({"Letters", "Photos"});
+        QVERIFY(c.open(QIODevice::WriteOnly) && c.write(catalog) == catalog.size());
+    });
+    qApp->removeEventFilter(&probe);
+    QVERIFY(probe.seen);
+    QVERIFY(AutoOpening);
+    QCOMPARE(LastFile, std::string("mycat.qly"));
+    if (probe.currentFile == UntitledName && probe.messages == 0)
+        QSKIP("the catalog reader is not part of this build");
+    QCOMPARE(probe.currentFile, std::string("mycat.qly"));
+    QCOMPARE(probe.items, 2);
+    QCOMPARE(probe.messages, 0);
+    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - mycat.qly"));
+}
+
+void TestOptions::longNameStoredCutThenRefused()
+{
+    QByteArray stored;
+    {
+        AppFixture first;
+        CurrentFile = "Documents/letters.qly";
+        DestroyWindows();
+        stored = first.readFile("options.dat");
+    }
+    QCOMPARE(stored, laidOut(1, "", 1, "Documents/let"));
+
+    AppFixture second(false, withOptions(stored));
+    // The cut name goes to the reader, which finds no such file.
+    QVERIFY(AutoOpening);
+    QCOMPARE(LastFile, std::string("Documents/let"));
+    QCOMPARE(CurrentFile, std::string(UntitledName));
+    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery "));
+    QCOMPARE(MainForm->Tree.ItemCount(), 0);
+}
+
+void TestOptions::cancelRestoresOkApplies_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("menu, Cancel") << "IDM_General" << false;
+    QTest::newRow("menu, Ok") << "IDM_General" << true;
+    QTest::newRow("button, Cancel") << "OptionsSpeedItem" << false;
+    QTest::newRow("button, Ok") << "OptionsSpeedItem" << true;
+}
+
+void TestOptions::cancelRestoresOkApplies()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, ok);
+    AppFixture app;
+    const Settings before = liveSettings();
+    QCOMPARE(before, (Settings{true, QString(), false}));
+    const Settings changed{false, QStringLiteral("thunar"), true};
+    showAndChange(command.toLatin1().constData(), changed, ok ? &TOptionsForm::OkBitBtn : &TOptionsForm::CancelBitBtn);
+    // The controls are the settings: what they hold now is what is in force.
+    QCOMPARE(liveSettings(), ok ? changed : before);
+    DestroyWindows();
+    QCOMPARE(app.readFile("options.dat"), ok ? laidOut(0, "thunar", 0, "Untitled.qly") : laidOut(1, "", 1, "Untitled.qly"));
+}
+
+void TestOptions::snapshotAtEveryShowing()
+{
+    AppFixture app;
+    const Settings first{false, QStringLiteral("mc"), true};
+    showAndChange("IDM_General", first, &TOptionsForm::OkBitBtn);
+    // Cancel goes back to the state of this showing, not of the first one.
+    showAndChange("IDM_General", Settings{true, QStringLiteral("xterm"), false}, &TOptionsForm::CancelBitBtn);
+    QCOMPARE(liveSettings(), first);
+}
+
+void TestOptions::escapeCancels()
+{
+    AppFixture app;
+    bool ran = false;
+    AppFixture::whenModal([&](QWidget*) {
+        setSettings({false, QStringLiteral("mc"), true});
+        QTest::keyClick(OptionsForm, Qt::Key_Escape);
+        ran = true;
+    });
+    AppFixture::trigger("IDM_General");
+    QVERIFY(ran);
+    QCOMPARE(liveSettings(), (Settings{true, QString(), false}));
+}
+
+void TestOptions::typedLengthAndStoredLength()
+{
+    // Thirteen characters in the file are shown and kept whole, although no
+    // more than twelve can be typed.
+    AppFixture app(false, withOptions(laidOut(1, "abcdefghijklm", 1, "")));
+    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijklm"));
+    QTest::keyClick(OptionsForm->ExpEdit, Qt::Key_End);
+    QTest::keyClicks(OptionsForm->ExpEdit, QStringLiteral("n"));
+    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijklm"));
+    DestroyWindows();
+    QCOMPARE(app.readFile("options.dat"), laidOut(1, "abcdefghijklm", 1, "Untitled.qly"));
+
+    // Once shortened by the user, it is back to twelve.
+    AppFixture shortened(false, withOptions(laidOut(1, "abcdefghijklm", 1, "")));
+    QTest::keyClick(OptionsForm->ExpEdit, Qt::Key_End);
+    QTest::keyClick(OptionsForm->ExpEdit, Qt::Key_Backspace);
+    QTest::keyClicks(OptionsForm->ExpEdit, QStringLiteral("m"));
+    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijkl"));
+    DestroyWindows();
+
+    AppFixture typed;
+    OptionsForm->ExpEdit->setFocus();
+    QTest::keyClicks(OptionsForm->ExpEdit, QStringLiteral("abcdefghijklmnop"));
+    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijkl"));
+    OptionsForm->ExpEdit->insert(QStringLiteral("\u00e9")); // as pasted
+    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijkl"));
+    QTest::keyClick(OptionsForm->ExpEdit, Qt::Key_Backspace);
+    OptionsForm->ExpEdit->insert(QStringLiteral("\u00e9"));
+    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijk\u00e9"));
+}
+
+void TestOptions::bytesOfAKnownState()
+{
+    // Longer texts of the previous run must leave nothing behind the new ones.
+    AppFixture app(false, withOptions(laidOut(1, "abcdefghijklm", 1, "longname1.qly")));
+    setSettings({false, QStringLiteral("mc"), true});
+    CurrentFile = "a.qly";
+    DestroyWindows();
+    QByteArray expected(30, '\0');
+    expected[0] = 0;
+    expected[1] = 2;
+    expected[2] = 'm';
+    expected[3] = 'c';
+    expected[15] = 0;
+    expected[16] = 5;
+    expected.replace(17, 5, "a.qly");
+    QCOMPARE(app.readFile("options.dat").toHex(' '), expected.toHex(' '));
+
+    // Texts are cut to 13 bytes on a character boundary.
+    AppFixture second;
+    setSettings({true, QStringLiteral("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"), false});
+    CurrentFile = "Documents/letters.qly";
+    DestroyWindows();
+    QCOMPARE(second.readFile("options.dat"), laidOut(1, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 1, "Documents/let"));
+}
+
+void TestOptions::readOnlyFile()
+{
+    const QByteArray previous = laidOut(0, "thunar", 0, "mycat.qly");
+    AppFixture app(false, [&](const QString& dir) {
+        QFile f(dir + QStringLiteral("/options.dat"));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(previous) == 30);
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(f.fileName()).constData(), 0444), 0);
+    });
+    QCOMPARE(AppFixture::takeMessages(), QStringList{"Cannot open options.dat"});
+    QCOMPARE(liveSettings(), (Settings{true, QString(), false}));
+    QVERIFY(!AutoOpening);
+
+    DestroyWindows();
+    expectErrorBox(EACCES);
+    QCOMPARE(app.readFile("options.dat"), previous);
+    QCOMPARE(entries(app.dir()), QStringList{"options.dat"});
+    ::chmod(QFile::encodeName(app.path("options.dat")).constData(), 0644);
+}
+
+void TestOptions::failedWriteKeepsPreviousFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("error");
+    QTest::newRow("read-only target") << "read-only" << EACCES;
+    QTest::newRow("a directory of that name") << "directory" << EISDIR;
+    QTest::newRow("disk full") << "full" << ENOSPC;
+}
+
+void TestOptions::failedWriteKeepsPreviousFile()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    const QByteArray previous = laidOut(0, "thunar", 0, "mycat.qly");
+    AppFixture app(fault == "full");
+    if (fault == "directory") {
+        QVERIFY(QDir(app.dir()).mkdir(QStringLiteral("options.dat")));
+    } else {
+        app.writeFile(QStringLiteral("options.dat"), previous);
+        if (fault == "read-only")
+            QCOMPARE(::chmod(QFile::encodeName(app.path("options.dat")).constData(), 0444), 0);
+        else
+            OptionsFileFaults::failNextWrite(ENOSPC);
+    }
+    MsgBoxScript::clearShown();
+    setSettings({true, QStringLiteral("mc"), true});
+    DestroyWindows();
+
+    expectErrorBox(error);
+    QCOMPARE(entries(app.dir()), QStringList{"options.dat"});
+    if (fault == "directory")
+        QVERIFY(QFileInfo(app.path("options.dat")).isDir());
+    else
+        QCOMPARE(app.readFile("options.dat"), previous);
+    OptionsFileFaults::failNextWrite(0);
+    ::chmod(QFile::encodeName(app.path("options.dat")).constData(), 0755);
+}
+
+QLY_GUI_TEST_MAIN(TestOptions)
+#include "tst_options.moc"

@@ -181,7 +181,8 @@ bool isDesktopEntry(const std::string& path)
     return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// A session bus that is already there; never one started for us.
+// A connection of our own to a session bus that is already there, never one
+// started for us; the shared one would end the program if the bus went away.
 GRef<GDBusConnection> existingSessionBus()
 {
     const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -190,7 +191,13 @@ GRef<GDBusConnection> existingSessionBus()
     const bool socket = runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0;
     if (!(address && *address) && !socket)
         return {};
-    return GRef<GDBusConnection>(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    GChars busAddress(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!busAddress)
+        return {};
+    const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    return GRef<GDBusConnection>(
+        g_dbus_connection_new_for_address_sync(busAddress.get(), flags, nullptr, nullptr, nullptr));
 }
 
 bool busKnowsName(GDBusConnection* bus, const char* name)
@@ -223,7 +230,8 @@ bool busKnowsName(GDBusConnection* bus, const char* name)
     return found;
 }
 
-// GNOME's previewer, asked over D-Bus without waiting for its answer.
+// GNOME's previewer over D-Bus. The request is sent, not waited for: starting
+// the previewer may take a while.
 bool previewOverBus(const std::string& path)
 {
     static constexpr const char* Previewer = "org.gnome.NautilusPreviewer";
@@ -231,10 +239,15 @@ bool previewOverBus(const std::string& path)
     if (!bus || !busKnowsName(bus.get(), Previewer))
         return false;
     GChars uri(g_file_get_uri(fileFor(path).get()));
-    g_dbus_connection_call(bus.get(), Previewer, "/org/gnome/NautilusPreviewer", Previewer, "ShowFile",
-                           g_variant_new("(sib)", uri.get(), 0, FALSE), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                           nullptr, nullptr);
-    return true;
+    GRef<GDBusMessage> call(
+        g_dbus_message_new_method_call(Previewer, "/org/gnome/NautilusPreviewer", Previewer, "ShowFile"));
+    g_dbus_message_set_body(call.get(), g_variant_new("(sib)", uri.get(), 0, FALSE));
+    g_dbus_message_set_flags(call.get(), G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+    const bool sent = g_dbus_connection_send_message(bus.get(), call.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr,
+                                                     nullptr) &&
+                      g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);
+    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
+    return sent;
 }
 
 // Previewer programs that take a file as their one argument.

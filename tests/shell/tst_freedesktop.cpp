@@ -11,6 +11,7 @@
 #include "shell/Filef.h"
 #include "shell/OpenWith.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -172,6 +173,16 @@ struct RealApp {
     }
 };
 
+// Stands in for GNOME's previewer on a private session bus.
+class FakePreviewer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.NautilusPreviewer")
+public:
+    QStringList uris;
+public slots:
+    void ShowFile(const QString& uri, int, bool) { uris << uri; }
+};
+
 } // namespace
 
 class TestFreedesktop : public QObject {
@@ -185,6 +196,7 @@ private slots:
     void chooserListsTheApplications();
     void explorer();
     void unregisteredAndAbsent();
+    void quickViewOverTheSessionBus();
 };
 
 void TestFreedesktop::typesAndDefaults()
@@ -393,6 +405,40 @@ void TestFreedesktop::unregisteredAndAbsent()
         QCOMPARE(f->OpenAppLabel->text(), QString("Absent"));
         QVERIFY(f->OpenAppImage->pixmap().isNull());
     });
+}
+
+void TestFreedesktop::quickViewOverTheSessionBus()
+{
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+        QSKIP("no dbus-daemon to run a private session bus");
+    const QByteArray address = daemon.readLine().trimmed();
+    QVERIFY(!address.isEmpty());
+    const auto stop = qScopeGuard([&] {
+        QDBusConnection::disconnectFromBus("qly-previewer");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        daemon.terminate();
+        daemon.waitForFinished(5000);
+    });
+    FakePreviewer previewer;
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), "qly-previewer");
+    QVERIFY(bus.isConnected());
+    QVERIFY(bus.registerObject("/org/gnome/NautilusPreviewer", &previewer, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService("org.gnome.NautilusPreviewer"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+    RealApp real;
+    const std::string path = PathBytes(real.app.dir()) + "/-a $(b) 'c'\n\xff.qlytest";
+    writeBytesFile(path);
+    addFile(path);
+    AppFixture::trigger("IDM_QuickView");
+    QTRY_COMPARE_WITH_TIMEOUT(previewer.uris.size(), 1, 10000);
+    const QString uri = previewer.uris.first();
+    QVERIFY2(uri.startsWith("file:///"), qPrintable(uri));
+    QCOMPARE(QByteArray::fromPercentEncoding(uri.mid(7).toLatin1()), QByteArray::fromStdString(path));
+    // The previewer on the bus is asked first; the one on PATH is not started.
+    QVERIFY(nothingStarted());
 }
 
 int main(int argc, char** argv)

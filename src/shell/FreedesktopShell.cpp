@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <set>

@@ -1,9 +1,260 @@
 #include "shell/Filef.h"
 
+#include "app/Application.h"
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "catalog/TNodeData.h"
+#include "mainwin/Main.h"
+#include "shell/ShellServices.h"
+#include "shell/SplitPath.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
 TFileForm* FileForm = nullptr;
+
+namespace {
+
+constexpr int IconSize = 32;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QLabel* image(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFixedSize(IconSize, IconSize);
+    return l;
+}
+
+QFrame* panel(QWidget* parent, const char* name)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setLineWidth(2);
+    return f;
+}
+
+void setBold(QLabel* l)
+{
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+}
+
+void setNavy(QLabel* l)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    l->setPalette(p);
+}
+
+void showIcon(QLabel* target, const QIcon& icon) { target->setPixmap(icon.pixmap(IconSize, IconSize)); }
+
+} // namespace
+
+QString WithoutTimeZone(const QString& timeFormat)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < timeFormat.size(); ++i) {
+        const QChar c = timeFormat[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (quoted || c != u't') {
+            out += c;
+            continue;
+        }
+        while (i + 1 < timeFormat.size() && timeFormat[i + 1] == u't')
+            ++i;
+        while (!out.isEmpty() && out.back().isSpace())
+            out.chop(1);
+        if (out.isEmpty())
+            while (i + 1 < timeFormat.size() && timeFormat[i + 1].isSpace())
+                ++i;
+    }
+    return out.trimmed();
+}
+
+QString FileDateText(const QDateTime& when, const QLocale& locale)
+{
+    if (!when.isValid())
+        return {};
+    const QDateTime local = when.toLocalTime();
+    const QTime t = local.time();
+    QString text = locale.toString(local.date(), QLocale::ShortFormat);
+    if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
+        text += u' ' + locale.toString(t, WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+    return text;
+}
 
 TFileForm::TFileForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FileForm"));
     setWindowTitle(QStringLiteral("File properties"));
+
+    PropPanel = panel(this, "PropPanel");
+    AppImage = image(PropPanel, "AppImage");
+    AppLabel = label(PropPanel, "AppLabel", QStringLiteral("AppLabel"));
+    setBold(AppLabel);
+    Bevel1 = new QFrame(PropPanel);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    NameLabel = label(PropPanel, "NameLabel", QStringLiteral("Name:"));
+    NLabel = label(PropPanel, "NLabel", QStringLiteral("------"));
+    setBold(NLabel);
+    PathLabel = label(PropPanel, "PathLabel", QStringLiteral("Path  :"));
+    DateLabel = label(PropPanel, "DateLabel", QStringLiteral("Date  :"));
+    SizeLabel = label(PropPanel, "SizeLabel", QStringLiteral("Size   :"));
+    PLabel = label(PropPanel, "PLabel", QStringLiteral("--------"));
+    DLabel = label(PropPanel, "DLabel", QStringLiteral("----"));
+    SLabel = label(PropPanel, "SLabel", QStringLiteral("------"));
+    for (QLabel* l : {PLabel, DLabel, SLabel})
+        setNavy(l);
+    PLabel->setWordWrap(true);
+    for (QLabel* l : {NLabel, PLabel})
+        l->setFixedWidth(260);
+
+    DefaultImage = image(this, "DefaultImage");
+    DefaultImage->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(IconSize, IconSize));
+    DefaultImage->setVisible(false);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Opening  application "), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    OpenAppImage = image(GroupBox1, "OpenAppImage");
+    OpenAppLabel = label(GroupBox1, "OpenAppLabel", QStringLiteral("OpenAppLabel"));
+    setBold(OpenAppLabel);
+
+    CPanel = panel(this, "CPanel");
+    Label1 = label(CPanel, "Label1", QStringLiteral("Description"));
+    DescrEdit = new QLineEdit(CPanel);
+    DescrEdit->setObjectName(QStringLiteral("DescrEdit"));
+    DescrEdit->setMaxLength(255);
+
+    OkBitBtn = new QPushButton(QStringLiteral("O&k"), this);
+    OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
+    OkBitBtn->setDefault(true);
+    CancelBitBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
+    connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
+    connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(AppImage);
+    top->addWidget(AppLabel, 1);
+    auto* details = new QGridLayout;
+    int row = 0;
+    for (auto [caption, value] : {std::pair{NameLabel, NLabel}, std::pair{PathLabel, PLabel},
+                                  std::pair{DateLabel, DLabel}, std::pair{SizeLabel, SLabel}}) {
+        details->addWidget(caption, row, 0, Qt::AlignTop);
+        details->addWidget(value, row++, 1);
+    }
+    auto* props = new QVBoxLayout(PropPanel);
+    props->addLayout(top);
+    props->addWidget(Bevel1);
+    props->addLayout(details);
+
+    auto* opening = new QHBoxLayout(GroupBox1);
+    opening->addWidget(OpenAppImage);
+    opening->addWidget(OpenAppLabel, 1);
+
+    auto* descr = new QVBoxLayout(CPanel);
+    descr->addWidget(Label1);
+    descr->addWidget(DescrEdit);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkBitBtn);
+    buttons->addWidget(CancelBitBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PropPanel);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(CPanel);
+    layout->addLayout(buttons);
+    layout->addWidget(DefaultImage);
+    fixSize();
 }
+
+void TFileForm::FormActivate()
+{
+    CatalogTree& tree = MainForm->Tree;
+    CurData = tree.Item(tree.SelectedIndex()).Data();
+    const std::string path = CurData ? CurData->Path.str() : std::string();
+    ShellServices& shell = Shell();
+
+    const FilePathParts parts = SplitFilePath(path);
+    NLabel->setText(ToQString(parts.name));
+    PLabel->setText(ToQString(parts.folder));
+    // A file gone since the existence test shows no date and no size.
+    DLabel->setText(FileDateText(shell.fileAge(path)));
+    const std::optional<std::int64_t> size = shell.entrySize(path);
+    SLabel->setText(size ? QString::number(*size) : QString());
+
+    DescrEdit->setText(CurData ? ToQString(CurData->Descr.view()) : QString());
+    DescrEdit->setModified(false);
+    DescrEdit->setFocus();
+
+    const QIcon defaultIcon(DefaultImage->pixmap());
+    QIcon icon = shell.fileIcon(path);
+    const FileTypeInfo type = shell.fileType(path);
+    if (!type.registered) {
+        AppLabel->setText(QStringLiteral("Unregistered"));
+        icon = defaultIcon;
+    } else {
+        AppLabel->setText(type.description);
+        if (icon.isNull() && !type.iconLocation.empty()) {
+            const IconLocation location = SplitPath(type.iconLocation);
+            icon = shell.extractIcon(location.file, location.index);
+        }
+        if (icon.isNull())
+            icon = defaultIcon;
+    }
+    showIcon(AppImage, icon);
+
+    if (const std::optional<AppEntry> app = shell.defaultApplication(path)) {
+        const QString exe = app->executable;
+        OpenAppLabel->setText(exe.mid(exe.lastIndexOf(u'/') + 1));
+        if (app->icon.isNull())
+            OpenAppImage->clear();
+        else
+            showIcon(OpenAppImage, app->icon);
+    } else {
+        OpenAppLabel->setText(QStringLiteral("Absent"));
+        OpenAppImage->clear();
+    }
+}
+
+void TFileForm::OkBitBtnClick()
+{
+    CatalogTree& tree = MainForm->Tree;
+    CurData = tree.Item(tree.SelectedIndex()).Data();
+    if (CurData && DescrEdit->isModified()) {
+        CurData->Descr = ShortString(FromQString(DescrEdit->text()));
+        Modified = true;
+    }
+    // Untouched, the description keeps its own bytes: one that is not UTF-8
+    // (from a catalog made on Windows) would change in a round trip through the edit.
+    MainForm->OutlineClick();
+    accept();
+}
+
+void TFileForm::CancelBitBtnClick() { reject(); }

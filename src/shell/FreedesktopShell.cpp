@@ -1,30 +1,352 @@
 // GIO must come before any Qt header: GLib and Qt both use the word "signals".
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include "shell/FreedesktopShell.h"
+#include "shell/SplitPath.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QProcess>
 #include <QStorageInfo>
 
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
 
 namespace {
-QString qpath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+struct GObjectFree {
+    void operator()(gpointer p) const { g_object_unref(p); }
+};
+template <typename T> using GRef = std::unique_ptr<T, GObjectFree>;
+
+struct GFree {
+    void operator()(gpointer p) const { g_free(p); }
+};
+using GChars = std::unique_ptr<char, GFree>;
+
+struct GErrorFree {
+    void operator()(GError* e) const { g_error_free(e); }
+};
+
+QString qtext(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+
+// Relative paths are taken from the current directory, so that what a program
+// receives always begins with "/" and can never be read as an option.
+std::string absolutePath(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    GChars cwd(g_get_current_dir());
+    return std::string(cwd.get()) + "/" + path;
+}
+
+GRef<GFile> fileFor(const std::string& path) { return GRef<GFile>(g_file_new_for_path(absolutePath(path).c_str())); }
+
+// The type that decides which application opens the file: its name, and its
+// contents where the name leaves a doubt.
+std::string contentTypeOf(const std::string& path)
+{
+    GRef<GFile> file = fileFor(path);
+    GRef<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                           G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    if (info) {
+        if (const char* type = g_file_info_get_content_type(info.get()))
+            return type;
+    }
+    GChars guessed(g_content_type_guess(path.c_str(), nullptr, 0, nullptr));
+    return guessed ? std::string(guessed.get()) : std::string();
+}
+
+// The type that the file's name alone gives; empty when the name matches no registered type.
+std::string registeredTypeOfName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    gboolean uncertain = FALSE;
+    GChars type(g_content_type_guess(name.c_str(), nullptr, 0, &uncertain));
+    if (!type || g_content_type_is_unknown(type.get()))
+        return {};
+    return type.get();
+}
+
+// At most this much of an image file is read for its icon.
+constexpr std::streamsize MaxIconFile = 64 << 20;
+
+QIcon iconFromImageFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    QByteArray bytes;
+    char buffer[65536];
+    while (in && bytes.size() < MaxIconFile) {
+        in.read(buffer, sizeof buffer);
+        bytes.append(buffer, static_cast<qsizetype>(in.gcount()));
+    }
+    if (bytes.size() >= MaxIconFile)
+        return {};
+    QImage image;
+    if (!image.loadFromData(bytes))
+        return {};
+    return QIcon(QPixmap::fromImage(image));
+}
+
+// An icon name from the theme, or a file when the name is an absolute path.
+QIcon iconFromName(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    if (name.front() == '/')
+        return iconFromImageFile(name);
+    const QString qname = QString::fromUtf8(name.c_str());
+    return QIcon::hasThemeIcon(qname) ? QIcon::fromTheme(qname) : QIcon();
+}
+
+// The first of a themed icon's names that the theme has; the first name when none.
+std::string themedIconName(GIcon* icon)
+{
+    if (!icon || !G_IS_THEMED_ICON(icon))
+        return {};
+    const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon));
+    if (!names || !names[0])
+        return {};
+    for (const gchar* const* n = names; *n; ++n)
+        if (QIcon::hasThemeIcon(QString::fromUtf8(*n)))
+            return *n;
+    return names[0];
+}
+
+QIcon toQIcon(GIcon* icon)
+{
+    if (!icon)
+        return {};
+    if (G_IS_THEMED_ICON(icon))
+        return iconFromName(themedIconName(icon));
+    if (G_IS_FILE_ICON(icon)) {
+        GChars path(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon))));
+        return path ? iconFromImageFile(path.get()) : QIcon();
+    }
+    return {};
+}
+
+// The program of the application's command line, as its first word: GLib's own
+// answer keeps the quotes of a quoted program path.
+QString executableOf(GAppInfo* app)
+{
+    const char* command = g_app_info_get_commandline(app);
+    gchar** argv = nullptr;
+    QString program;
+    if (command && g_shell_parse_argv(command, nullptr, &argv, nullptr) && argv[0])
+        program = QFile::decodeName(argv[0]);
+    g_strfreev(argv);
+    return program.isEmpty() ? QFile::decodeName(g_app_info_get_executable(app)) : program;
+}
+
+AppEntry toEntry(GAppInfo* app, bool forType)
+{
+    AppEntry e;
+    e.id = qtext(g_app_info_get_id(app));
+    e.name = qtext(g_app_info_get_display_name(app));
+    e.executable = executableOf(app);
+    e.icon = toQIcon(g_app_info_get_icon(app));
+    e.forType = forType;
+    return e;
+}
+
+bool launch(GAppInfo* app, const std::string& path)
+{
+    if (!app)
+        return false;
+    GRef<GFile> file = fileFor(path);
+    GList files{file.get(), nullptr, nullptr};
+    GError* error = nullptr;
+    const bool started = g_app_info_launch(app, &files, nullptr, &error);
+    std::unique_ptr<GError, GErrorFree> guard(error);
+    return started;
+}
+
+bool isDesktopEntry(const std::string& path)
+{
+    constexpr std::string_view suffix = ".desktop";
+    return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A connection of our own to a session bus that is already there, never one
+// started for us; the shared one would end the program if the bus went away.
+GRef<GDBusConnection> existingSessionBus()
+{
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    const bool socket = runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0;
+    if (!(address && *address) && !socket)
+        return {};
+    GChars busAddress(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!busAddress)
+        return {};
+    const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    return GRef<GDBusConnection>(
+        g_dbus_connection_new_for_address_sync(busAddress.get(), flags, nullptr, nullptr, nullptr));
+}
+
+bool busKnowsName(GDBusConnection* bus, const char* name)
+{
+    GVariant* owner = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    if (owner) {
+        gboolean has = FALSE;
+        g_variant_get(owner, "(b)", &has);
+        g_variant_unref(owner);
+        if (has)
+            return true;
+    }
+    GVariant* activatable = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "ListActivatableNames", nullptr,
+                                                        G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
+                                                        nullptr);
+    if (!activatable)
+        return false;
+    bool found = false;
+    GVariantIter* iter = nullptr;
+    g_variant_get(activatable, "(as)", &iter);
+    const gchar* n = nullptr;
+    while (g_variant_iter_loop(iter, "&s", &n))
+        if (g_strcmp0(n, name) == 0)
+            found = true;
+    g_variant_iter_free(iter);
+    g_variant_unref(activatable);
+    return found;
+}
+
+// GNOME's previewer over D-Bus. The request is sent, not waited for: starting
+// the previewer may take a while.
+bool previewOverBus(const std::string& path)
+{
+    static constexpr const char* Previewer = "org.gnome.NautilusPreviewer";
+    GRef<GDBusConnection> bus = existingSessionBus();
+    if (!bus || !busKnowsName(bus.get(), Previewer))
+        return false;
+    GChars uri(g_file_get_uri(fileFor(path).get()));
+    GRef<GDBusMessage> call(
+        g_dbus_message_new_method_call(Previewer, "/org/gnome/NautilusPreviewer", Previewer, "ShowFile"));
+    g_dbus_message_set_body(call.get(), g_variant_new("(sib)", uri.get(), 0, FALSE));
+    g_dbus_message_set_flags(call.get(), G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+    const bool sent = g_dbus_connection_send_message(bus.get(), call.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr,
+                                                     nullptr) &&
+                      g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);
+    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
+    return sent;
+}
+
+// Previewer programs that take a file as their one argument.
+constexpr const char* PreviewPrograms[] = {"sushi", "gloobus-preview"};
+
+// Started with the path's own bytes as one argument: QProcess would pass it
+// through QString and lose bytes that are not UTF-8.
+bool previewWithProgram(const std::string& path)
+{
+    for (const char* name : PreviewPrograms) {
+        GChars program(g_find_program_in_path(name));
+        if (!program)
+            continue;
+        std::string argument = absolutePath(path);
+        char* argv[] = {program.get(), argument.data(), nullptr};
+        GError* error = nullptr;
+        const bool started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr,
+                                           nullptr, &error);
+        std::unique_ptr<GError, GErrorFree> guard(error);
+        if (started)
+            return true;
+    }
+    return false;
+}
+
+// Figures of /proc/meminfo in kB; absent ones are -1.
+std::int64_t meminfo(const char* key)
+{
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    std::int64_t value = 0;
+    std::string unit;
+    while (in >> name >> value) {
+        std::getline(in, unit);
+        if (name.size() > 1 && name.back() == ':' && name.compare(0, name.size() - 1, key) == 0)
+            return value;
+    }
+    return -1;
+}
+
+unsigned percent(std::int64_t part, std::int64_t whole)
+{
+    if (part < 0 || whole <= 0)
+        return 0;
+    return static_cast<unsigned>(std::min<std::int64_t>(100, part * 100 / whole));
+}
+
 } // namespace
 
-bool FreedesktopShell::openDefault(const std::string&) { return false; }
-std::vector<AppEntry> FreedesktopShell::applicationsFor(const std::string&) { return {}; }
-bool FreedesktopShell::launchWith(const QString&, const std::string&) { return false; }
-bool FreedesktopShell::quickView(const std::string&) { return false; }
+bool FreedesktopShell::openDefault(const std::string& path)
+{
+    GRef<GFile> file = fileFor(path);
+    GRef<GAppInfo> app(g_file_query_default_handler(file.get(), nullptr, nullptr));
+    return launch(app.get(), path);
+}
+
+std::vector<AppEntry> FreedesktopShell::applicationsFor(const std::string& path)
+{
+    std::vector<AppEntry> result;
+    std::set<std::string> seen;
+    const std::string type = contentTypeOf(path);
+    GList* forType = type.empty() ? nullptr : g_app_info_get_all_for_type(type.c_str());
+    for (GList* l = forType; l; l = l->next) {
+        auto* app = static_cast<GAppInfo*>(l->data);
+        if (const char* id = g_app_info_get_id(app); id && seen.insert(id).second)
+            result.push_back(toEntry(app, true));
+    }
+    g_list_free_full(forType, g_object_unref);
+    GList* all = g_app_info_get_all();
+    for (GList* l = all; l; l = l->next) {
+        auto* app = static_cast<GAppInfo*>(l->data);
+        if (!g_app_info_should_show(app))
+            continue;
+        if (const char* id = g_app_info_get_id(app); id && seen.insert(id).second)
+            result.push_back(toEntry(app, false));
+    }
+    g_list_free_full(all, g_object_unref);
+    return result;
+}
+
+bool FreedesktopShell::launchWith(const QString& appId, const std::string& path)
+{
+    GRef<GDesktopAppInfo> app(g_desktop_app_info_new(appId.toUtf8().constData()));
+    return launch(app ? G_APP_INFO(app.get()) : nullptr, path);
+}
+
+bool FreedesktopShell::quickView(const std::string& path) { return previewOverBus(path) || previewWithProgram(path); }
 
 bool FreedesktopShell::startProgram(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
 }
 
-bool FreedesktopShell::openFileManager(const std::string&) { return false; }
+bool FreedesktopShell::openFileManager(const std::string& directory)
+{
+    GRef<GAppInfo> app(g_app_info_get_default_for_type("inode/directory", FALSE));
+    return launch(app.get(), directory);
+}
 
 bool FreedesktopShell::fileExists(const std::string& path)
 {
@@ -35,15 +357,17 @@ bool FreedesktopShell::fileExists(const std::string& path)
 std::optional<std::int64_t> FreedesktopShell::entrySize(const std::string& path)
 {
     struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+    if (path.empty() || (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0))
         return std::nullopt;
     return static_cast<std::int64_t>(st.st_size);
 }
 
 QDateTime FreedesktopShell::fileAge(const std::string& path)
 {
-    QFileInfo info(qpath(path));
-    return info.exists() ? info.lastModified() : QDateTime();
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.st_mtim.tv_sec));
 }
 
 std::optional<std::string> FreedesktopShell::longName(const std::string& path)
@@ -58,14 +382,90 @@ std::optional<std::string> FreedesktopShell::longName(const std::string& path)
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-FileTypeInfo FreedesktopShell::fileType(const std::string&) { return {}; }
-QIcon FreedesktopShell::fileIcon(const std::string&) { return {}; }
-std::optional<AppEntry> FreedesktopShell::defaultApplication(const std::string&) { return std::nullopt; }
-FreeResources FreedesktopShell::freeResources() { return {}; }
+FileTypeInfo FreedesktopShell::fileType(const std::string& path)
+{
+    FileTypeInfo info;
+    const std::string type = registeredTypeOfName(path);
+    if (type.empty())
+        return info;
+    info.registered = true;
+    GChars mime(g_content_type_get_mime_type(type.c_str()));
+    info.mimeType = qtext(mime ? mime.get() : type.c_str());
+    GChars description(g_content_type_get_description(type.c_str()));
+    info.description = qtext(description.get());
+    GRef<GIcon> icon(g_content_type_get_icon(type.c_str()));
+    info.iconLocation = themedIconName(icon.get());
+    info.icon = toQIcon(icon.get());
+    return info;
+}
+
+QIcon FreedesktopShell::fileIcon(const std::string& path)
+{
+    if (isDesktopEntry(path)) {
+        GKeyFile* keys = g_key_file_new();
+        QIcon icon;
+        if (g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+            GChars name(g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON, nullptr));
+            if (name)
+                icon = iconFromName(name.get());
+        }
+        g_key_file_free(keys);
+        return icon;
+    }
+    // Image files by their type, or by a suffix that Qt reads as a picture.
+    const std::string type = registeredTypeOfName(path);
+    const bool image = !type.empty() && g_content_type_is_a(type.c_str(), "image/*");
+    const std::string extension = SplitFilePath(path).extension;
+    const QByteArray suffix = QByteArray::fromStdString(extension).mid(1).toLower();
+    if (!image && (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(suffix)))
+        return {};
+    return iconFromImageFile(path);
+}
+
+QIcon FreedesktopShell::extractIcon(const std::string& file, int index)
+{
+    // An icon name or file holds one icon.
+    if (index != 0)
+        return {};
+    return file.empty() || file.front() == '/' ? fileIcon(file) : iconFromName(file);
+}
+
+std::optional<AppEntry> FreedesktopShell::defaultApplication(const std::string& path)
+{
+    GRef<GFile> file = fileFor(path);
+    GRef<GAppInfo> app(g_file_query_default_handler(file.get(), nullptr, nullptr));
+    if (!app)
+        return std::nullopt;
+    return toEntry(app.get(), true);
+}
+
+FreeResources FreedesktopShell::freeResources()
+{
+    FreeResources r;
+    // Kernel: memory still available to programs.
+    r.kernel = percent(meminfo("MemAvailable"), meminfo("MemTotal"));
+    // User: free swap; a system without swap has none to run out of.
+    const std::int64_t swapTotal = meminfo("SwapTotal");
+    r.user = swapTotal == 0 ? 100 : percent(meminfo("SwapFree"), swapTotal);
+    // GDI: file descriptors this process may still open.
+    struct rlimit limit {};
+    std::int64_t open = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.')
+                ++open;
+        ::closedir(d);
+    }
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        r.gdi = percent(static_cast<std::int64_t>(limit.rlim_cur) - open, static_cast<std::int64_t>(limit.rlim_cur));
+    else
+        r.gdi = 100;
+    return r;
+}
 
 DiskSpace FreedesktopShell::diskSpace(const std::string& directory)
 {
-    QStorageInfo info(qpath(directory));
+    QStorageInfo info(QFile::decodeName(QByteArray::fromStdString(directory)));
     if (!info.isValid())
         return {};
     return {info.bytesTotal(), info.bytesAvailable()};

@@ -17,6 +17,7 @@ public:
     std::optional<std::string> longName(const std::string& path) override;
     FileTypeInfo fileType(const std::string& path) override;
     QIcon fileIcon(const std::string& path) override;
+    QIcon extractIcon(const std::string& file, int index) override;
     std::optional<AppEntry> defaultApplication(const std::string& path) override;
     FreeResources freeResources() override;
     DiskSpace diskSpace(const std::string& directory) override;

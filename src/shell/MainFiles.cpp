@@ -1,6 +1,92 @@
+// Opening a referenced file, Quick View, the file manager and the double-click.
 #include "mainwin/Main.h"
 
-void TMainForm::IDM_FOpenClick() {}
-void TMainForm::IDM_QuickViewClick() {}
-void TMainForm::IDM_ExplorerClick() {}
-void TMainForm::OutlineDblClick() {}
+#include "app/MsgBox.h"
+#include "catalog/TNodeData.h"
+#include "settings/Optionsf.h"
+#include "shell/OpenWith.h"
+#include "shell/ShellServices.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cerrno>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// The selected item's data, afresh; an invalid index goes to the error box.
+TNodeData* takeSelected(CatalogTree& tree)
+{
+    CurData = tree.Item(tree.SelectedIndex()).Data();
+    return CurData;
+}
+
+// The existence test of Open and Quick View; says so when it fails.
+bool fileFound(const TNodeData* data)
+{
+    if (data && Shell().fileExists(data->Path.str()))
+        return true;
+    ShowMessage(QStringLiteral("File not found."), QStringLiteral("Attention"), MsgIcon::Warning);
+    return false;
+}
+
+std::string currentDirectory()
+{
+    std::string dir(4096, '\0');
+    while (!::getcwd(dir.data(), dir.size())) {
+        if (errno != ERANGE)
+            return ".";
+        dir.resize(dir.size() * 2);
+    }
+    dir.resize(std::char_traits<char>::length(dir.c_str()));
+    return dir;
+}
+
+} // namespace
+
+void TMainForm::IDM_FOpenClick()
+{
+    TNodeData* data = takeSelected(Tree);
+    if (!fileFound(data))
+        return;
+    const std::string path = data->Path.str();
+    if (Shell().openDefault(path))
+        return;
+    ChooseAndOpen(path, this);
+}
+
+void TMainForm::IDM_QuickViewClick()
+{
+    TNodeData* data = takeSelected(Tree);
+    if (!fileFound(data))
+        return;
+    // No quick viewer installed: nothing happens.
+    Shell().quickView(data->Path.str());
+}
+
+void TMainForm::IDM_ExplorerClick()
+{
+    const QString program = OptionsForm->ExpEdit->text();
+    const bool started = program.isEmpty() ? Shell().openFileManager(currentDirectory())
+                                           : Shell().startProgram(program, {});
+    if (!started)
+        ShowMessage(QStringLiteral("Cannot launch the Explorer"), QStringLiteral("Error"), MsgIcon::Warning);
+}
+
+void TMainForm::OutlineDblClick()
+{
+    const std::int32_t i = Tree.SelectedIndex();
+    if (i == 0)
+        return;
+    const TNodeData* data = Tree.Item(i).Data();
+    // Only the value 1 counts here; other non-zero values come from catalogs written elsewhere.
+    if (!data || data->IsFile != 1)
+        return;
+    if (OptionsForm->OpenRadioButton->isChecked())
+        IDM_FOpenClick();
+    else
+        IDM_EditClick();
+}

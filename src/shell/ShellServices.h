@@ -27,6 +27,8 @@ struct FileTypeInfo {
     QString mimeType;
     QString description;
     QIcon icon;              // the type's icon from the icon theme; null when none
+    // Where the type's icon comes from, as "file,index" or a bare icon name or file; empty when none.
+    std::string iconLocation;
 };
 
 struct DiskSpace {
@@ -69,6 +71,8 @@ public:
     virtual FileTypeInfo fileType(const std::string& path) = 0;
     // The file's own icon (an image or icon file, a desktop entry's Icon=); null when it has none.
     virtual QIcon fileIcon(const std::string& path) = 0;
+    // Icon number index of an icon location's file (a file or an icon name); null when none.
+    virtual QIcon extractIcon(const std::string& file, int index) { return index == 0 ? fileIcon(file) : QIcon(); }
     // The program associated with the file's type.
     virtual std::optional<AppEntry> defaultApplication(const std::string& path) = 0;
 

@@ -73,6 +73,13 @@ QIcon FakeShell::fileIcon(const std::string& path)
     return it == icons.end() ? QIcon() : it->second;
 }
 
+QIcon FakeShell::extractIcon(const std::string& file, int index)
+{
+    calls.push_back({QStringLiteral("extractIcon"), PathString(file), {QString::number(index)}});
+    auto it = iconFiles.find({file, index});
+    return it == iconFiles.end() ? QIcon() : it->second;
+}
+
 std::optional<AppEntry> FakeShell::defaultApplication(const std::string& path)
 {
     auto it = defaultApps.find(extensionOf(path));

@@ -9,7 +9,7 @@
 class FakeShell : public ShellServices {
 public:
     struct Call {
-        QString what;      // "openDefault", "launchWith", "quickView", "startProgram", "openFileManager"
+        QString what;      // "openDefault", "launchWith", "quickView", "startProgram", "openFileManager", "extractIcon"
         QString program;   // the application id or program
         QStringList args;  // the path or arguments
     };
@@ -25,6 +25,7 @@ public:
     std::map<std::string, FileTypeInfo> types; // by extension, e.g. ".txt"
     std::map<std::string, AppEntry> defaultApps; // by extension
     std::map<std::string, QIcon> icons; // by path
+    std::map<std::pair<std::string, int>, QIcon> iconFiles; // by icon file and index
     // Paths that exist as regular files; when useRealFiles is set the file system answers instead.
     std::set<std::string> files;
     bool useRealFiles = true;
@@ -43,6 +44,7 @@ public:
     std::optional<std::string> longName(const std::string& path) override;
     FileTypeInfo fileType(const std::string& path) override;
     QIcon fileIcon(const std::string& path) override;
+    QIcon extractIcon(const std::string& file, int index) override;
     std::optional<AppEntry> defaultApplication(const std::string& path) override;
     FreeResources freeResources() override { return resources; }
     DiskSpace diskSpace(const std::string&) override { return disk; }

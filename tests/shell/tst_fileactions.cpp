@@ -1,0 +1,485 @@
+// Open, Quick View, Explorer, the double-click and the file properties dialog,
+// through the fake shell.
+#include "ShellTestHelpers.h"
+
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "mainwin/Main.h"
+#include "mainwin/Outline.h"
+#include "settings/Optionsf.h"
+#include "shell/Filef.h"
+#include "shell/OpenWith.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTimeZone>
+
+namespace {
+
+QIcon solidIcon(QColor colour)
+{
+    QPixmap p(32, 32);
+    p.fill(colour);
+    return QIcon(p);
+}
+
+bool sameImage(const QLabel* a, const QLabel* b)
+{
+    const QImage x = a->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    return !x.isNull() && x == y;
+}
+
+void touch(const QString& path, const QByteArray& bytes = "data")
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+CatalogNode* addFile(const QString& text, const QString& path, const char* descr = "", std::uint8_t isFile = 1)
+{
+    return addFileItem(PathBytes(path), descr, isFile, FromQString(text));
+}
+
+QStringList what(const FakeShell& shell, bool withIcons = false)
+{
+    QStringList out;
+    for (const auto& c : shell.calls)
+        if (withIcons || c.what != QLatin1String("extractIcon"))
+            out << c.what + u' ' + c.program + u' ' + c.args.join(u'|');
+    return out;
+}
+
+} // namespace
+
+class TestFileActions : public QObject {
+    Q_OBJECT
+private slots:
+    void existenceTest_data();
+    void existenceTest();
+    void openWithChooser_data();
+    void openWithChooser();
+    void explorer_data();
+    void explorer();
+    void doubleClick_data();
+    void doubleClick();
+
+    void propertiesFields();
+    void iconLocation_data();
+    void iconLocation();
+    void typeAndApplication_data();
+    void typeAndApplication();
+    void midnightShowsTheDateAlone();
+    void sizeAbove4GiB();
+    void okAndCancel_data();
+    void okAndCancel();
+    void timeZoneLeftOut_data();
+    void timeZoneLeftOut();
+    void dateInLocales();
+};
+
+void TestFileActions::existenceTest_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("entry"); // what the item's path names
+    QTest::addColumn<bool>("found");
+    for (const char* command : {"IDM_FOpen", "IDM_QuickView"}) {
+        const QString c = QLatin1String(command);
+        QTest::newRow(qPrintable(c + " regular")) << c << "file" << true;
+        QTest::newRow(qPrintable(c + " hidden")) << c << "hidden" << true;
+        QTest::newRow(qPrintable(c + " missing")) << c << "missing" << false;
+        QTest::newRow(qPrintable(c + " directory")) << c << "directory" << false;
+    }
+}
+
+void TestFileActions::existenceTest()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, entry);
+    QFETCH(bool, found);
+    AppFixture app;
+    touch(app.path("file.txt"));
+    touch(app.path(".hidden"));
+    QDir(app.dir()).mkdir("folder.d");
+    const QString path = entry == "file"     ? app.path("file.txt")
+                         : entry == "hidden" ? app.path(".hidden")
+                         : entry == "missing" ? app.path("gone.txt")
+                                              : app.path("folder.d");
+    addFile("item", path);
+    Modified = false;
+    AppFixture::takeMessages();
+    AppFixture::trigger(command.toLatin1().constData());
+    const QString verb = command == "IDM_FOpen" ? "openDefault" : "quickView";
+    if (found) {
+        QCOMPARE(AppFixture::takeMessages(), QStringList());
+        QCOMPARE(what(app.shell), QStringList{verb + "  " + path});
+    } else {
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::shown()[0].caption, QString("Attention"));
+        QCOMPARE(MsgBoxScript::shown()[0].icon, MsgIcon::Warning);
+        QCOMPARE(AppFixture::takeMessages(), QStringList{"File not found."});
+        QCOMPARE(what(app.shell), QStringList());
+    }
+    QVERIFY(!Modified);
+}
+
+void TestFileActions::openWithChooser_data()
+{
+    QTest::addColumn<int>("apps");     // how many applications the shell knows
+    QTest::addColumn<QString>("pick"); // the entry chosen, or "" to cancel
+    QTest::addColumn<QStringList>("expected");
+    const QString p = "/f/my file;$(x).txt"; // completed with the test dir below
+    QTest::newRow("type's own application") << 3 << "Editor" << QStringList{"launchWith editor.desktop " + p};
+    QTest::newRow("one of the others") << 3 << "Viewer" << QStringList{"launchWith viewer.desktop " + p};
+    QTest::newRow("cancel") << 3 << "" << QStringList();
+    QTest::newRow("no application at all") << 0 << "" << QStringList();
+}
+
+void TestFileActions::openWithChooser()
+{
+    QFETCH(int, apps);
+    QFETCH(QString, pick);
+    QFETCH(QStringList, expected);
+    AppFixture app;
+    QDir(app.dir()).mkdir("f");
+    const QString path = app.path("f/my file;$(x).txt");
+    touch(path);
+    for (QString& e : expected)
+        e.replace("/f/my file;$(x).txt", path);
+    app.shell.openDefaultResult = false;
+    const std::vector<AppEntry> known{{"editor.desktop", "Editor", "/usr/bin/editor", {}, true},
+                                      {"other.desktop", "Other", "other", {}, true},
+                                      {"viewer.desktop", "Viewer", "/usr/bin/viewer", {}, false}};
+    app.shell.apps.assign(known.begin(), known.begin() + apps);
+    addFile("item", path);
+
+    QStringList listed;
+    bool shown = false;
+    if (apps > 0)
+        AppFixture::whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<OpenWithDialog*>(w);
+            QVERIFY(dialog);
+            shown = true;
+            const QScopeGuard close([&] {
+                if (dialog->isVisible())
+                    dialog->CancelButton->click();
+            });
+            for (int i = 0; i < dialog->AppList->count(); ++i)
+                listed << dialog->AppList->item(i)->text();
+            const auto items = dialog->AppList->findItems(pick, Qt::MatchExactly);
+            if (items.isEmpty())
+                return;
+            dialog->AppList->setCurrentItem(items.first());
+            dialog->OkButton->click();
+        });
+    AppFixture::trigger("IDM_FOpen");
+    QCOMPARE(shown, apps > 0);
+    if (apps > 0)
+        QCOMPARE(listed, (QStringList{"Editor", "Other", "Other programs", "Viewer"}));
+    QCOMPARE(what(app.shell), QStringList{"openDefault  " + path} + expected);
+    QCOMPARE(AppFixture::takeMessages(), QStringList());
+}
+
+void TestFileActions::explorer_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList failed{"Cannot launch the Explorer"};
+    QTest::newRow("file manager") << "" << true << "openFileManager  %dir" << QStringList();
+    QTest::newRow("no file manager") << "" << false << "openFileManager  %dir" << failed;
+    QTest::newRow("own program, no arguments") << "my fm; ls" << true << "startProgram my fm; ls " << QStringList();
+    QTest::newRow("own program fails") << "nonesuch" << false << "startProgram nonesuch " << failed;
+}
+
+void TestFileActions::explorer()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, starts);
+    QFETCH(QString, call);
+    QFETCH(QStringList, messages);
+    AppFixture app;
+    touch(app.path("a.txt"));
+    addFile("item", app.path("a.txt"));
+    OptionsForm->ExpEdit->setText(program);
+    app.shell.startResult = app.shell.fileManagerResult = starts;
+    AppFixture::trigger("IDM_Explorer");
+    QCOMPARE(what(app.shell), QStringList{QString(call).replace("%dir", QDir::currentPath())});
+    if (!messages.isEmpty()) {
+        QCOMPARE(MsgBoxScript::shown().size(), 1);
+        QCOMPARE(MsgBoxScript::shown()[0].caption, QString("Error"));
+        QCOMPARE(MsgBoxScript::shown()[0].icon, MsgIcon::Warning);
+    }
+    QCOMPARE(AppFixture::takeMessages(), messages);
+}
+
+void TestFileActions::doubleClick_data()
+{
+    QTest::addColumn<bool>("openChosen");
+    QTest::addColumn<int>("isFile");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("open file") << true << 1 << true;
+    QTest::newRow("show properties") << false << 1 << false;
+    QTest::newRow("folder") << true << 0 << false;
+    QTest::newRow("file flag other than 1") << true << 2 << false;
+}
+
+void TestFileActions::doubleClick()
+{
+    QFETCH(bool, openChosen);
+    QFETCH(int, isFile);
+    QFETCH(bool, opens);
+    AppFixture app;
+    // Missing, so that the properties command stops at its own existence test.
+    const QString path = app.path(openChosen ? "a.txt" : "gone.txt");
+    if (openChosen)
+        touch(path);
+    (openChosen ? OptionsForm->OpenRadioButton : OptionsForm->ShowRadioButton)->setChecked(true);
+    CatalogNode* node = addFile("item", isFile ? path : QString(), "", static_cast<std::uint8_t>(isFile));
+    TOutline* view = MainForm->Outline;
+    const QRect r = view->visualRect(MainForm->IndexOf(node));
+    QVERIFY(r.isValid());
+    // A double-click as a mouse gives it: a click, then the second press.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(what(app.shell), opens ? QStringList{"openDefault  " + path} : QStringList());
+    if (openChosen)
+        QCOMPARE(AppFixture::takeMessages(), QStringList());
+}
+
+void TestFileActions::propertiesFields()
+{
+    AppFixture app;
+    QDir(app.dir()).mkdir("sub dir");
+    const QString path = app.path("sub dir/Report 2004.final.doc");
+    touch(path, QByteArray(1234567, 'x'));
+    addFile("A long name the user gave", path, "described");
+    showProperties([&](TFileForm* f) {
+        QCOMPARE(f->NLabel->text(), QString("Report 2004.final.doc"));
+        QCOMPARE(f->PLabel->text(), app.path("sub dir") + "/");
+        QCOMPARE(f->SLabel->text(), QString("1234567"));
+        QCOMPARE(f->DLabel->text(), FileDateText(QFileInfo(path).lastModified()));
+        QCOMPARE(f->DescrEdit->text(), QString("described"));
+        QVERIFY(!f->DescrEdit->isModified());
+        QCOMPARE(f->focusWidget(), f->DescrEdit);
+    });
+
+    // Gone since the existence test: the dialog still fills, without date and size.
+    QFile::remove(path);
+    showProperties([&](TFileForm* f) {
+        QCOMPARE(f->NLabel->text(), QString("Report 2004.final.doc"));
+        QCOMPARE(f->DLabel->text(), QString());
+        QCOMPARE(f->SLabel->text(), QString());
+    });
+}
+
+void TestFileActions::iconLocation_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("index");
+    QTest::newRow("no comma") << "shell.icons" << "shell.icons" << 0;
+    QTest::newRow("placeholder") << "shell.icons,%1" << "shell.icons" << 0;
+    QTest::newRow("blank and digit") << "shell.icons, 2" << "shell.icons" << 2;
+    QTest::newRow("above 16 bits") << "shell.icons,65539" << "shell.icons" << 3;
+    QTest::newRow("letters") << "shell.icons,abc" << "shell.icons" << 0;
+}
+
+void TestFileActions::iconLocation()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, file);
+    QFETCH(int, index);
+    AppFixture app;
+    touch(app.path("a.typ"));
+    app.shell.types[".typ"] = FileTypeInfo{true, "application/x-typ", "Typ document", {}, PathBytes(location)};
+    app.shell.iconFiles[{PathBytes(file), index}] = solidIcon(Qt::red);
+    app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", "Typ", "/opt/typ/bin/typview", solidIcon(Qt::blue), true};
+    addFile("a", app.path("a.typ"));
+    showProperties([&](TFileForm* f) {
+        QCOMPARE(QColor(centre(f->AppImage)), QColor(Qt::red));
+        // An index that is no number does not stop the filling.
+        QCOMPARE(f->AppLabel->text(), QString("Typ document"));
+        QCOMPARE(f->OpenAppLabel->text(), QString("typview"));
+        QCOMPARE(QColor(centre(f->OpenAppImage)), QColor(Qt::blue));
+    });
+    QCOMPARE(what(app.shell, true), QStringList{"extractIcon " + file + " " + QString::number(index)});
+}
+
+void TestFileActions::typeAndApplication_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<bool>("ownIcon");
+    QTest::addColumn<QString>("iconLocation");
+    QTest::addColumn<bool>("hasApp");
+    QTest::addColumn<QString>("typeText");
+    QTest::addColumn<QString>("shown"); // "own", "type" or "default"
+    QTest::addColumn<QString>("appText");
+    QTest::newRow("own icon, registered") << true << true << "type.icon" << true << "Typ document" << "own" << "typview";
+    QTest::newRow("own icon, unregistered") << false << true << "" << true << "Unregistered" << "default" << "typview";
+    QTest::newRow("type icon") << true << false << "type.icon" << false << "Typ document" << "type" << "Absent";
+    QTest::newRow("type without icon") << true << false << "" << false << "Typ document" << "default" << "Absent";
+    QTest::newRow("type icon missing") << true << false << "gone.icon" << false << "Typ document" << "default"
+                                       << "Absent";
+    QTest::newRow("nothing known") << false << false << "" << false << "Unregistered" << "default" << "Absent";
+}
+
+void TestFileActions::typeAndApplication()
+{
+    QFETCH(bool, registered);
+    QFETCH(bool, ownIcon);
+    QFETCH(QString, iconLocation);
+    QFETCH(bool, hasApp);
+    QFETCH(QString, typeText);
+    QFETCH(QString, shown);
+    QFETCH(QString, appText);
+    AppFixture app;
+    const QString path = app.path("a.typ");
+    touch(path);
+    if (registered)
+        app.shell.types[".typ"] = FileTypeInfo{true, "application/x-typ", "Typ document", {}, PathBytes(iconLocation)};
+    if (ownIcon)
+        app.shell.icons[PathBytes(path)] = solidIcon(Qt::green);
+    app.shell.iconFiles[{"type.icon", 0}] = solidIcon(Qt::red);
+    if (hasApp)
+        app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", "Typ", "/opt/typ/bin/typview", {}, true};
+    addFile("a", path);
+    showProperties([&](TFileForm* f) {
+        QCOMPARE(f->AppLabel->text(), typeText);
+        if (shown == "default")
+            QVERIFY(sameImage(f->AppImage, f->DefaultImage));
+        else
+            QCOMPARE(QColor(centre(f->AppImage)), QColor(shown == "own" ? Qt::green : Qt::red));
+        QCOMPARE(f->OpenAppLabel->text(), appText);
+        // An application without an icon, or none, leaves the picture empty.
+        QVERIFY(f->OpenAppImage->pixmap().isNull());
+    });
+}
+
+void TestFileActions::midnightShowsTheDateAlone()
+{
+    AppFixture app;
+    const QString path = app.path("a.txt");
+    touch(path);
+    const QDate day(2004, 6, 15);
+    const struct {
+        QTime time;
+        bool withTime;
+    } cases[] = {{QTime(0, 0, 0), false}, {QTime(0, 0, 2), true}, {QTime(23, 59, 58), true}};
+    addFile("a", path);
+    for (const auto& c : cases) {
+        const QDateTime when(day, c.time);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+        f.close();
+        const QString date = QLocale::system().toString(day, QLocale::ShortFormat);
+        showProperties([&](TFileForm* form) {
+            if (c.withTime) {
+                QVERIFY2(form->DLabel->text().startsWith(date + " "), qPrintable(form->DLabel->text()));
+                QVERIFY(form->DLabel->text().contains(c.time.toString("ss")));
+            } else {
+                QCOMPARE(form->DLabel->text(), date);
+            }
+        });
+    }
+}
+
+void TestFileActions::sizeAbove4GiB()
+{
+    AppFixture app;
+    const QString path = app.path("big.bin");
+    const qint64 size = 5LL * 1024 * 1024 * 1024 + 7;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    if (!f.resize(size))
+        QSKIP("this file system cannot hold a sparse file of 5 GiB");
+    f.close();
+    addFile("big", path);
+    showProperties([&](TFileForm* form) { QCOMPARE(form->SLabel->text(), QString::number(size)); });
+}
+
+void TestFileActions::okAndCancel_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("typed"); // "" for untouched
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("ok untouched") << QByteArray("old") << "" << true << QByteArray("old") << false;
+    QTest::newRow("ok untouched, not UTF-8") << QByteArray("caf\xe9") << "" << true << QByteArray("caf\xe9") << false;
+    QTest::newRow("ok edited") << QByteArray("old") << "new text" << true << QByteArray("new text") << true;
+    QTest::newRow("ok typed back") << QByteArray("old") << "old" << true << QByteArray("old") << true;
+    QTest::newRow("ok cleared") << QByteArray("old") << "\b" << true << QByteArray() << true;
+    QTest::newRow("cancel edited") << QByteArray("old") << "new text" << false << QByteArray("old") << false;
+}
+
+void TestFileActions::okAndCancel()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, modified);
+    AppFixture app;
+    touch(app.path("a.txt"));
+    CatalogNode* node = addFile("a", app.path("a.txt"), before.constData());
+    Modified = false;
+    showProperties(
+        [&](TFileForm* f) {
+            if (typed.isEmpty())
+                return;
+            f->DescrEdit->selectAll();
+            QTest::keyClick(f->DescrEdit, Qt::Key_Backspace);
+            if (typed != "\b")
+                QTest::keyClicks(f->DescrEdit, typed);
+        },
+        ok);
+    QCOMPARE(QByteArray::fromStdString(node->Data()->Descr.str()), after);
+    QCOMPARE(Modified, modified);
+    // Ok shows the item again.
+    QCOMPARE(MainForm->DMemo->toPlainText(), ToQString(after.toStdString()));
+}
+
+void TestFileActions::timeZoneLeftOut_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zone at the end") << "HH:mm:ss t" << "HH:mm:ss";
+    QTest::newRow("long zone name") << "h:mm:ss AP tttt" << "h:mm:ss AP";
+    QTest::newRow("zone first") << "t HH:mm:ss" << "HH:mm:ss";
+    QTest::newRow("zone in between") << "HH:mm:ss t AP" << "HH:mm:ss AP";
+    QTest::newRow("quoted t stays") << "HH 'h' mm 'tt' ss t" << "HH 'h' mm 'tt' ss";
+    QTest::newRow("no zone") << "HH:mm:ss" << "HH:mm:ss";
+}
+
+void TestFileActions::timeZoneLeftOut()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    QCOMPARE(WithoutTimeZone(format), expected);
+}
+
+void TestFileActions::dateInLocales()
+{
+    const QDateTime when(QDate(2004, 6, 15), QTime(13, 2, 4));
+    for (const char* name : {"en_US", "de_DE", "ja_JP"}) {
+        const QLocale locale{QLatin1String(name)};
+        const QString text = FileDateText(when, locale);
+        QVERIFY2(text.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + " "), qPrintable(text));
+        QVERIFY2(text.contains("04"), qPrintable(text));
+        QVERIFY2(!text.contains(when.timeZoneAbbreviation()), qPrintable(text));
+    }
+}
+
+QLY_GUI_TEST_MAIN(TestFileActions)
+#include "tst_fileactions.moc"

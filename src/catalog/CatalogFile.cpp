@@ -217,19 +217,21 @@ int createTemporary(const std::string& directory, std::string& name, FileHandle&
     return EEXIST;
 }
 
+// Takes the bytes a block at a time; 0 or an errno.
+using Sink = std::function<int(const unsigned char* bytes, std::size_t size)>;
+
 // Writes header and records; 0 or an errno.
-int writeRecords(CatalogTree& tree, int fd)
+int writeRecords(CatalogTree& tree, const Sink& sink)
 {
     const std::int32_t count = tree.ItemCount();
     const std::size_t blockSize = std::min(BlockSize, CatalogHeaderSize + static_cast<std::size_t>(count) * CatalogRecordSize);
     auto block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
     putHeader(block.get(), count);
     std::size_t used = CatalogHeaderSize;
-    int writeNumber = 0;
     std::int32_t written = 0;
     for (CatalogNode* node = tree.First(); node && written < count; node = tree.Next(node), ++written) {
         if (used + CatalogRecordSize > blockSize) {
-            if (const int err = writeAll(fd, block.get(), used, writeNumber))
+            if (const int err = sink(block.get(), used))
                 return err;
             used = 0;
         }
@@ -239,7 +241,7 @@ int writeRecords(CatalogTree& tree, int fd)
     // A walk that disagrees with the count would make a file that lies about itself.
     if (written != count)
         return EIO;
-    return writeAll(fd, block.get(), used, writeNumber);
+    return sink(block.get(), used);
 }
 
 void syncDirectory(const std::string& directory) noexcept
@@ -270,7 +272,9 @@ CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName)
     if (target.exists && ::fchmod(file.get(), target.mode) != 0)
         err = errno;
     if (!err)
-        err = writeRecords(tree, file.get());
+        err = writeRecords(tree, [fd = file.get(), writeNumber = 0](const unsigned char* p, std::size_t n) mutable {
+            return writeAll(fd, p, n, writeNumber);
+        });
     if (!err)
         err = injected(CatalogWriteStep::Sync);
     if (!err && ::fsync(file.get()) != 0)
@@ -290,23 +294,52 @@ CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName)
     return {};
 }
 
+std::string EncodeCatalog(CatalogTree& tree)
+{
+    std::string bytes;
+    bytes.reserve(CatalogHeaderSize + CatalogRecordSize * static_cast<std::size_t>(tree.ItemCount()));
+    writeRecords(tree, [&bytes](const unsigned char* p, std::size_t n) {
+        bytes.append(reinterpret_cast<const char*>(p), n);
+        return 0;
+    });
+    return bytes;
+}
+
+namespace {
+// Fills up to n bytes; fewer only at the end. err is set on a read error.
+using Source = std::function<std::size_t(unsigned char* into, std::size_t n, int& err)>;
+
+CatalogReadResult readFrom(const Source& source, std::uint64_t size, CatalogTree& into);
+
+CatalogReadResult cannotOpenFile(int err, CatalogTree& into)
+{
+    into.Clear();
+    CatalogReadResult result;
+    result.status = CatalogReadStatus::CannotOpen;
+    result.reason = describe(err);
+    return result;
+}
+} // namespace
+
+CatalogReadResult ReadCatalogBytes(std::string_view bytes, CatalogTree& into)
+{
+    std::size_t at = 0;
+    return readFrom(
+        [&](unsigned char* p, std::size_t n, int& err) {
+            err = 0;
+            n = std::min(n, bytes.size() - at);
+            if (n > 0)
+                std::memcpy(p, bytes.data() + at, n);
+            at += n;
+            return n;
+        },
+        bytes.size(), into);
+}
+
 CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into)
 {
-    using Status = CatalogReadStatus;
-    CatalogReadResult result;
     into.Clear();
-    auto refuse = [&](Status status) {
-        into.Clear();
-        result.status = status;
-        if (status != Status::CannotOpen)
-            result.messages = {InvalidFileFormat};
-        return result;
-    };
-    auto cannotOpen = [&](int err) {
-        result.reason = describe(err);
-        return refuse(Status::CannotOpen);
-    };
-
+    auto cannotOpen = [&into](int err) { return cannotOpenFile(err, into); };
     if (fileName.empty())
         return cannotOpen(ENOENT);
     // Non-blocking, so that a pipe given as the name cannot hang the reader.
@@ -321,9 +354,27 @@ CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into)
     if (!S_ISREG(st.st_mode))
         return cannotOpen(EINVAL);
 
+    return readFrom([fd = file.get()](unsigned char* p, std::size_t n, int& err) { return readAll(fd, p, n, err); },
+                    static_cast<std::uint64_t>(st.st_size), into);
+}
+
+namespace {
+CatalogReadResult readFrom(const Source& source, std::uint64_t fileSize, CatalogTree& into)
+{
+    using Status = CatalogReadStatus;
+    CatalogReadResult result;
+    into.Clear();
+    auto refuse = [&](Status status) {
+        into.Clear();
+        result.status = status;
+        result.messages = {InvalidFileFormat};
+        return result;
+    };
+    auto cannotOpen = [&into](int err) { return cannotOpenFile(err, into); };
+
     unsigned char header[CatalogHeaderSize];
     int err = 0;
-    if (readAll(file.get(), header, sizeof header, err) < sizeof header)
+    if (source(header, sizeof header, err) < sizeof header)
         return err ? cannotOpen(err) : refuse(Status::ShortHeader);
 
     const bool signatureOk = header[0] == CatalogSignature.size() && std::memcmp(header + 1, CatalogSignature.data(), CatalogSignature.size()) == 0;
@@ -344,8 +395,7 @@ CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into)
     if (count <= 0)
         return result;
     // Checked against the size before anything is allocated for the records.
-    const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, CatalogHeaderSize));
-    const auto present = (size - CatalogHeaderSize) / CatalogRecordSize;
+    const auto present = (std::max<std::uint64_t>(fileSize, CatalogHeaderSize) - CatalogHeaderSize) / CatalogRecordSize;
     if (static_cast<std::uint64_t>(count) > present)
         return refuse(Status::Truncated);
 
@@ -383,7 +433,7 @@ CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into)
     for (std::int32_t k = 0; k < count;) {
         const std::size_t n = std::min<std::size_t>(blockRecords, static_cast<std::size_t>(count - k));
         const std::size_t want = n * CatalogRecordSize;
-        if (readAll(file.get(), block.get(), want, err) < want)
+        if (source(block.get(), want, err) < want)
             return err ? cannotOpen(err) : refuse(Status::Truncated);
         for (std::size_t r = 0; r < n; ++r, ++k) {
             const unsigned char* rec = block.get() + r * CatalogRecordSize;
@@ -419,3 +469,4 @@ CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into)
         return refuse(Status::TooDeep);
     return result;
 }
+} // namespace

@@ -64,3 +64,8 @@ struct CatalogReadResult {
 // does into hold the catalog (every branch collapsed), for the caller to take
 // over with ReplaceWith; otherwise into is left empty.
 CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into);
+
+// The same checks on bytes in memory, and the bytes the writer would write:
+// for the fuzzer, which has no time for files.
+CatalogReadResult ReadCatalogBytes(std::string_view bytes, CatalogTree& into);
+std::string EncodeCatalog(CatalogTree& tree);

@@ -118,6 +118,7 @@ void TestCatalogFile::roundTrip()
     const QByteArray written = readAll(path);
     QCOMPARE(written.size(), 26 + 771 * qsizetype(recs.size()));
     QCOMPARE(written, catalogFile(recs));
+    QCOMPARE(QByteArray::fromStdString(EncodeCatalog(source)), written);
 
     CatalogTree back;
     const CatalogReadResult r = ReadCatalog(bytesOf(path), back);
@@ -220,6 +221,12 @@ void TestCatalogFile::crafted()
     QCOMPARE(messagesOf(r), messages);
     QCOMPARE(r.ok(), messages.isEmpty());
     QCOMPARE(dumpTree(into), tree);
+
+    // The fuzzer reads from memory: it must see the same.
+    CatalogTree fromMemory;
+    const CatalogReadResult m = ReadCatalogBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), fromMemory);
+    QCOMPARE(messagesOf(m), messages);
+    QCOMPARE(dumpTree(fromMemory), tree);
 }
 
 void TestCatalogFile::cannotOpen_data()

@@ -51,6 +51,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 TMainForm::~TMainForm()
 {
     // The model unhooks itself from the tree before the tree goes.
+    // The viewport still gets events while the view is half destroyed.
+    Outline->viewport()->removeEventFilter(this);
     delete Outline;
     Outline = nullptr;
     delete OutlineItems;

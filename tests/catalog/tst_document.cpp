@@ -246,7 +246,7 @@ void TestDocument::openAccepted()
     QCOMPARE(MainForm->PopupMenu, MainForm->FolderPopup);
     QVERIFY(!Modified);
 
-    // Save writes into the listed directory, even when the working directory moved.
+    // Save writes to the listed file: CurrentFile has no directory, and the working directory is the listed one.
     change();
     AppFixture::trigger("IDM_Save");
     QVERIFY(!Modified);

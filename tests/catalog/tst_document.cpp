@@ -306,10 +306,15 @@ void TestDocument::openRefused_data()
     row("text file", "t.qly", "Just a line of text, longer than a header.\n", {format, version});
     row("version 9", "v.qly", catalogHeader(0, "Virtual Folders File", 20, 9), {version});
     row("signature case", "s.qly", catalogHeader(0, "VIRTUAL Folders File"), {format});
+    row("signature length byte 19", "s19.qly", catalogHeader(0, "Virtual Folders File", 19), {format});
     row("short", "short.qly", "Virtual", {format});
     row("count beyond the file", "c.qly", catalogHeader(5) + catalogRecord({1, "a"}), {format});
     row("first level 0", "l.qly", catalogFile(Recs{{0, "a"}}), {format});
     row("climbs above the root", "up.qly", catalogFile(Recs{{1, "a"}, {4, "b"}, {1, "c"}}), {format});
+    Recs deep;
+    for (int l = 1; l <= 257; ++l)
+        deep.push_back({l, "L"});
+    row("257 levels deep", "deep.qly", catalogFile(deep), {format});
     row("nothing selected", "", {}, {QStringLiteral("Cannot open ")});
     row("removed after listing", "gone.qly", "x", {QStringLiteral("Cannot open gone.qly")});
 }

@@ -9,3 +9,6 @@ extern bool Modified;
 extern bool AutoOpening; // set while the last catalog is reopened at start-up
 // The options record's last catalog, read at start-up; the reader opens it while AutoOpening is set.
 extern std::string LastFile;
+
+// Shows CurrentFile in the main window's title.
+void ShowCurrentFileInTitle();

@@ -1,9 +1,80 @@
 #include "mainwin/Main.h"
 
-void TMainForm::IDM_NewClick() {}
-void TMainForm::IDM_OpenClick() {}
-void TMainForm::IDM_SaveClick() {}
-void TMainForm::IDM_SaveasClick() {}
-void TMainForm::IDM_ExitClick() {}
-void TMainForm::SaveChanges() {}
-bool TMainForm::QueryClose() { return true; }
+#include "app/MsgBox.h"
+#include "catalog/Document.h"
+#include "catalog/Openf.h"
+#include "catalog/QtText.h"
+#include "catalog/Savef.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+void ShowCurrentFileInTitle()
+{
+    MainForm->setWindowTitle(QStringLiteral("Quillery - ") + PathString(CurrentFile));
+}
+
+bool TMainForm::SaveChanges()
+{
+    if (!Modified)
+        return true;
+    const MsgAnswer answer = ShowMessage(QStringLiteral("Save changes to ") + PathString(CurrentFile) + QLatin1Char('?'),
+                                         QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNo,
+                                         MsgAnswer::Yes, this);
+    if (answer == MsgAnswer::No)
+        return true; // whoever discards the catalog clears Modified
+    if (CurrentFile == UntitledName)
+        IDM_SaveasClick();
+    else
+        IDM_SaveClick();
+    // A cancelled save dialog or a failed save leaves the changes unsaved.
+    return !Modified;
+}
+
+void TMainForm::IDM_NewClick()
+{
+    if (!SaveChanges())
+        return;
+    ApplyEnabling(EnableEvent::NewCatalog);
+    setWindowTitle(QStringLiteral("Quillery - ") + QLatin1String(UntitledName));
+    PathPanel->clear();
+    DMemo->clear();
+    DisposeNodes();
+    Tree.Clear();
+    CurrentFile = UntitledName;
+    Modified = false;
+    PopupMenu = nullptr;
+}
+
+void TMainForm::IDM_OpenClick()
+{
+    ApplyEnabling(EnableEvent::OpenCommand);
+    if (!SaveChanges())
+        return;
+    AutoOpening = false;
+    OpenForm->ShowModal();
+}
+
+void TMainForm::IDM_SaveClick() { SaveForm->SaveFile(); }
+
+void TMainForm::IDM_SaveasClick() { SaveForm->ShowModal(); }
+
+void TMainForm::IDM_ExitClick()
+{
+    if (!SaveChanges())
+        return;
+    DisposeNodes();
+    Modified = false;
+    ExitRequested = true;
+    close();
+}
+
+bool TMainForm::QueryClose()
+{
+    // However the window is closed, unsaved changes get the same question as Exit.
+    if (!SaveChanges())
+        return false;
+    DisposeNodes();
+    Modified = false;
+    return true;
+}

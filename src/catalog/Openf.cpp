@@ -1,11 +1,102 @@
 #include "catalog/Openf.h"
 
+#include "app/Application.h"
+#include "app/MsgBox.h"
+#include "catalog/CatalogFile.h"
+#include "catalog/Document.h"
+#include "catalog/FormParts.h"
+#include "catalog/QtText.h"
+#include "mainwin/Main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+
 TOpenForm* OpenForm = nullptr;
 
-TOpenForm::TOpenForm(QWidget* parent) : TForm(parent)
+TOpenForm::TOpenForm(QWidget* parent) : TForm(parent), m_directory(QDir::currentPath())
 {
     setObjectName(QStringLiteral("OpenForm"));
     setWindowTitle(QStringLiteral("Open file"));
+
+    OpenImage = MakeFormImage(this, "OpenImage", QStyle::SP_DialogOpenButton);
+
+    SelectLabel = new QLabel(QStringLiteral("Select the file to open (*.qly)"), this);
+    SelectLabel->setObjectName(QStringLiteral("SelectLabel"));
+
+    FileListBox = new QListWidget(this);
+    FileListBox->setObjectName(QStringLiteral("FileListBox"));
+    FileListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    FileListBox->setIconSize(QSize(16, 16));
+    FileListBox->setMinimumSize(260, 160);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(OpenImage, 0, 0, Qt::AlignTop);
+    grid->addWidget(SelectLabel, 0, 1);
+    grid->addWidget(FileListBox, 1, 0, 1, 2);
+    const OkCancelButtons buttons = AddOkCancel(this, grid, 2, 2, [this] { OkBitBtnClick(); }, [this] { CancelBitBtnClick(); });
+    OkBitBtn = buttons.ok;
+    CancelBitBtn = buttons.cancel;
+    fixSize();
 }
 
-void TOpenForm::OkBitBtnClick() {}
+void TOpenForm::FormActivate()
+{
+    // Read afresh each time, so that catalogs saved meanwhile show up.
+    FileListBox->clear();
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    const QStringList names = QDir(m_directory).entryList({QStringLiteral("*.qly")}, QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        new QListWidgetItem(icon, name, FileListBox);
+    FileListBox->setCurrentRow(-1);
+    FileListBox->clearSelection();
+    FileListBox->setFocus();
+}
+
+void TOpenForm::CancelBitBtnClick() { reject(); }
+
+bool TOpenForm::OkBitBtnClick()
+{
+    std::string name;
+    std::string path;
+    if (AutoOpening) {
+        name = LastFile;
+        path = LastFile;
+    } else {
+        const QList<QListWidgetItem*> chosen = FileListBox->selectedItems();
+        if (!chosen.isEmpty()) {
+            const QString entry = chosen.front()->text();
+            name = PathBytes(entry);
+            path = PathBytes(QDir(m_directory).filePath(entry));
+        }
+    }
+
+    CatalogTree loaded;
+    const CatalogReadResult result = ReadCatalog(path, loaded);
+    hide();
+    reject();
+    if (!result.ok()) {
+        if (result.status == CatalogReadStatus::CannotOpen)
+            ShowMessage(QStringLiteral("Cannot open ") + PathString(name), QStringLiteral("Attention"), MsgIcon::Warning);
+        for (const char* message : result.messages)
+            ShowMessage(QString::fromLatin1(message), QStringLiteral("Attention"), MsgIcon::Warning);
+        return false;
+    }
+
+    TMainForm& main = *MainForm;
+    main.ApplyEnabling(EnableEvent::OpeningBeforeLoad);
+    main.DisposeNodes();
+    main.Tree.ReplaceWith(loaded);
+    // The catalog the changes belonged to is gone; the user has been asked.
+    Modified = false;
+    CurrentFile = name;
+    ShowCurrentFileInTitle();
+    main.ApplyEnabling(EnableEvent::OpenedAfterLoad);
+    main.OutlineClick();
+    return true;
+}
+

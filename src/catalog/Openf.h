@@ -1,12 +1,35 @@
 #pragma once
 #include "app/Form.h"
 
+class QLabel;
+class QListWidget;
+class QPushButton;
+
 class TOpenForm : public TForm {
     Q_OBJECT
 public:
     explicit TOpenForm(QWidget* parent = nullptr);
-    // The catalog reader; with AutoOpening set it reads the file named by LastFile.
-    void OkBitBtnClick();
+
+    QLabel* OpenImage = nullptr;
+    QLabel* SelectLabel = nullptr;
+    QListWidget* FileListBox = nullptr;
+    QPushButton* OkBitBtn = nullptr;
+    QPushButton* CancelBitBtn = nullptr;
+
+    // The directory the list shows: the one current when the dialog was made.
+    QString Directory() const { return m_directory; }
+
+    // The reader: the entry selected in the list, or LastFile while AutoOpening
+    // is set (the reopening at start-up calls it directly). The open catalog is
+    // replaced only by a whole, sound file. True when the file was taken.
+    bool OkBitBtnClick();
+    void CancelBitBtnClick();
+
+protected:
+    void FormActivate() override;
+
+private:
+    QString m_directory;
 };
 
 extern TOpenForm* OpenForm;

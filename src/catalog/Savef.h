@@ -1,10 +1,35 @@
 #pragma once
 #include "app/Form.h"
 
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 class TSaveForm : public TForm {
     Q_OBJECT
 public:
     explicit TSaveForm(QWidget* parent = nullptr);
+
+    QLabel* SaveImage = nullptr;
+    QLabel* SaveLabel = nullptr;
+    QLineEdit* SaveEdit = nullptr;
+    QPushButton* OkBitBtn = nullptr;
+    QPushButton* CancelBitBtn = nullptr;
+
+    // The writer: the whole catalog to CurrentFile (or to fileName), replacing
+    // the old file only once the new one is complete. On success Modified is
+    // cleared; on failure the user is told why and Modified stays as it was.
+    bool SaveFile();
+    bool SaveFile(const std::string& fileName);
+
+    // Names the document after the typed text once the catalog is saved under it.
+    void OkBitBtnClick();
+    void CancelBitBtnClick();
+
+protected:
+    void FormActivate() override;
 };
 
 extern TSaveForm* SaveForm;

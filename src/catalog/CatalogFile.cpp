@@ -1,0 +1,471 @@
+#include "catalog/CatalogFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Records move in blocks of about 1 MiB: few system calls, and the block
+// stays in the cache while it is filled or taken apart.
+constexpr std::size_t BlockRecords = 1360;
+constexpr std::size_t BlockSize = CatalogHeaderSize + BlockRecords * CatalogRecordSize;
+
+constexpr std::size_t NameAt = 0;
+constexpr std::size_t LevelAt = 256;
+constexpr std::size_t IsFileAt = 258;
+constexpr std::size_t PathAt = 259;
+constexpr std::size_t DescrAt = 515;
+constexpr std::size_t FieldRoom = 255;
+
+class FileHandle {
+public:
+    explicit FileHandle(int fd = -1) noexcept : m_fd(fd) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    ~FileHandle() { reset(); }
+    int get() const noexcept { return m_fd; }
+    void reset() noexcept
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    // Closes and reports what close says: on some file systems the last
+    // write error only shows here.
+    int close() noexcept
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    int m_fd;
+};
+
+std::string describe(int err)
+{
+    return std::strerror(err);
+}
+
+int injected(CatalogWriteStep step, int n = 0)
+{
+    return CatalogWriteFault ? CatalogWriteFault(step, n) : 0;
+}
+
+void putString(unsigned char* field, std::string_view text) noexcept
+{
+    const std::size_t n = std::min(text.size(), FieldRoom);
+    field[0] = static_cast<unsigned char>(n);
+    std::memcpy(field + 1, text.data(), n);
+    std::memset(field + 1 + n, 0, FieldRoom - n);
+}
+
+std::string_view getString(const unsigned char* field) noexcept
+{
+    return {reinterpret_cast<const char*>(field + 1), field[0]};
+}
+
+void putHeader(unsigned char* h, std::int32_t count) noexcept
+{
+    h[0] = static_cast<unsigned char>(CatalogSignature.size());
+    std::memcpy(h + 1, CatalogSignature.data(), CatalogSignature.size());
+    h[21] = CatalogVersion;
+    const auto c = static_cast<std::uint32_t>(count);
+    for (int b = 0; b < 4; ++b)
+        h[22 + b] = static_cast<unsigned char>(c >> (8 * b));
+}
+
+void putRecord(unsigned char* r, const CatalogNode& node) noexcept
+{
+    static const TNodeData NoData;
+    const TNodeData& data = node.Data() ? *node.Data() : NoData;
+    putString(r + NameAt, node.Text().view());
+    const auto level = static_cast<std::uint16_t>(node.Level());
+    r[LevelAt] = static_cast<unsigned char>(level & 0xFF);
+    r[LevelAt + 1] = static_cast<unsigned char>(level >> 8);
+    r[IsFileAt] = data.IsFile;
+    putString(r + PathAt, data.Path.view());
+    putString(r + DescrAt, data.Descr.view());
+}
+
+// 0 or the errno of the failed write.
+int writeAll(int fd, const unsigned char* p, std::size_t n, int& writeNumber)
+{
+    while (n > 0) {
+        if (const int err = injected(CatalogWriteStep::Write, writeNumber++))
+            return err;
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (done == 0)
+            return ENOSPC;
+        p += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+// Reads up to n bytes; fewer only at the end of the file.
+std::size_t readAll(int fd, unsigned char* p, std::size_t n, int& err)
+{
+    std::size_t got = 0;
+    err = 0;
+    while (got < n) {
+        const ssize_t done = ::read(fd, p + got, n - got);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        if (done == 0)
+            break;
+        got += static_cast<std::size_t>(done);
+    }
+    return got;
+}
+
+// The file a save replaces, found before anything is written.
+struct SaveTarget {
+    std::string path;      // symbolic links resolved
+    std::string directory; // where the temporary file goes
+    bool exists = false;
+    mode_t mode = 0;
+};
+
+int findTarget(const std::string& fileName, SaveTarget& t)
+{
+    if (fileName.empty())
+        return ENOENT;
+    t.path = fileName;
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Replacing the link itself would cut it off from its file.
+        if (char* real = ::realpath(fileName.c_str(), nullptr)) {
+            t.path = real;
+            std::free(real);
+        }
+    }
+    if (::stat(t.path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (!S_ISREG(st.st_mode))
+            return EINVAL;
+        // A file its owner made read-only is not to be replaced behind his
+        // back; the mode bits count even for root, whom access() lets through.
+        if (::access(t.path.c_str(), W_OK) != 0)
+            return errno;
+        if ((st.st_mode & 0222) == 0)
+            return EACCES;
+        t.exists = true;
+        t.mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    const std::size_t slash = t.path.rfind('/');
+    if (slash == t.path.size() - 1)
+        return t.exists ? EISDIR : ENOENT;
+    t.directory = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : t.path.substr(0, slash);
+    return 0;
+}
+
+// A new file beside the target. The name is short and fixed in form so that it
+// fits wherever the target's own name fits.
+int createTemporary(const std::string& directory, std::string& name, FileHandle& file)
+{
+    static std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    if (const int err = injected(CatalogWriteStep::CreateTemporary))
+        return err;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = directory + "/.quillery-";
+        std::uint64_t bits = random();
+        for (int c = 0; c < 10; ++c, bits /= 36)
+            candidate += Letters[bits % 36];
+        candidate += ".tmp";
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            name = std::move(candidate);
+            file = FileHandle(fd);
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// Takes the bytes a block at a time; 0 or an errno.
+using Sink = std::function<int(const unsigned char* bytes, std::size_t size)>;
+
+// Writes header and records; 0 or an errno.
+int writeRecords(CatalogTree& tree, const Sink& sink)
+{
+    const std::int32_t count = tree.ItemCount();
+    const std::size_t blockSize = std::min(BlockSize, CatalogHeaderSize + static_cast<std::size_t>(count) * CatalogRecordSize);
+    auto block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
+    putHeader(block.get(), count);
+    std::size_t used = CatalogHeaderSize;
+    std::int32_t written = 0;
+    for (CatalogNode* node = tree.First(); node && written < count; node = tree.Next(node), ++written) {
+        if (used + CatalogRecordSize > blockSize) {
+            if (const int err = sink(block.get(), used))
+                return err;
+            used = 0;
+        }
+        putRecord(block.get() + used, *node);
+        used += CatalogRecordSize;
+    }
+    // A walk that disagrees with the count would make a file that lies about itself.
+    if (written != count)
+        return EIO;
+    return sink(block.get(), used);
+}
+
+void syncDirectory(const std::string& directory) noexcept
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName)
+{
+    auto failed = [](int err) { return CatalogWriteResult{false, describe(err)}; };
+
+    SaveTarget target;
+    if (const int err = findTarget(fileName, target))
+        return failed(err);
+
+    std::string tempName;
+    FileHandle file;
+    if (const int err = createTemporary(target.directory, tempName, file))
+        return failed(err);
+
+    int err = 0;
+    if (target.exists && ::fchmod(file.get(), target.mode) != 0)
+        err = errno;
+    if (!err)
+        err = writeRecords(tree, [fd = file.get(), writeNumber = 0](const unsigned char* p, std::size_t n) mutable {
+            return writeAll(fd, p, n, writeNumber);
+        });
+    if (!err)
+        err = injected(CatalogWriteStep::Sync);
+    if (!err && ::fsync(file.get()) != 0)
+        err = errno;
+    if (!err)
+        err = file.close();
+    if (!err)
+        err = injected(CatalogWriteStep::Rename);
+    if (!err && ::rename(tempName.c_str(), target.path.c_str()) != 0)
+        err = errno;
+    if (err) {
+        file.reset();
+        ::unlink(tempName.c_str());
+        return failed(err);
+    }
+    syncDirectory(target.directory);
+    return {};
+}
+
+std::string EncodeCatalog(CatalogTree& tree)
+{
+    std::string bytes;
+    bytes.reserve(CatalogHeaderSize + CatalogRecordSize * static_cast<std::size_t>(tree.ItemCount()));
+    writeRecords(tree, [&bytes](const unsigned char* p, std::size_t n) {
+        bytes.append(reinterpret_cast<const char*>(p), n);
+        return 0;
+    });
+    return bytes;
+}
+
+namespace {
+// Fills up to n bytes; fewer only at the end. err is set on a read error.
+using Source = std::function<std::size_t(unsigned char* into, std::size_t n, int& err)>;
+
+CatalogReadResult readFrom(const Source& source, std::uint64_t size, CatalogTree& into);
+
+CatalogReadResult cannotOpenFile(int err, CatalogTree& into)
+{
+    into.Clear();
+    CatalogReadResult result;
+    result.status = CatalogReadStatus::CannotOpen;
+    result.reason = describe(err);
+    return result;
+}
+} // namespace
+
+CatalogReadResult ReadCatalogBytes(std::string_view bytes, CatalogTree& into)
+{
+    std::size_t at = 0;
+    return readFrom(
+        [&](unsigned char* p, std::size_t n, int& err) {
+            err = 0;
+            n = std::min(n, bytes.size() - at);
+            if (n > 0)
+                std::memcpy(p, bytes.data() + at, n);
+            at += n;
+            return n;
+        },
+        bytes.size(), into);
+}
+
+CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into)
+{
+    into.Clear();
+    auto cannotOpen = [&into](int err) { return cannotOpenFile(err, into); };
+    if (fileName.empty())
+        return cannotOpen(ENOENT);
+    // Non-blocking, so that a pipe given as the name cannot hang the reader.
+    FileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        return cannotOpen(errno);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0)
+        return cannotOpen(errno);
+    if (S_ISDIR(st.st_mode))
+        return cannotOpen(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return cannotOpen(EINVAL);
+
+    return readFrom([fd = file.get()](unsigned char* p, std::size_t n, int& err) { return readAll(fd, p, n, err); },
+                    static_cast<std::uint64_t>(st.st_size), into);
+}
+
+namespace {
+CatalogReadResult readFrom(const Source& source, std::uint64_t fileSize, CatalogTree& into)
+{
+    using Status = CatalogReadStatus;
+    CatalogReadResult result;
+    into.Clear();
+    auto refuse = [&](Status status) {
+        into.Clear();
+        result.status = status;
+        result.messages = {InvalidFileFormat};
+        return result;
+    };
+    auto cannotOpen = [&into](int err) { return cannotOpenFile(err, into); };
+
+    unsigned char header[CatalogHeaderSize];
+    int err = 0;
+    if (source(header, sizeof header, err) < sizeof header)
+        return err ? cannotOpen(err) : refuse(Status::ShortHeader);
+
+    const bool signatureOk = header[0] == CatalogSignature.size() && std::memcmp(header + 1, CatalogSignature.data(), CatalogSignature.size()) == 0;
+    const bool versionOk = header[21] == CatalogVersion;
+    if (!signatureOk)
+        result.messages.push_back(InvalidFileFormat);
+    if (!versionOk)
+        result.messages.push_back(WrongFileVersion);
+    if (!signatureOk || !versionOk) {
+        result.status = !versionOk ? (!signatureOk ? Status::InvalidAndWrongVersion : Status::WrongVersion) : Status::InvalidFormat;
+        return result;
+    }
+
+    std::uint32_t rawCount = 0;
+    for (int b = 3; b >= 0; --b)
+        rawCount = rawCount << 8 | header[22 + b];
+    const auto count = static_cast<std::int32_t>(rawCount);
+    if (count <= 0)
+        return result;
+    // Checked against the size before anything is allocated for the records.
+    const auto present = (std::max<std::uint64_t>(fileSize, CatalogHeaderSize) - CatalogHeaderSize) / CatalogRecordSize;
+    if (static_cast<std::uint64_t>(count) > present)
+        return refuse(Status::Truncated);
+
+    bool addRefused = false;
+    into.SetAddErrorReporter([&addRefused](const std::string&) { addRefused = true; });
+    struct ReporterOff {
+        CatalogTree& tree;
+        ~ReporterOff() { tree.SetAddErrorReporter({}); }
+    } reporterOff{into};
+
+    const std::size_t blockRecords = std::min<std::size_t>(BlockRecords, static_cast<std::size_t>(count));
+    auto block = std::make_unique_for_overwrite<unsigned char[]>(blockRecords * CatalogRecordSize);
+
+    // Runs of siblings (the files of a folder) go into the tree in one add,
+    // which saves two index look-ups per item. After each record the run is
+    // never empty, and its last entry is the item made from the record before.
+    constexpr std::size_t MaxRun = 4096;
+    std::vector<CatalogTree::NewItem> run;
+    run.reserve(std::min<std::size_t>(MaxRun, static_cast<std::size_t>(count)));
+    CatalogNode& root = into.Root();
+    CatalogNode* runParent = &root;
+    CatalogNode* last = nullptr; // the item made from the record before, once it is in the tree
+    auto flush = [&] {
+        if (run.empty())
+            return true;
+        const std::int32_t at = runParent->IsRoot() ? 0 : into.Index(*runParent);
+        const bool added = into.AddChildren(at, std::move(run)) != 0 && !addRefused;
+        run.clear();
+        if (added)
+            last = runParent->Child(runParent->ChildCount() - 1);
+        return added;
+    };
+
+    int previousLevel = 1; // wider than a level, so that level 256 is compared as 256
+    for (std::int32_t k = 0; k < count;) {
+        const std::size_t n = std::min<std::size_t>(blockRecords, static_cast<std::size_t>(count - k));
+        const std::size_t want = n * CatalogRecordSize;
+        if (source(block.get(), want, err) < want)
+            return err ? cannotOpen(err) : refuse(Status::Truncated);
+        for (std::size_t r = 0; r < n; ++r, ++k) {
+            const unsigned char* rec = block.get() + r * CatalogRecordSize;
+            const int level = rec[LevelAt] | rec[LevelAt + 1] << 8;
+            if (k == 0) {
+                // Item "0" is the root: a sibling or a child of it is a top-level item.
+                if (level < previousLevel)
+                    return refuse(Status::BadLevel);
+            } else if (level > previousLevel) {
+                if (!flush())
+                    return refuse(Status::TooDeep);
+                runParent = last;
+            } else if (level < previousLevel) {
+                if (!flush())
+                    return refuse(Status::TooDeep);
+                // Up from the item before by the drop in level, then beside the item reached.
+                CatalogNode* reached = last;
+                for (int up = previousLevel - level; up > 0; --up) {
+                    if (reached->IsRoot())
+                        return refuse(Status::BadLevel);
+                    reached = reached->Parent();
+                }
+                runParent = reached->IsRoot() ? reached : reached->Parent();
+            } else if (run.size() == MaxRun && !flush()) {
+                return refuse(Status::TooDeep);
+            }
+            run.push_back({into.Intern(getString(rec + NameAt)),
+                           into.MakeData(rec[IsFileAt], getString(rec + PathAt), getString(rec + DescrAt))});
+            previousLevel = level;
+        }
+    }
+    if (!flush())
+        return refuse(Status::TooDeep);
+    return result;
+}
+} // namespace

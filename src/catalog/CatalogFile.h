@@ -1,0 +1,71 @@
+#pragma once
+// The catalog file: a 26-byte header, then one 771-byte record per item in
+// the tree's depth-first order. Levels are stored, links are rebuilt.
+#include "catalog/CatalogTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::size_t CatalogHeaderSize = 26;
+inline constexpr std::size_t CatalogRecordSize = 771;
+inline constexpr std::string_view CatalogSignature = "Virtual Folders File";
+inline constexpr std::uint8_t CatalogVersion = 10;
+
+inline constexpr const char* InvalidFileFormat = "Invalid file format.";
+inline constexpr const char* WrongFileVersion = "Wrong file version.";
+
+struct CatalogWriteResult {
+    bool ok = true;
+    std::string reason; // the system's description of the failure, as strerror gives it
+};
+
+// Writes the whole tree to fileName through a temporary file in the same
+// directory, synced and renamed over the old file: a save that fails leaves
+// the previous file exactly as it was and no temporary file behind. A name
+// that is a symbolic link writes the file it points to; an existing file
+// keeps its permissions, and one that may not be written is not replaced.
+CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName);
+
+// For tests: asked before each step of a save (n numbers the writes from 0,
+// and is 0 for the other steps); a result other than 0 makes that step fail
+// with it as errno: ENOSPC on a write plays a full disk, EACCES on creating
+// the temporary file a directory that may not be written.
+enum class CatalogWriteStep { CreateTemporary, Write, Sync, Rename };
+inline std::function<int(CatalogWriteStep step, int n)> CatalogWriteFault;
+
+enum class CatalogReadStatus {
+    Ok,
+    CannotOpen,             // missing, a directory, unreadable, an empty name, a read error
+    ShortHeader,            // shorter than its header
+    InvalidFormat,          // the signature differs
+    WrongVersion,           // the version is not 10
+    InvalidAndWrongVersion, // both
+    Truncated,              // Count is larger than the records in the file
+    BadLevel,               // a first record of level 0, or a record that climbs above the root
+    TooDeep,                // the tree refused an item: more than 256 levels
+};
+
+struct CatalogReadResult {
+    CatalogReadStatus status = CatalogReadStatus::Ok;
+    // What to show, in this order, each with the caption "Attention" and a
+    // warning icon. Empty when the file was accepted; for CannotOpen the
+    // caller shows "Cannot open " and the name itself.
+    std::vector<const char*> messages;
+    std::string reason; // for CannotOpen: the system's description
+    bool ok() const noexcept { return status == CatalogReadStatus::Ok; }
+};
+
+// Reads fileName into into, which should be a new, empty tree. Every check is
+// made before the caller's own tree is touched: only when the result is ok
+// does into hold the catalog (every branch collapsed), for the caller to take
+// over with ReplaceWith; otherwise into is left empty.
+CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into);
+
+// The same checks on bytes in memory, and the bytes the writer would write:
+// for the fuzzer, which has no time for files.
+CatalogReadResult ReadCatalogBytes(std::string_view bytes, CatalogTree& into);
+std::string EncodeCatalog(CatalogTree& tree);

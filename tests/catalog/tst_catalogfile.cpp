@@ -1,0 +1,374 @@
+// The catalog file byte for byte: round trips against files built by hand,
+// crafted and hostile files, and the writer's failures.
+#include "CatalogBytes.h"
+
+#include "catalog/CatalogFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(Recs)
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+std::string bytesOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QStringList messagesOf(const CatalogReadResult& r)
+{
+    QStringList out;
+    for (const char* m : r.messages)
+        out << QString::fromLatin1(m);
+    return out;
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A chain of n folders, each the only child of the one before.
+Recs chain(int n)
+{
+    Recs r;
+    for (int l = 1; l <= n; ++l)
+        r.push_back({l, "L" + QByteArray::number(l)});
+    return r;
+}
+
+const QByteArray Long255(255, 'x');
+const QByteArray Umlauts = "Grüße, 東京 – ✓";
+} // namespace
+
+class TestCatalogFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { CatalogWriteFault = {}; }
+    void cleanup() { CatalogWriteFault = {}; }
+    void roundTrip_data();
+    void roundTrip();
+    void writerZeroesWhatEarlierRecordsLeft();
+    void crafted_data();
+    void crafted();
+    void cannotOpen_data();
+    void cannotOpen();
+    void hugeCountInASmallFile();
+    void sparseTenGigabytes();
+    void writeFaults_data();
+    void writeFaults();
+    void writeKeepsModeAndLinks();
+};
+
+void TestCatalogFile::roundTrip_data()
+{
+    QTest::addColumn<Recs>("recs");
+    QTest::addColumn<QList<int>>("expand"); // indices to expand before writing
+
+    QTest::newRow("empty tree") << Recs{} << QList<int>{};
+    QTest::newRow("nested, expanded and collapsed")
+        << Recs{{1, "Docs", 0, "", "My documents"},
+                {2, "Letters", 0, "", ""},
+                {3, "2004", 0, "", "Letters of 2004"},
+                {3, "a.txt", 1, "/home/u/a.txt", "first"},
+                {2, "Bills", 0, "", ""},
+                {1, "notes.txt", 1, "/home/u/notes.txt", ""},
+                {1, "Empty", 0, "", ""}}
+        << QList<int>{1, 2};
+    QTest::newRow("255-byte texts, then short ones")
+        << Recs{{1, Long255, 1, Long255, Long255}, {1, "b", 0, "", ""}, {2, "c", 1, "/c", "d"}} << QList<int>{};
+    QTest::newRow("empty texts") << Recs{{1, "", 0, "", ""}, {2, "", 1, "", ""}} << QList<int>{};
+    QTest::newRow("non-ASCII UTF-8") << Recs{{1, Umlauts, 1, "/tmp/" + Umlauts, Umlauts}} << QList<int>{};
+    QTest::newRow("Windows-1252 bytes kept") << Recs{{1, "caf\xe9", 1, "C:\\caf\xe9.txt", "\x80\x93"}} << QList<int>{};
+    QTest::newRow("IsFile 7") << Recs{{1, "odd", 7, "/odd", ""}} << QList<int>{};
+    QTest::newRow("256 levels") << chain(256) << QList<int>{};
+}
+
+void TestCatalogFile::roundTrip()
+{
+    QFETCH(Recs, recs);
+    QFETCH(QList<int>, expand);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.qly"));
+
+    CatalogTree source;
+    buildTree(source, recs);
+    for (int i : expand)
+        source.SetExpanded(source.Item(i), true);
+    const CatalogWriteResult w = WriteCatalog(source, bytesOf(path));
+    QVERIFY2(w.ok, w.reason.c_str());
+    const QByteArray written = readAll(path);
+    QCOMPARE(written.size(), 26 + 771 * qsizetype(recs.size()));
+    QCOMPARE(written, catalogFile(recs));
+    QCOMPARE(QByteArray::fromStdString(EncodeCatalog(source)), written);
+
+    CatalogTree back;
+    const CatalogReadResult r = ReadCatalog(bytesOf(path), back);
+    QVERIFY(r.ok());
+    QVERIFY(r.messages.empty());
+    QCOMPARE(dumpTree(back), dumpRecs(recs)); // dumpRecs has every branch collapsed
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("c.qly")});
+}
+
+// Stale bytes of one catalog must not travel into the next one's padding.
+void TestCatalogFile::writerZeroesWhatEarlierRecordsLeft()
+{
+    QTemporaryDir dir;
+    CatalogTree secret;
+    buildTree(secret, Recs{{1, Long255, 1, Long255, Long255}});
+    QVERIFY(WriteCatalog(secret, bytesOf(dir.filePath(QStringLiteral("a.qly")))).ok);
+    QVERIFY(ReadCatalog(bytesOf(dir.filePath(QStringLiteral("a.qly"))), secret).ok());
+
+    const Recs small{{1, "s", 0, "", ""}};
+    CatalogTree other;
+    buildTree(other, small);
+    QVERIFY(WriteCatalog(other, bytesOf(dir.filePath(QStringLiteral("b.qly")))).ok);
+    const QByteArray b = readAll(dir.filePath(QStringLiteral("b.qly")));
+    QCOMPARE(b, catalogFile(small));
+    QVERIFY(!b.contains("xx"));
+}
+
+void TestCatalogFile::crafted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("tree"); // when accepted
+
+    const QStringList format{QStringLiteral("Invalid file format.")};
+    const QStringList version{QStringLiteral("Wrong file version.")};
+    auto file = [](qint32 count, const Recs& recs, const QByteArray& tail = {}) {
+        QByteArray b = catalogHeader(count);
+        for (const Rec& r : recs)
+            b += catalogRecord(r);
+        return b + tail;
+    };
+    auto levels = [](std::initializer_list<int> ls) {
+        Recs r;
+        for (int l : ls)
+            r.push_back({l, "n" + QByteArray::number(int(r.size()) + 1), 0, "", ""});
+        return r;
+    };
+    auto rebuilt = [&](std::initializer_list<int> asRead) { return dumpRecs(levels(asRead)); };
+    auto accepted = [&](const char* name, const Recs& recs, const QStringList& tree) {
+        QTest::newRow(name) << file(qint32(recs.size()), recs) << QStringList{} << tree;
+    };
+    auto refused = [&](const char* name, const QByteArray& bytes, const QStringList& messages) {
+        QTest::newRow(name) << bytes << messages << QStringList{};
+    };
+
+    accepted("levels 1,3,3,1: a jump becomes a child", levels({1, 3, 3, 1}), rebuilt({1, 2, 2, 1}));
+    accepted("levels 2,2: two top-level items", levels({2, 2}), rebuilt({1, 1}));
+    accepted("levels 1,3,2: back from a jump goes to the top", levels({1, 3, 2}), rebuilt({1, 2, 1}));
+    accepted("level 0 after the first is a top-level item", levels({1, 0, 1}), rebuilt({1, 1, 2}));
+    accepted("level 65535 after a top-level item", levels({1, 65535, 65535}), rebuilt({1, 2, 2}));
+    {
+        // A sibling of a level-256 item: an 8-bit previous level would take 256 for 0.
+        Recs deep = chain(256);
+        deep.push_back({256, "sibling"});
+        Recs expect = chain(256);
+        expect.push_back({256, "sibling"});
+        accepted("two items at level 256", deep, dumpRecs(expect));
+    }
+    QTest::newRow("count 0") << file(0, {}) << QStringList{} << QStringList{};
+    QTest::newRow("count -5, records ignored") << file(-5, levels({1})) << QStringList{} << QStringList{};
+    QTest::newRow("bytes after the last record ignored")
+        << file(1, levels({1, 1}), "trailing junk") << QStringList{} << rebuilt({1});
+
+    QByteArray sig = catalogHeader(0, "Virtual folders File");
+    refused("signature with one letter in another case", sig, format);
+    refused("signature length byte 19", catalogHeader(0, "Virtual Folders File", 19), format);
+    refused("signature length byte 21", catalogHeader(0, "Virtual Folders File", 21), format);
+    refused("version 9", catalogHeader(0, "Virtual Folders File", 20, 9), version);
+    refused("a text file", QByteArray("This is a plain text file, not a catalog.\nSecond line.\n"), format + version);
+    refused("shorter than the header", catalogHeader(0).left(25), format);
+    refused("empty file", QByteArray(), format);
+    refused("count larger than the records", file(3, levels({1, 1})), format);
+    refused("count larger by a part of a record", file(2, levels({1})) + QByteArray(770, '\0'), format);
+    refused("first record of level 0", file(1, levels({0})), format);
+    refused("a jump back above the root", file(3, levels({1, 5, 1})), format);
+    refused("a chain 257 levels deep", file(257, chain(257)), format);
+}
+
+void TestCatalogFile::crafted()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, tree);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.qly"));
+    writeAll(path, bytes);
+
+    CatalogTree into;
+    const CatalogReadResult r = ReadCatalog(bytesOf(path), into);
+    QCOMPARE(messagesOf(r), messages);
+    QCOMPARE(r.ok(), messages.isEmpty());
+    QCOMPARE(dumpTree(into), tree);
+
+    // The fuzzer reads from memory: it must see the same.
+    CatalogTree fromMemory;
+    const CatalogReadResult m = ReadCatalogBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), fromMemory);
+    QCOMPARE(messagesOf(m), messages);
+    QCOMPARE(dumpTree(fromMemory), tree);
+}
+
+void TestCatalogFile::cannotOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QStringLiteral("missing.qly") << QString::fromLatin1(std::strerror(ENOENT));
+    QTest::newRow("a directory") << QStringLiteral("sub") << QString::fromLatin1(std::strerror(EISDIR));
+    QTest::newRow("empty name") << QString() << QString::fromLatin1(std::strerror(ENOENT));
+    QTest::newRow("unreadable") << QStringLiteral("locked.qly") << QString::fromLatin1(std::strerror(EACCES));
+}
+
+void TestCatalogFile::cannotOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    if (name == QLatin1String("locked.qly") && ::geteuid() == 0)
+        QSKIP("root reads files whatever their mode");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    writeAll(dir.filePath(QStringLiteral("locked.qly")), catalogFile(Recs{{1, "a"}}));
+    QFile::setPermissions(dir.filePath(QStringLiteral("locked.qly")), {});
+
+    CatalogTree into;
+    const CatalogReadResult r = ReadCatalog(name.isEmpty() ? std::string() : bytesOf(dir.filePath(name)), into);
+    QCOMPARE(int(r.status), int(CatalogReadStatus::CannotOpen));
+    QVERIFY(r.messages.empty()); // the caller says "Cannot open"; no format message
+    QCOMPARE(QString::fromStdString(r.reason), reason);
+    QCOMPARE(into.ItemCount(), 0);
+}
+
+void TestCatalogFile::hugeCountInASmallFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.qly"));
+    writeAll(path, (catalogHeader(2147483647) + catalogRecord({1, "a"})).leftJustified(1024, '\0'));
+    CatalogTree into;
+    const CatalogReadResult r = ReadCatalog(bytesOf(path), into);
+    QCOMPARE(int(r.status), int(CatalogReadStatus::Truncated));
+    QCOMPARE(messagesOf(r), QStringList{QStringLiteral("Invalid file format.")});
+}
+
+// A 10 GB file that holds almost nothing: refused at its first bad record,
+// without reading or allocating for the count its header claims.
+void TestCatalogFile::sparseTenGigabytes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sparse.qly"));
+    constexpr qint64 Size = 10LL * 1024 * 1024 * 1024;
+    const qint32 count = qint32((Size - 26) / 771);
+    writeAll(path, catalogHeader(count) + catalogRecord({1, "a"}) + catalogRecord({0, "b"}).replace(256, 2, le16(7)));
+    // Levels 1, then 7 makes a child; then zero records (level 0) climb 7 levels from it: refused.
+    if (::truncate(QFile::encodeName(path).constData(), Size) != 0)
+        QSKIP("the file system takes no 10 GB sparse file");
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    if (qint64(st.st_blocks) * 512 > 64 * 1024 * 1024)
+        QSKIP("the file system does not keep the file sparse");
+    CatalogTree into;
+    const CatalogReadResult r = ReadCatalog(bytesOf(path), into);
+    QCOMPARE(int(r.status), int(CatalogReadStatus::BadLevel));
+    QCOMPARE(into.ItemCount(), 0);
+}
+
+void TestCatalogFile::writeFaults_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("step");   // -1: no injected fault
+    QTest::addColumn<int>("atWrite");
+    QTest::addColumn<int>("injected");
+    QTest::addColumn<int>("expected");
+
+    const int none = -1;
+    QTest::newRow("no such directory") << QStringLiteral("nodir/c.qly") << none << 0 << 0 << ENOENT;
+    QTest::newRow("a name that is a directory") << QStringLiteral("sub") << none << 0 << 0 << EISDIR;
+    QTest::newRow("empty name") << QString() << none << 0 << 0 << ENOENT;
+    QTest::newRow("read-only target") << QStringLiteral("ro.qly") << none << 0 << 0 << EACCES;
+    QTest::newRow("directory without write permission") << QStringLiteral("rodir/c.qly") << none << 0 << 0 << EACCES;
+    QTest::newRow("no write permission (injected)")
+        << QStringLiteral("c.qly") << int(CatalogWriteStep::CreateTemporary) << 0 << EACCES << EACCES;
+    QTest::newRow("full disk on the first write") << QStringLiteral("c.qly") << int(CatalogWriteStep::Write) << 0 << ENOSPC << ENOSPC;
+    QTest::newRow("full disk on a later block") << QStringLiteral("c.qly") << int(CatalogWriteStep::Write) << 2 << ENOSPC << ENOSPC;
+    QTest::newRow("sync fails") << QStringLiteral("c.qly") << int(CatalogWriteStep::Sync) << 0 << EIO << EIO;
+    QTest::newRow("rename fails") << QStringLiteral("c.qly") << int(CatalogWriteStep::Rename) << 0 << EXDEV << EXDEV;
+}
+
+void TestCatalogFile::writeFaults()
+{
+    QFETCH(QString, name);
+    QFETCH(int, step);
+    QFETCH(int, atWrite);
+    QFETCH(int, injected);
+    QFETCH(int, expected);
+    if (name.startsWith(QLatin1String("rodir/")) && ::geteuid() == 0)
+        QSKIP("root writes into any directory; the injected row stands for it");
+
+    QTemporaryDir dir;
+    QDir d(dir.path());
+    QVERIFY(d.mkdir(QStringLiteral("sub")) && d.mkdir(QStringLiteral("rodir")));
+    const QByteArray previous = catalogFile(Recs{{1, "previous"}});
+    for (const char* f : {"c.qly", "ro.qly", "rodir/c.qly"})
+        writeAll(dir.filePath(QLatin1String(f)), previous);
+    QFile::setPermissions(dir.filePath(QStringLiteral("ro.qly")), QFile::ReadOwner | QFile::ReadGroup);
+    QFile::setPermissions(dir.filePath(QStringLiteral("rodir")), QFile::ReadOwner | QFile::ExeOwner);
+
+    // Enough items for several blocks.
+    CatalogTree tree;
+    for (int i = 0; i < 5000; ++i)
+        tree.AddChild(0, "item " + std::to_string(i), TNodeData{"d", 0, ""});
+    if (step >= 0)
+        CatalogWriteFault = [=](CatalogWriteStep s, int n) { return int(s) == step && n == atWrite ? injected : 0; };
+
+    const CatalogWriteResult w = WriteCatalog(tree, name.isEmpty() ? std::string() : bytesOf(dir.filePath(name)));
+    QVERIFY(!w.ok);
+    QCOMPARE(QString::fromStdString(w.reason), QString::fromLatin1(std::strerror(expected)));
+    for (const char* f : {"c.qly", "ro.qly", "rodir/c.qly"})
+        QCOMPARE(readAll(dir.filePath(QLatin1String(f))), previous);
+    QFile::setPermissions(dir.filePath(QStringLiteral("rodir")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList expectedEntries{QStringLiteral("c.qly"), QStringLiteral("ro.qly"), QStringLiteral("rodir"), QStringLiteral("sub")};
+    QCOMPARE(entries(dir.path()), expectedEntries);
+    QCOMPARE(entries(dir.filePath(QStringLiteral("rodir"))), QStringList{QStringLiteral("c.qly")});
+    QVERIFY(entries(dir.filePath(QStringLiteral("sub"))).isEmpty());
+}
+
+void TestCatalogFile::writeKeepsModeAndLinks()
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.qly"));
+    const QString link = dir.filePath(QStringLiteral("link.qly"));
+    writeAll(real, "old");
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::link(real, link));
+
+    CatalogTree tree;
+    buildTree(tree, Recs{{1, "new"}});
+    QVERIFY(WriteCatalog(tree, bytesOf(link)).ok);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+    QCOMPARE(readAll(real), catalogFile(Recs{{1, "new"}}));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+}
+
+QTEST_GUILESS_MAIN(TestCatalogFile)
+#include "tst_catalogfile.moc"

@@ -1,0 +1,750 @@
+// The document through the real windows, offscreen: New, Open, Save, Save as,
+// Exit and the close box, the question about changes, the open and save
+// dialogs, refused files and failed saves.
+#include "support/AppFixture.h"
+
+#include "CatalogBytes.h"
+
+#include "catalog/CatalogFile.h"
+#include "catalog/Document.h"
+#include "catalog/Openf.h"
+#include "catalog/Savef.h"
+#include "mainwin/Main.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <unistd.h>
+
+namespace {
+using Step = std::function<void(QWidget*)>;
+
+// Acts, in order, on the modal dialogs that the steps of a test open. A
+// dialog that nobody expected, or that its step left open, is cancelled and counted.
+class Dialogs {
+public:
+    Dialogs()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w == m_handled)
+                return;
+            m_handled = w;
+            if (m_steps.empty()) {
+                ++unexpected;
+                QMetaObject::invokeMethod(w, "reject");
+                m_handled = nullptr;
+                return;
+            }
+            Step s = std::move(m_steps.front());
+            m_steps.pop_front();
+            s(w);
+            // A step that failed half-way leaves its dialog open: close it, or the test hangs.
+            if (w->isVisible()) {
+                ++unexpected;
+                QMetaObject::invokeMethod(w, "reject");
+            }
+            // The dialogs are made once and shown again: once closed, the next showing is new.
+            m_handled = nullptr;
+        });
+        m_timer.start();
+    }
+    Dialogs& then(Step s)
+    {
+        m_steps.push_back(std::move(s));
+        return *this;
+    }
+    bool allDone() const { return m_steps.empty(); }
+    int unexpected = 0;
+
+private:
+    QTimer m_timer;
+    std::deque<Step> m_steps;
+    QWidget* m_handled = nullptr;
+};
+
+Step pickAndOk(const QString& name)
+{
+    return [name](QWidget* w) {
+        auto* f = qobject_cast<TOpenForm*>(w);
+        QVERIFY(f);
+        if (!name.isEmpty()) {
+            const auto items = f->FileListBox->findItems(name, Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            f->FileListBox->setCurrentItem(items.front());
+        }
+        QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
+    };
+}
+
+Step typeAndOk(const QString& name)
+{
+    return [name](QWidget* w) {
+        auto* f = qobject_cast<TSaveForm*>(w);
+        QVERIFY(f);
+        f->SaveEdit->setText(name);
+        QTest::keyClick(f->SaveEdit, Qt::Key_Return); // Ok is the default button
+    };
+}
+
+Step cancel()
+{
+    return [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
+}
+
+QString title() { return MainForm->windowTitle(); }
+QString current() { return QString::fromStdString(CurrentFile); }
+QStringList tree() { return dumpTree(MainForm->Tree); }
+
+void change()
+{
+    MainForm->Tree.AddChild(0, "added", TNodeData{"", 0, ""});
+    Modified = true;
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The flags that say which of the three document states the program is in.
+QString state()
+{
+    if (!AppFixture::enabled("IDM_Saveas"))
+        return QStringLiteral("no catalog");
+    return AppFixture::enabled("IDM_Save") && AppFixture::enabled("SaveSpeedItem") ? QStringLiteral("named")
+                                                                                    : QStringLiteral("untitled");
+}
+
+const Recs Sample{{1, "Docs", 0, "", "My documents"}, {2, "a.txt", 1, "/home/u/a.txt", "A"}, {1, "b.txt", 1, "/b.txt", ""}};
+const QByteArray SampleFile = catalogFile(Sample);
+const QString Shown = QStringLiteral("Save changes to %1?");
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+    void cleanup() { CatalogWriteFault = {}; }
+    void openDialog();
+    void saveDialog();
+    void openAccepted();
+    void openEmptyCatalog();
+    void openRefused_data();
+    void openRefused();
+    void reopenAtStartup_data();
+    void reopenAtStartup();
+    void newCatalog();
+    void saveAsThenSave();
+    void untitledNameStaysUntitled();
+    void leaving_data();
+    void leaving();
+    void openAfterNoKeepsChanges_data();
+    void openAfterNoKeepsChanges();
+    void yesThenCancelStops_data();
+    void yesThenCancelStops();
+    void failedSave_data();
+    void failedSave();
+    void speedButtons();
+};
+
+void TestDocument::openDialog()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("b.qly"), SampleFile);
+    app.writeFile(QStringLiteral("a.qly"), SampleFile);
+    app.writeFile(QStringLiteral("notes.txt"), "x");
+    QDir(app.dir()).mkdir(QStringLiteral("folder.qly"));
+    QStringList listed;
+    bool noneSelected = false;
+    bool listHasFocus = false;
+    auto look = [&](QWidget* w) {
+        auto* f = qobject_cast<TOpenForm*>(w);
+        QVERIFY(f);
+        QCOMPARE(f->windowTitle(), QStringLiteral("Open file"));
+        QCOMPARE(f->SelectLabel->text(), QStringLiteral("Select the file to open (*.qly)"));
+        QCOMPARE(f->OkBitBtn->text(), QStringLiteral("O&k"));
+        QCOMPARE(f->CancelBitBtn->text(), QStringLiteral("&Cancel"));
+        QVERIFY(f->OkBitBtn->isDefault());
+        listed.clear();
+        for (int i = 0; i < f->FileListBox->count(); ++i)
+            listed << f->FileListBox->item(i)->text();
+        noneSelected = f->FileListBox->selectedItems().isEmpty();
+        listHasFocus = f->focusWidget() == f->FileListBox;
+        // Pick one, then cancel: the next showing starts without a selection again.
+        f->FileListBox->setCurrentRow(0);
+        QTest::mouseClick(f->CancelBitBtn, Qt::LeftButton);
+    };
+    Dialogs d;
+    d.then(look).then(look);
+    AppFixture::trigger("IDM_Open");
+    QCOMPARE(listed, (QStringList{QStringLiteral("a.qly"), QStringLiteral("b.qly")}));
+    QVERIFY(noneSelected);
+    QVERIFY(listHasFocus);
+
+    // Files saved meanwhile show up; the list stays on the start-up directory.
+    app.writeFile(QStringLiteral("c.qly"), SampleFile);
+    QDir::setCurrent(app.path(QStringLiteral("folder.qly")));
+    AppFixture::trigger("IDM_Open");
+    QDir::setCurrent(app.dir());
+    QCOMPARE(listed, (QStringList{QStringLiteral("a.qly"), QStringLiteral("b.qly"), QStringLiteral("c.qly")}));
+    QVERIFY(noneSelected);
+    QVERIFY(d.allDone());
+    QCOMPARE(d.unexpected, 0);
+    QCOMPARE(title(), QStringLiteral("Quillery ")); // cancelled: nothing changed
+    QCOMPARE(state(), QStringLiteral("no catalog"));
+}
+
+void TestDocument::saveDialog()
+{
+    AppFixture app;
+    AppFixture::trigger("IDM_New");
+    Dialogs d;
+    d.then([](QWidget* w) {
+        auto* f = qobject_cast<TSaveForm*>(w);
+        QVERIFY(f);
+        QCOMPARE(f->windowTitle(), QStringLiteral("Save file"));
+        QCOMPARE(f->SaveLabel->text(), QStringLiteral("Enter the file name"));
+        QCOMPARE(f->SaveEdit->text(), QStringLiteral("Untitled.qly"));
+        QCOMPARE(f->focusWidget(), f->SaveEdit);
+        QVERIFY(f->OkBitBtn->isDefault());
+        QCOMPARE(f->CancelBitBtn->text(), QStringLiteral("&Cancel"));
+        QTest::mouseClick(f->CancelBitBtn, Qt::LeftButton);
+    });
+    AppFixture::trigger("IDM_Saveas");
+    QVERIFY(d.allDone());
+    QVERIFY(entries(app.dir()) == QStringList{QStringLiteral("options.dat")});
+    QCOMPARE(state(), QStringLiteral("untitled"));
+}
+
+void TestDocument::openAccepted()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    Dialogs d;
+    d.then(pickAndOk(QStringLiteral("cat.qly")));
+    AppFixture::trigger("IDM_Open");
+    QVERIFY(d.allDone());
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(tree(), dumpRecs(Sample));
+    QCOMPARE(current(), QStringLiteral("cat.qly")); // without its directory
+    QCOMPARE(title(), QStringLiteral("Quillery - cat.qly"));
+    QCOMPARE(state(), QStringLiteral("named"));
+    QVERIFY(AppFixture::enabled("IDM_Add") && AppFixture::enabled("IDM_Report"));
+    // The selection refresh ran: the first item is current.
+    QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("Docs"));
+    QCOMPARE(MainForm->DMemo->toPlainText(), QStringLiteral("My documents"));
+    QCOMPARE(MainForm->PopupMenu, MainForm->FolderPopup);
+    QVERIFY(!Modified);
+
+    // Save writes to the listed file: CurrentFile has no directory, and the working directory is the listed one.
+    change();
+    AppFixture::trigger("IDM_Save");
+    QVERIFY(!Modified);
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(app.readFile(QStringLiteral("cat.qly")).size(), 26 + 4 * 771);
+    QCOMPARE(title(), QStringLiteral("Quillery - cat.qly"));
+}
+
+void TestDocument::openEmptyCatalog()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("empty.qly"), catalogFile({}));
+    Dialogs d;
+    d.then(pickAndOk(QStringLiteral("empty.qly")));
+    AppFixture::trigger("IDM_Open");
+    QCOMPARE(MainForm->Tree.ItemCount(), 0);
+    QCOMPARE(title(), QStringLiteral("Quillery - empty.qly"));
+    for (const char* n : {"IDM_Save", "IDM_Saveas", "IDM_Add", "IDM_Report", "SaveSpeedItem", "AddSpeedItem", "ReportSpeedItem"})
+        QVERIFY2(AppFixture::enabled(n), n);
+    for (const char* n : {"IDM_Delete", "IDM_Edit", "PropsSpeedItem", "DeleteSpeedItem"})
+        QVERIFY2(!AppFixture::enabled(n), n);
+    QVERIFY(!MainForm->PopupMenu);
+    QVERIFY(!MainForm->AcceptsDrops());
+}
+
+// Every message shown since the last call, after checking that each is a warning with the caption given.
+QStringList warnings(const char* caption)
+{
+    for (const auto& m : MsgBoxScript::shown()) {
+        if (m.caption != QLatin1String(caption) || m.icon != MsgIcon::Warning || m.buttons != MsgButtons::Ok)
+            return {QStringLiteral("wrong box for: ") + m.text};
+    }
+    return AppFixture::takeMessages();
+}
+
+void openThroughDialog(const QString& name)
+{
+    Dialogs d;
+    d.then(pickAndOk(name));
+    AppFixture::trigger("IDM_Open");
+    QVERIFY(d.allDone());
+}
+
+void TestDocument::openRefused_data()
+{
+    QTest::addColumn<QString>("pick"); // empty: Ok with nothing selected
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fromNamed"); // else from the state "no catalog yet"
+    QTest::addColumn<QStringList>("messages");
+    const QString format = QStringLiteral("Invalid file format.");
+    const QString version = QStringLiteral("Wrong file version.");
+    auto row = [&](const char* name, const char* pick, const QByteArray& bytes, const QStringList& messages) {
+        for (bool named : {false, true})
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + (named ? QStringLiteral(", named") : QStringLiteral(", at start"))))
+                << QString::fromLatin1(pick) << bytes << named << messages;
+    };
+    row("text file", "t.qly", "Just a line of text, longer than a header.\n", {format, version});
+    row("version 9", "v.qly", catalogHeader(0, "Virtual Folders File", 20, 9), {version});
+    row("signature case", "s.qly", catalogHeader(0, "VIRTUAL Folders File"), {format});
+    row("signature length byte 19", "s19.qly", catalogHeader(0, "Virtual Folders File", 19), {format});
+    row("short", "short.qly", "Virtual", {format});
+    row("count beyond the file", "c.qly", catalogHeader(5) + catalogRecord({1, "a"}), {format});
+    row("first level 0", "l.qly", catalogFile(Recs{{0, "a"}}), {format});
+    row("climbs above the root", "up.qly", catalogFile(Recs{{1, "a"}, {4, "b"}, {1, "c"}}), {format});
+    Recs deep;
+    for (int l = 1; l <= 257; ++l)
+        deep.push_back({l, "L"});
+    row("257 levels deep", "deep.qly", catalogFile(deep), {format});
+    row("nothing selected", "", {}, {QStringLiteral("Cannot open ")});
+    row("removed after listing", "gone.qly", "x", {QStringLiteral("Cannot open gone.qly")});
+}
+
+void TestDocument::openRefused()
+{
+    QFETCH(QString, pick);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fromNamed);
+    QFETCH(QStringList, messages);
+    AppFixture app;
+    app.writeFile(QStringLiteral("prev.qly"), SampleFile);
+    if (!pick.isEmpty())
+        app.writeFile(pick, bytes);
+    if (fromNamed)
+        openThroughDialog(QStringLiteral("prev.qly"));
+    const QStringList before = tree();
+    const QString titleBefore = title();
+    const QString stateBefore = state();
+    const std::string fileBefore = CurrentFile;
+
+    Dialogs d;
+    d.then([&](QWidget* w) {
+        auto* f = qobject_cast<TOpenForm*>(w);
+        QVERIFY(f);
+        if (!pick.isEmpty()) {
+            f->FileListBox->setCurrentItem(f->FileListBox->findItems(pick, Qt::MatchExactly).value(0));
+            QVERIFY(f->FileListBox->currentItem());
+        }
+        if (pick == QLatin1String("gone.qly"))
+            QFile::remove(app.path(pick));
+        QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
+    });
+    AppFixture::trigger("IDM_Open");
+    QVERIFY(d.allDone());
+    QVERIFY(!OpenForm->isVisible());
+    QCOMPARE(warnings("Attention"), messages);
+    QCOMPARE(tree(), before);
+    QCOMPARE(title(), titleBefore);
+    QCOMPARE(state(), stateBefore);
+    QCOMPARE(CurrentFile, fileBefore);
+}
+
+void TestDocument::reopenAtStartup_data()
+{
+    QTest::addColumn<QString>("lastFile");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("a catalog") << QStringLiteral("last.qly") << QStringList{};
+    QTest::newRow("missing") << QStringLiteral("old.qly") << QStringList{QStringLiteral("Cannot open old.qly")};
+    QTest::newRow("a directory") << QStringLiteral("dir.qly") << QStringList{QStringLiteral("Cannot open dir.qly")};
+    QTest::newRow("a text file") << QStringLiteral("notes.txt")
+                                 << QStringList{QStringLiteral("Invalid file format."), QStringLiteral("Wrong file version.")};
+}
+
+void TestDocument::reopenAtStartup()
+{
+    QFETCH(QString, lastFile);
+    QFETCH(QStringList, messages);
+    AppFixture app;
+    app.writeFile(QStringLiteral("last.qly"), SampleFile);
+    app.writeFile(QStringLiteral("notes.txt"), "Some notes, written as plain text.\n");
+    QDir(app.dir()).mkdir(QStringLiteral("dir.qly"));
+    AutoOpening = true;
+    LastFile = lastFile.toStdString();
+    const bool taken = OpenForm->OkBitBtnClick();
+    AutoOpening = false;
+    QCOMPARE(warnings("Attention"), messages);
+    QCOMPARE(taken, messages.isEmpty());
+    if (taken) {
+        QCOMPARE(current(), lastFile);
+        QCOMPARE(title(), QStringLiteral("Quillery - ") + lastFile);
+        QCOMPARE(tree(), dumpRecs(Sample));
+        QCOMPARE(state(), QStringLiteral("named"));
+    } else {
+        QCOMPARE(current(), QStringLiteral("Untitled.qly"));
+        QCOMPARE(title(), QStringLiteral("Quillery "));
+        QCOMPARE(MainForm->Tree.ItemCount(), 0);
+        QCOMPARE(state(), QStringLiteral("no catalog"));
+    }
+}
+
+void TestDocument::newCatalog()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    openThroughDialog(QStringLiteral("cat.qly"));
+    QVERIFY(MainForm->AcceptsDrops());
+    change();
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    AppFixture::trigger("IDM_New");
+    const auto shown = MsgBoxScript::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, Shown.arg(QStringLiteral("cat.qly")));
+    QCOMPARE(shown[0].caption, QStringLiteral("Confirm"));
+    QVERIFY(shown[0].icon == MsgIcon::Question && shown[0].buttons == MsgButtons::YesNo &&
+            shown[0].defaultAnswer == MsgAnswer::Yes);
+    MsgBoxScript::clearShown();
+
+    QCOMPARE(MainForm->Tree.ItemCount(), 0);
+    QVERIFY(MainForm->DMemo->toPlainText().isEmpty());
+    QVERIFY(MainForm->PathPanel->text().isEmpty());
+    QCOMPARE(title(), QStringLiteral("Quillery - Untitled.qly"));
+    QCOMPARE(current(), QStringLiteral("Untitled.qly"));
+    QCOMPARE(state(), QStringLiteral("untitled"));
+    for (const char* n : {"IDM_Delete", "IDM_Edit", "PropsSpeedItem", "DeleteSpeedItem"})
+        QVERIFY2(!AppFixture::enabled(n), n);
+    QVERIFY(!MainForm->PopupMenu);
+    QVERIFY(MainForm->AcceptsDrops()); // as the last selection left it
+    QVERIFY(!Modified);
+    QCOMPARE(app.readFile(QStringLiteral("cat.qly")), SampleFile); // No saved nothing
+}
+
+void TestDocument::saveAsThenSave()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("prev.qly"), "an older file");
+    AppFixture::trigger("IDM_New");
+    change();
+    {
+        Dialogs d;
+        d.then(typeAndOk(QStringLiteral("catalog")));
+        AppFixture::trigger("IDM_Saveas");
+        QVERIFY(d.allDone());
+    }
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    const Recs one{{1, "added"}};
+    QCOMPARE(app.readFile(QStringLiteral("catalog")), catalogFile(one)); // no extension added
+    QCOMPARE(title(), QStringLiteral("Quillery - catalog"));
+    QCOMPARE(state(), QStringLiteral("named"));
+    QVERIFY(!Modified);
+
+    // Not listed, having no extension.
+    QStringList listed;
+    {
+        Dialogs d;
+        d.then([&](QWidget* w) {
+            auto* f = qobject_cast<TOpenForm*>(w);
+            for (int i = 0; i < f->FileListBox->count(); ++i)
+                listed << f->FileListBox->item(i)->text();
+            f->reject();
+        });
+        AppFixture::trigger("IDM_Open");
+    }
+    QCOMPARE(listed, QStringList{QStringLiteral("prev.qly")});
+
+    // An existing file is overwritten without a question.
+    {
+        Dialogs d;
+        d.then(typeAndOk(QStringLiteral("prev.qly")));
+        AppFixture::trigger("IDM_Saveas");
+    }
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(app.readFile(QStringLiteral("prev.qly")), catalogFile(one));
+
+    // Changing and saving under the same name keep the title.
+    change();
+    QCOMPARE(title(), QStringLiteral("Quillery - prev.qly"));
+    AppFixture::trigger("SaveSpeedItem");
+    QVERIFY(!Modified);
+    QCOMPARE(title(), QStringLiteral("Quillery - prev.qly"));
+    QCOMPARE(app.readFile(QStringLiteral("prev.qly")), catalogFile(Recs{{1, "added"}, {1, "added"}}));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(entries(app.dir()), (QStringList{QStringLiteral("catalog"), QStringLiteral("options.dat"), QStringLiteral("prev.qly")}));
+}
+
+void TestDocument::untitledNameStaysUntitled()
+{
+    AppFixture app;
+    AppFixture::trigger("IDM_New");
+    change();
+    Dialogs d;
+    d.then(typeAndOk(QStringLiteral("Untitled.qly"))).then(typeAndOk(QStringLiteral("Untitled.qly")));
+    AppFixture::trigger("IDM_Saveas");
+    QCOMPARE(state(), QStringLiteral("named"));
+    change();
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_New"); // Yes shows the save dialog again
+    QVERIFY(d.allDone());
+    QCOMPARE(d.unexpected, 0);
+    QCOMPARE(AppFixture::takeMessages(), QStringList{Shown.arg(QStringLiteral("Untitled.qly"))});
+    QCOMPARE(app.readFile(QStringLiteral("Untitled.qly")), catalogFile(Recs{{1, "added"}, {1, "added"}}));
+    QCOMPARE(MainForm->Tree.ItemCount(), 0);
+}
+
+void TestDocument::leaving_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<QString>("catalog");   // "", "named" or "untitled"
+    QTest::addColumn<int>("answer");        // -1: no question expected
+    QTest::addColumn<QString>("saveAs");    // typed in the save dialog; empty: Cancel
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("savedTo");   // the file the changes went to
+    for (bool box : {false, true}) {
+        const QString how = box ? QStringLiteral("close box: ") : QStringLiteral("Exit: ");
+        auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(how + QLatin1String(name))) << box; };
+        row("no changes") << QString() << -1 << QString() << true << QString();
+        row("named, Yes") << QStringLiteral("named") << int(MsgAnswer::Yes) << QString() << true << QStringLiteral("cat.qly");
+        row("named, No") << QStringLiteral("named") << int(MsgAnswer::No) << QString() << true << QString();
+        row("untitled, Yes, Ok") << QStringLiteral("untitled") << int(MsgAnswer::Yes) << QStringLiteral("kept.qly") << true
+                                 << QStringLiteral("kept.qly");
+        row("untitled, Yes, Cancel") << QStringLiteral("untitled") << int(MsgAnswer::Yes) << QString() << false << QString();
+        row("untitled, No") << QStringLiteral("untitled") << int(MsgAnswer::No) << QString() << true << QString();
+    }
+}
+
+void TestDocument::leaving()
+{
+    QFETCH(bool, closeBox);
+    QFETCH(QString, catalog);
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, closes);
+    QFETCH(QString, savedTo);
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    if (catalog == QLatin1String("named"))
+        openThroughDialog(QStringLiteral("cat.qly"));
+    else
+        AppFixture::trigger("IDM_New");
+    if (!catalog.isEmpty())
+        change();
+    const QStringList before = tree();
+
+    Dialogs d;
+    const bool dialog = catalog == QLatin1String("untitled") && answer == int(MsgAnswer::Yes);
+    if (dialog)
+        d.then(saveAs.isEmpty() ? cancel() : typeAndOk(saveAs));
+    if (answer >= 0)
+        MsgBoxScript::setNextAnswer(MsgAnswer(answer));
+    if (closeBox)
+        MainForm->close();
+    else
+        AppFixture::trigger("IDM_Exit");
+    QVERIFY(d.allDone());
+    QCOMPARE(d.unexpected, 0);
+    QCOMPARE(AppFixture::takeMessages(),
+             answer < 0 ? QStringList{} : QStringList{Shown.arg(catalog == QLatin1String("named") ? QStringLiteral("cat.qly") : QStringLiteral("Untitled.qly"))});
+    QCOMPARE(MainForm->isVisible(), !closes);
+    if (savedTo.isEmpty())
+        QCOMPARE(app.readFile(QStringLiteral("cat.qly")), SampleFile);
+    else
+        QCOMPARE(app.readFile(savedTo).size(), 26 + 771 * qsizetype(before.size()));
+    if (!closes) {
+        // Nothing was lost: the changes are still there and still count as unsaved.
+        QVERIFY(Modified);
+        QCOMPARE(tree(), before);
+    }
+}
+
+void TestDocument::openAfterNoKeepsChanges_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("open cancelled") << false;
+    QTest::newRow("open refused") << true;
+}
+
+void TestDocument::openAfterNoKeepsChanges()
+{
+    QFETCH(bool, refused);
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    app.writeFile(QStringLiteral("bad.qly"), "not a catalog at all, only some text");
+    openThroughDialog(QStringLiteral("cat.qly"));
+    change();
+    const QStringList before = tree();
+
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    {
+        Dialogs d;
+        d.then(refused ? pickAndOk(QStringLiteral("bad.qly")) : cancel());
+        AppFixture::trigger("IDM_Open");
+        QVERIFY(d.allDone());
+    }
+    QCOMPARE(AppFixture::takeMessages().value(0), Shown.arg(QStringLiteral("cat.qly")));
+    QCOMPARE(tree(), before);
+    QVERIFY(Modified);
+    QVERIFY(!MainForm->PopupMenu); // until the next selection
+
+    // So Exit still asks.
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_Exit");
+    QCOMPARE(AppFixture::takeMessages(), QStringList{Shown.arg(QStringLiteral("cat.qly"))});
+    QVERIFY(!MainForm->isVisible());
+    QCOMPARE(app.readFile(QStringLiteral("cat.qly")).size(), 26 + 771 * qsizetype(before.size()));
+}
+
+void TestDocument::yesThenCancelStops_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* c : {"IDM_New", "IDM_Open", "IDM_Exit", "NewSpeedItem", "OpenSpeedItem", "ExitSpeedItem"})
+        QTest::newRow(c) << QString::fromLatin1(c);
+}
+
+void TestDocument::yesThenCancelStops()
+{
+    QFETCH(QString, command);
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    AppFixture::trigger("IDM_New");
+    change();
+    const QStringList before = tree();
+    Dialogs d; // only the save dialog: the open dialog must not follow
+    d.then([](QWidget* w) {
+        QVERIFY(qobject_cast<TSaveForm*>(w));
+        QTest::mouseClick(qobject_cast<TSaveForm*>(w)->CancelBitBtn, Qt::LeftButton);
+    });
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger(command.toLatin1().constData());
+    QTest::qWait(30);
+    QVERIFY(d.allDone());
+    QCOMPARE(d.unexpected, 0);
+    QVERIFY(MainForm->isVisible());
+    QCOMPARE(tree(), before);
+    QVERIFY(Modified);
+    QCOMPARE(title(), QStringLiteral("Quillery - Untitled.qly"));
+    QCOMPARE(state(), QStringLiteral("untitled"));
+}
+
+void TestDocument::failedSave_data()
+{
+    QTest::addColumn<bool>("saveAs");    // else Save of the named catalog "prev.qly"
+    QTest::addColumn<QString>("name");   // typed in the save dialog
+    QTest::addColumn<int>("step");       // an injected fault, or -1
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("lockDir"); // made read-only for the row
+
+    const int none = -1;
+    const int create = int(CatalogWriteStep::CreateTemporary);
+    const int write = int(CatalogWriteStep::Write);
+    QTest::newRow("Save: read-only target") << false << QString() << none << EACCES << QString();
+    QTest::newRow("Save: full disk") << false << QString() << write << ENOSPC << QString();
+    QTest::newRow("Save: directory without write permission") << false << QString() << none << EACCES << QStringLiteral(".");
+    QTest::newRow("Save: no right to write (injected)") << false << QString() << create << EACCES << QString();
+    QTest::newRow("Save as: no such directory") << true << QStringLiteral("nodir/x.qly") << none << ENOENT << QString();
+    QTest::newRow("Save as: a name that is a directory") << true << QStringLiteral("sub") << none << EISDIR << QString();
+    QTest::newRow("Save as: empty name") << true << QString() << none << ENOENT << QString();
+    QTest::newRow("Save as: read-only target") << true << QStringLiteral("ro.qly") << none << EACCES << QString();
+    QTest::newRow("Save as: full disk") << true << QStringLiteral("new.qly") << write << ENOSPC << QString();
+    QTest::newRow("Save as: directory without write permission") << true << QStringLiteral("rodir/x.qly") << none << EACCES
+                                                                 << QStringLiteral("rodir");
+    QTest::newRow("Save as: no right to write (injected)") << true << QStringLiteral("rodir/x.qly") << create << EACCES << QString();
+}
+
+void TestDocument::failedSave()
+{
+    QFETCH(bool, saveAs);
+    QFETCH(QString, name);
+    QFETCH(int, step);
+    QFETCH(int, error);
+    QFETCH(QString, lockDir);
+    if (!lockDir.isEmpty() && ::geteuid() == 0)
+        QSKIP("root writes into any directory; the injected row stands for it");
+    AppFixture app;
+    QDir(app.dir()).mkdir(QStringLiteral("sub"));
+    QDir(app.dir()).mkdir(QStringLiteral("rodir"));
+    app.writeFile(QStringLiteral("prev.qly"), SampleFile);
+    app.writeFile(QStringLiteral("ro.qly"), SampleFile);
+    app.writeFile(QStringLiteral("rodir/x.qly"), SampleFile);
+    if (saveAs)
+        AppFixture::trigger("IDM_New");
+    else
+        openThroughDialog(QStringLiteral("prev.qly"));
+    change();
+    const QStringList before = tree();
+    const QString titleBefore = title();
+    const QString stateBefore = state();
+    const std::string fileBefore = CurrentFile;
+    const QString target = saveAs ? name : QStringLiteral("prev.qly");
+
+    QFile::setPermissions(app.path(QStringLiteral("ro.qly")), QFile::ReadOwner);
+    if (!saveAs && step < 0 && lockDir.isEmpty())
+        QFile::setPermissions(app.path(QStringLiteral("prev.qly")), QFile::ReadOwner);
+    const QFile::Permissions dirMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!lockDir.isEmpty())
+        QFile::setPermissions(app.path(lockDir), QFile::ReadOwner | QFile::ExeOwner);
+    if (step >= 0)
+        CatalogWriteFault = [step](CatalogWriteStep s, int) { return int(s) == step ? step == int(CatalogWriteStep::Write) ? ENOSPC : EACCES : 0; };
+
+    if (saveAs) {
+        Dialogs d;
+        d.then(typeAndOk(name));
+        AppFixture::trigger("IDM_Saveas");
+        QVERIFY(d.allDone());
+    } else {
+        AppFixture::trigger("IDM_Save");
+    }
+    CatalogWriteFault = {};
+    if (!lockDir.isEmpty())
+        QFile::setPermissions(app.path(lockDir), dirMode);
+
+    QCOMPARE(warnings("Error"), QStringList{QStringLiteral("Cannot save %1: %2").arg(target, QString::fromLatin1(std::strerror(error)))});
+    for (const char* f : {"prev.qly", "ro.qly", "rodir/x.qly"})
+        QCOMPARE(app.readFile(QLatin1String(f)), SampleFile);
+    QCOMPARE(entries(app.dir()), (QStringList{QStringLiteral("options.dat"), QStringLiteral("prev.qly"), QStringLiteral("ro.qly"),
+                                              QStringLiteral("rodir"), QStringLiteral("sub")}));
+    QCOMPARE(entries(app.path(QStringLiteral("rodir"))), QStringList{QStringLiteral("x.qly")});
+    QVERIFY(entries(app.path(QStringLiteral("sub"))).isEmpty());
+    // Still unsaved, still under its old name.
+    QVERIFY(Modified);
+    QCOMPARE(tree(), before);
+    QCOMPARE(CurrentFile, fileBefore);
+    QCOMPARE(title(), titleBefore);
+    QCOMPARE(state(), stateBefore);
+
+    // Exit asks again, and stops when its save fails the same way.
+    if (!saveAs && lockDir.isEmpty()) {
+        if (step >= 0)
+            CatalogWriteFault = [step](CatalogWriteStep s, int) { return int(s) == step ? ENOSPC : 0; };
+        MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+        AppFixture::trigger("IDM_Exit");
+        QCOMPARE(AppFixture::takeMessages().value(0), Shown.arg(target));
+        QVERIFY(MainForm->isVisible());
+        QVERIFY(Modified);
+    }
+}
+
+void TestDocument::speedButtons()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    AppFixture::trigger("NewSpeedItem");
+    QCOMPARE(title(), QStringLiteral("Quillery - Untitled.qly"));
+    Dialogs d;
+    d.then(pickAndOk(QStringLiteral("cat.qly")));
+    AppFixture::trigger("OpenSpeedItem");
+    QVERIFY(d.allDone());
+    QCOMPARE(title(), QStringLiteral("Quillery - cat.qly"));
+    AppFixture::trigger("ExitSpeedItem");
+    QVERIFY(!MainForm->isVisible());
+}
+
+QLY_GUI_TEST_MAIN(TestDocument)
+#include "tst_document.moc"

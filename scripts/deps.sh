@@ -4,7 +4,7 @@ QLY_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libglib2.0-dev libgl
 
 qly_install_deps() {
     local missing=""
-    for p in $QLY_PACKAGES $QLY_EXTRA_PACKAGES; do
+    for p in $QLY_PACKAGES ${QLY_EXTRA_PACKAGES:-}; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
     done
     [ -z "$missing" ] && return 0

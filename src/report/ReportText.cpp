@@ -63,6 +63,25 @@ std::string cutLine(std::string text)
     return text;
 }
 
+// Characters as the line is shown: code points of valid UTF-8, otherwise
+// bytes, since such a text is shown as Windows-1252.
+std::size_t shownLength(std::string_view text)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++chars) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > text.size())
+            return text.size();
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return text.size();
+        i += len;
+    }
+    return chars;
+}
+
+int g_createFault = 0;
 int g_faultErrno = 0;
 std::int64_t g_faultAfter = -1;
 
@@ -129,6 +148,8 @@ int writeReport(int fd, CatalogTree& tree, std::string_view currentFile, std::st
 ReportWriteResult writeInPlace(const std::string& target, CatalogTree& tree, std::string_view currentFile,
                                std::string_view dateTime, const ReportOptions& options)
 {
+    if (g_createFault)
+        return failure(g_createFault);
     const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return failure(errno);
@@ -152,7 +173,7 @@ bool GenerateReport(CatalogTree& tree, std::string_view currentFile, std::string
 
     out.line(ReportTitleLine);
     out.line(header);
-    out.line(std::string_view(Hyphens).substr(0, header.size()));
+    out.line(std::string_view(Hyphens).substr(0, shownLength(header)));
     out.line({});
 
     for (CatalogNode* node = tree.First(); node; node = tree.Next(node)) {
@@ -234,6 +255,8 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
     base.resize(std::min<std::size_t>(base.size(), 200));
     std::string temp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
 
+    if (g_createFault)
+        return failure(g_createFault);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return failure(errno);
@@ -273,6 +296,63 @@ bool ReportShowsTime(int hour, int minute, int second, int millisecond)
 {
     const std::int64_t msecs = ((std::int64_t(hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
     return msecs >= 1000;
+}
+
+namespace {
+// Blanks that may stand between the time and its zone.
+bool dropBlankTail(std::string& s)
+{
+    for (std::string_view blank : {std::string_view(" "), std::string_view("\xC2\xA0"), std::string_view("\xE2\x80\xAF")})
+        if (s.size() >= blank.size() && std::string_view(s).substr(s.size() - blank.size()) == blank) {
+            s.resize(s.size() - blank.size());
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+std::string TimeFormatWithoutZone(std::string_view format)
+{
+    std::string out;
+    bool quoted = false;
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i];
+        if (c == '\'') {
+            if (i + 1 < format.size() && format[i + 1] == '\'') {
+                out += "''";
+                i += 2;
+                continue;
+            }
+            quoted = !quoted;
+        } else if (c == 't' && !quoted) {
+            while (i < format.size() && format[i] == 't')
+                ++i;
+            while (dropBlankTail(out)) {
+            }
+            if (!out.empty() && (out.back() == '(' || out.back() == '[') && i < format.size() &&
+                (format[i] == ')' || format[i] == ']')) {
+                out.pop_back();
+                ++i;
+                while (dropBlankTail(out)) {
+                }
+            }
+            if (out.empty())
+                while (i < format.size() && format[i] == ' ')
+                    ++i;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    while (dropBlankTail(out)) {
+    }
+    return out;
+}
+
+void InjectReportCreateFault(int errorNumber)
+{
+    g_createFault = errorNumber;
 }
 
 void InjectReportWriteFault(int errorNumber, std::int64_t afterBytes)

@@ -52,6 +52,14 @@ std::string CannotWriteReportText(std::string_view fileName, std::string_view re
 // seconds, is midnight.
 bool ReportShowsTime(int hour, int minute, int second, int millisecond);
 
+// The locale's long time format without its time-zone part ("t" runs), the
+// blanks and brackets around it too; quoted literals are kept.
+std::string TimeFormatWithoutZone(std::string_view format);
+
+// Test seam: creating the report file fails with errorNumber, as where the
+// user may not write (the superuser may write anywhere); 0 turns it off.
+void InjectReportCreateFault(int errorNumber);
+
 // Test seam: from now on a report file fails with errorNumber once afterBytes
 // bytes of it are written, as on a full disk; afterBytes < 0 turns it off.
 void InjectReportWriteFault(int errorNumber, std::int64_t afterBytes);

@@ -5,9 +5,12 @@
 #include "catalog/TNodeData.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -127,21 +130,85 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+// Writes chunks to fd on a thread of its own, so that the next chunk is
+// built while the disk takes the last one. The first failure stops it.
+class ChunkWriter {
+public:
+    explicit ChunkWriter(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+    ~ChunkWriter() { finish(); }
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    // Hands a copy of chunk over; false once writing has failed.
+    bool put(std::string_view chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return !m_full || m_error; });
+        if (m_error)
+            return false;
+        m_next.assign(chunk);
+        m_full = true;
+        m_cv.notify_all();
+        return true;
+    }
+
+    // Waits for every chunk to be written; 0 or the errno of the failure.
+    int finish()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_done = true;
+            }
+            m_cv.notify_all();
+            m_thread.join();
+        }
+        return m_error;
+    }
+
+private:
+    void run()
+    {
+        std::string chunk;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_full || m_done; });
+                if (!m_full)
+                    return;
+                chunk.swap(m_next);
+                m_full = false;
+            }
+            m_cv.notify_all();
+            if (!writeAll(m_fd, chunk, m_written)) {
+                std::lock_guard lock(m_mutex);
+                m_error = errno ? errno : EIO;
+                m_cv.notify_all();
+                return;
+            }
+        }
+    }
+
+    const int m_fd;
+    std::int64_t m_written = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::string m_next;
+    bool m_full = false;
+    bool m_done = false;
+    int m_error = 0;
+    std::thread m_thread; // last: starts once the rest is ready
+};
+
 // Writes the report straight into fd; 0 on success, else the errno.
 int writeReport(int fd, CatalogTree& tree, std::string_view currentFile, std::string_view dateTime,
                 const ReportOptions& options)
 {
-    std::int64_t written = 0;
-    int error = 0;
-    const ReportSink sink = [&](std::string_view chunk) {
-        if (writeAll(fd, chunk, written))
-            return true;
-        error = errno ? errno : EIO;
-        return false;
-    };
-    if (!GenerateReport(tree, currentFile, dateTime, options, sink))
-        return error ? error : EIO;
-    return 0;
+    ChunkWriter writer(fd);
+    const bool complete =
+        GenerateReport(tree, currentFile, dateTime, options, [&](std::string_view chunk) { return writer.put(chunk); });
+    const int error = writer.finish();
+    return error ? error : complete ? 0 : EIO;
 }
 
 // Devices and pipes cannot be replaced by a rename; they are written in place.

@@ -50,6 +50,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The viewport's events must not reach the filter while the view is half destroyed.
+    Outline->viewport()->removeEventFilter(this);
     // The model unhooks itself from the tree before the tree goes.
     delete Outline;
     Outline = nullptr;

@@ -94,9 +94,9 @@ TInfoForm::TInfoForm(QWidget* parent) : TForm(parent)
 
 void TInfoForm::FormActivate()
 {
-    // The shell's figures, each a share of what is left, in percent: "Kernel"
-    // memory the system can still hand out, "User" and "GDI" as the shell
-    // measures them for this process (see FreeResources).
+    // Linux has no resource heaps of the Windows kind: each label shows the
+    // share left, in percent, that the shell measures for it (FreeResources),
+    // the system's available memory for "Kernel".
     const FreeResources resources = Shell().freeResources();
     KernelLabel->setText(percent(resources.kernel));
     UserLabel->setText(percent(resources.user));

@@ -161,6 +161,7 @@ void TestReportDialogs::cleanup()
     InjectReportCreateFault(0);
     InjectReportWriteFault(0, -1);
     ReportDone = false;
+    Modified = false;
 }
 
 void TestReportDialogs::dateTime_data()
@@ -356,6 +357,7 @@ void TestReportDialogs::failedReport()
     InjectReportCreateFault(createFault);
     InjectReportWriteFault(ENOSPC, fullAfter);
     const QSet<QString> before = entries(app.dir());
+    Modified = true; // changes not yet saved stay marked so
 
     bool stillOpen = false;
     ModalScript script({[&](QWidget* w) {
@@ -376,6 +378,7 @@ void TestReportDialogs::failedReport()
     QCOMPARE(shown[0].icon, MsgIcon::Warning);
     QVERIFY(stillOpen);
     QVERIFY(!ReportDone);
+    QVERIFY(Modified);
     // Nothing lost, nothing left behind.
     QCOMPARE(app.readFile("report.txt"), previous);
     QCOMPARE(entries(app.dir()), before);

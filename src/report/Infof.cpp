@@ -95,8 +95,8 @@ TInfoForm::TInfoForm(QWidget* parent) : TForm(parent)
 void TInfoForm::FormActivate()
 {
     // Linux has no resource heaps of the Windows kind: each label shows the
-    // share left, in percent, that the shell measures for it (FreeResources),
-    // the system's available memory for "Kernel".
+    // share left, in percent, of what the shell measures for it (see
+    // FreeResources), whole numbers as the platform gives them.
     const FreeResources resources = Shell().freeResources();
     KernelLabel->setText(percent(resources.kernel));
     UserLabel->setText(percent(resources.user));

@@ -1,4 +1,4 @@
-#include "report/CatalogSpec.h"
+#include "report/CatalogRows.h"
 #include "report/InfoFigures.h"
 
 #include "catalog/CatalogTree.h"
@@ -52,20 +52,20 @@ void TestInfoFigures::megabytes()
 
 void TestInfoFigures::counts_data()
 {
-    QTest::addColumn<CatalogSpec>("items");
+    QTest::addColumn<CatalogRows>("items");
     QTest::addColumn<int>("folders");
     QTest::addColumn<int>("files");
 
-    QTest::newRow("empty catalog") << CatalogSpec{} << 0 << 0;
+    QTest::newRow("empty catalog") << CatalogRows{} << 0 << 0;
     QTest::newRow("every depth, collapsed or not")
-        << CatalogSpec{{1, 0, "A", {}, {}, true},   {2, 0, "B", {}, {}, false}, {3, 1, "b1", "/b1", {}, false},
+        << CatalogRows{{1, 0, "A", {}, {}, true},   {2, 0, "B", {}, {}, false}, {3, 1, "b1", "/b1", {}, false},
                        {3, 0, "C", {}, {}, false},  {4, 1, "c1", "/c1", {}, false}, {4, 1, "c2", "/c2", {}, false},
                        {1, 1, "top", "/top", {}, false}}
         << 3 << 4;
     QTest::newRow("any IsFile but 0 is a file")
-        << CatalogSpec{{1, 0, "F", {}, {}, false}, {2, 7, "odd", {}, {}, false}, {2, 255, "odder", {}, {}, false}}
+        << CatalogRows{{1, 0, "F", {}, {}, false}, {2, 7, "odd", {}, {}, false}, {2, 255, "odder", {}, {}, false}}
         << 1 << 2;
-    CatalogSpec chain = folderChain(256);
+    CatalogRows chain = folderChain(256);
     QTest::newRow("256 levels of folders") << chain << 256 << 0;
     chain.back().isFile = 1;
     QTest::newRow("a file at level 256") << chain << 255 << 1;
@@ -73,7 +73,7 @@ void TestInfoFigures::counts_data()
 
 void TestInfoFigures::counts()
 {
-    QFETCH(CatalogSpec, items);
+    QFETCH(CatalogRows, items);
     QFETCH(int, folders);
     QFETCH(int, files);
     CatalogTree tree;

@@ -1,6 +1,6 @@
 // The report, its message dialog and the information dialog, offscreen:
 // the command's routes in and out, the files they write, what they show.
-#include "report/CatalogSpec.h"
+#include "report/CatalogRows.h"
 #include "support/AppFixture.h"
 
 #include "catalog/Document.h"
@@ -81,7 +81,7 @@ ModalScript::Step clicking(const char* button)
 }
 
 // A catalog in the window, as after New and a few additions.
-void makeCatalog(const CatalogSpec& items, const char* name = UntitledName)
+void makeCatalog(const CatalogRows& items, const char* name = UntitledName)
 {
     buildCatalog(MainForm->Tree, items);
     CurrentFile = name;

@@ -1,4 +1,4 @@
-#include "report/CatalogSpec.h"
+#include "report/CatalogRows.h"
 #include "report/ReportText.h"
 
 #include "catalog/CatalogTree.h"
@@ -71,9 +71,9 @@ QSet<QString> entries(const QString& dir)
 }
 
 // Enough items that the report spans several write chunks.
-CatalogSpec bigCatalog()
+CatalogRows bigCatalog()
 {
-    CatalogSpec items;
+    CatalogRows items;
     for (int i = 0; i < 20000; ++i)
         items.push_back({1 + i % 3, std::uint8_t(i % 3 == 2), "item" + std::to_string(i), "/p/" + std::to_string(i),
                          std::string(200, char('a' + i % 26)), false});
@@ -167,7 +167,7 @@ void TestReportText::options()
 
 void TestReportText::itemLines_data()
 {
-    QTest::addColumn<CatalogSpec>("items");
+    QTest::addColumn<CatalogRows>("items");
     QTest::addColumn<ReportOptions>("options");
     QTest::addColumn<QByteArrayList>("lines");
 
@@ -175,43 +175,43 @@ void TestReportText::itemLines_data()
     const ReportOptions withLocation = opts(true, true, true, true);
     const std::string a253(253, 'a'), a254(254, 'a'), a255(255, 'a');
 
-    QTest::newRow("empty catalog") << CatalogSpec{} << start << QByteArrayList{};
+    QTest::newRow("empty catalog") << CatalogRows{} << start << QByteArrayList{};
     QTest::newRow("one hyphen per level")
-        << CatalogSpec{{1, 0, "A", {}, {}, false}, {2, 0, "B", {}, {}, false}, {3, 0, "C", {}, {}, false},
+        << CatalogRows{{1, 0, "A", {}, {}, false}, {2, 0, "B", {}, {}, false}, {3, 0, "C", {}, {}, false},
                        {4, 1, "d", "/d", {}, false}, {2, 1, "e", "/e", {}, false}}
         << start << QByteArrayList{"-A", "--B", "---C", "----d", "--e"};
     QTest::newRow("collapsed branches like expanded ones")
-        << CatalogSpec{{1, 0, "Open", {}, {}, true}, {2, 1, "a", "/a", {}, false}, {1, 0, "Shut", {}, {}, false},
+        << CatalogRows{{1, 0, "Open", {}, {}, true}, {2, 1, "a", "/a", {}, false}, {1, 0, "Shut", {}, {}, false},
                        {2, 0, "Inner", {}, {}, false}, {3, 1, "b", "/b", {}, false}}
         << start << QByteArrayList{"-Open", "--a", "-Shut", "--Inner", "---b"};
     QTest::newRow("descriptions without hyphens, empty ones without a line")
-        << CatalogSpec{{1, 0, "F", {}, "folder note", false}, {2, 1, "x", "/x", {}, false},
+        << CatalogRows{{1, 0, "F", {}, "folder note", false}, {2, 1, "x", "/x", {}, false},
                        {2, 1, "y", "/y", "file note", false}, {1, 0, "G", {}, {}, false}}
         << start << QByteArrayList{"-F", "folder note", "--x", "--y", "file note", "-G"};
     QTest::newRow("IsFile 7 gives no line, nor its description")
-        << CatalogSpec{{1, 0, "F", {}, {}, false}, {2, 7, "odd", "/odd", "hidden note", false},
+        << CatalogRows{{1, 0, "F", {}, {}, false}, {2, 7, "odd", "/odd", "hidden note", false},
                        {2, 1, "x", "/x", {}, false}}
         << start << QByteArrayList{"-F", "--x"};
     QTest::newRow("a folder's path is never written")
-        << CatalogSpec{{1, 0, "F", "/stray", {}, false}} << withLocation << QByteArrayList{"-F"};
+        << CatalogRows{{1, 0, "F", "/stray", {}, false}} << withLocation << QByteArrayList{"-F"};
     QTest::newRow("empty texts")
-        << CatalogSpec{{1, 0, {}, {}, {}, false}, {2, 1, {}, {}, {}, false}} << start << QByteArrayList{"-", "--"};
+        << CatalogRows{{1, 0, {}, {}, {}, false}, {2, 1, {}, {}, {}, false}} << start << QByteArrayList{"-", "--"};
     QTest::newRow("empty path with location")
-        << CatalogSpec{{1, 1, "name", {}, {}, false}} << withLocation << QByteArrayList{"-"};
+        << CatalogRows{{1, 1, "name", {}, {}, false}} << withLocation << QByteArrayList{"-"};
 
     QTest::newRow("text cut at 255")
-        << CatalogSpec{{1, 0, a255, {}, a255, false}} << start << QByteArrayList{bytes("-" + a254), bytes(a255)};
+        << CatalogRows{{1, 0, a255, {}, a255, false}} << start << QByteArrayList{bytes("-" + a254), bytes(a255)};
     QTest::newRow("path cut at 255")
-        << CatalogSpec{{1, 1, "x", "/" + a254, {}, false}} << withLocation << QByteArrayList{bytes("-/" + a253)};
+        << CatalogRows{{1, 1, "x", "/" + a254, {}, false}} << withLocation << QByteArrayList{bytes("-/" + a253)};
     QTest::newRow("UTF-8 cut before a split character")
-        << CatalogSpec{{1, 0, a253 + "\xC3\xA9", {}, {}, false}} << start << QByteArrayList{bytes("-" + a253)};
+        << CatalogRows{{1, 0, a253 + "\xC3\xA9", {}, {}, false}} << start << QByteArrayList{bytes("-" + a253)};
     QTest::newRow("Windows-1252 bytes cut at 255")
-        << CatalogSpec{{1, 0, a253 + "\xE9\xE9", {}, {}, false}} << start << QByteArrayList{bytes("-" + a253 + "\xE9")};
+        << CatalogRows{{1, 0, a253 + "\xE9\xE9", {}, {}, false}} << start << QByteArrayList{bytes("-" + a253 + "\xE9")};
 }
 
 void TestReportText::itemLines()
 {
-    QFETCH(CatalogSpec, items);
+    QFETCH(CatalogRows, items);
     QFETCH(ReportOptions, options);
     QFETCH(QByteArrayList, lines);
     CatalogTree tree;
@@ -234,7 +234,7 @@ void TestReportText::deepItems()
 {
     QFETCH(int, level);
     QFETCH(QByteArray, line);
-    CatalogSpec items = folderChain(level - 1);
+    CatalogRows items = folderChain(level - 1);
     items.push_back({level, 1, "leaf.txt", "/leaf.txt", {}, false});
     CatalogTree tree;
     buildCatalog(tree, items);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct ItemSpec {
+struct ItemRow {
     int level = 1;
     std::uint8_t isFile = 0;
     std::string text;
@@ -18,23 +18,23 @@ struct ItemSpec {
     std::string descr;
     bool expanded = false;
 };
-using CatalogSpec = std::vector<ItemSpec>;
-Q_DECLARE_METATYPE(CatalogSpec)
+using CatalogRows = std::vector<ItemRow>;
+Q_DECLARE_METATYPE(CatalogRows)
 
-inline void buildCatalog(CatalogTree& tree, const CatalogSpec& items)
+inline void buildCatalog(CatalogTree& tree, const CatalogRows& items)
 {
     // Latest item at each level; level 0 is the root.
     std::vector<std::int32_t> last(CatalogTree::MaxLevel + 1, 0);
-    for (const ItemSpec& s : items) {
+    for (const ItemRow& s : items) {
         if (s.level < 1 || s.level > CatalogTree::MaxLevel || (s.level > 1 && last[s.level - 1] == 0))
-            throw std::logic_error("item without a parent in the catalog spec");
+            throw std::logic_error("item without a parent in the catalog rows");
         TNodeData data;
         data.IsFile = s.isFile;
         data.Path = s.path;
         data.Descr = s.descr;
         const std::int32_t i = tree.AddChild(last[s.level - 1], s.text, std::move(data));
         if (i == 0)
-            throw std::logic_error("the tree refused an item of the catalog spec");
+            throw std::logic_error("the tree refused an item of the catalog rows");
         last[s.level] = i;
         if (s.expanded)
             tree.SetExpanded(tree.Item(i), true);
@@ -42,16 +42,16 @@ inline void buildCatalog(CatalogTree& tree, const CatalogSpec& items)
 }
 
 // Folders nested `depth` deep, named F1, F2, ...; the deepest one is at level depth.
-inline CatalogSpec folderChain(int depth)
+inline CatalogRows folderChain(int depth)
 {
-    CatalogSpec items;
+    CatalogRows items;
     for (int level = 1; level <= depth; ++level)
         items.push_back({level, 0, "F" + std::to_string(level), {}, {}, false});
     return items;
 }
 
 // mycat.qly's items: Letters (described) > 2005 > bank.doc (described), then notes.txt.
-inline CatalogSpec exampleCatalog()
+inline CatalogRows exampleCatalog()
 {
     return {
         {1, 0, "Letters", {}, "Private mail", false},

@@ -5,8 +5,9 @@
 #include "catalog/TNodeData.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cerrno>
+#include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -298,6 +299,15 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
         if (char* real = ::realpath(target.c_str(), nullptr)) {
             target = real;
             std::free(real);
+        } else if (errno == ENOENT) {
+            // A link to a file yet to be made: the report makes that file.
+            std::string link(PATH_MAX, '\0');
+            const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+            if (n > 0 && std::size_t(n) < link.size()) {
+                link.resize(std::size_t(n));
+                const std::size_t slash = target.rfind('/');
+                target = link.front() == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+            }
         }
     }
 

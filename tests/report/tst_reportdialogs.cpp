@@ -146,6 +146,7 @@ private slots:
     void leavingWithoutReport();
     void choicesKeptAndEmptyName();
     void nameWithDirectory();
+    void enterInTheNameWrites();
     void failedReport_data();
     void failedReport();
     void printsToPdf();
@@ -327,6 +328,22 @@ void TestReportDialogs::nameWithDirectory()
     QCOMPARE(entries(app.path("sub")), QSet<QString>{"r.txt"});
     QCOMPARE(app.shell.calls.size(), 1);
     QCOMPARE(app.shell.calls[0].args, QStringList{"sub/r.txt"});
+}
+
+void TestReportDialogs::enterInTheNameWrites()
+{
+    AppFixture app;
+    makeCatalog(exampleCatalog());
+    ModalScript script({[](QWidget*) {
+                            ReportForm->ReportEdit->setFocus();
+                            ReportForm->ReportEdit->setText(QStringLiteral("typed.txt"));
+                            QTest::keyClick(ReportForm->ReportEdit, Qt::Key_Return);
+                        },
+                        clicking("OkBitBtn")});
+    AppFixture::trigger("IDM_Report");
+    QCOMPARE(script.seen, (QStringList{"ReportForm", "RDoneForm"}));
+    const QByteArray file = app.readFile("typed.txt");
+    QCOMPARE(file, expectedReport(file, ReportOptions{}));
 }
 
 void TestReportDialogs::failedReport_data()

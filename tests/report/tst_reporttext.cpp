@@ -380,6 +380,14 @@ void TestReportText::writesThroughLink()
     QVERIFY(WriteReportFile(link.toStdString(), tree, "mycat.qly", When, ReportOptions{}).ok);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readAll(real), bytes(ReportText(tree, "mycat.qly", When, ReportOptions{})));
+
+    // A link to a file not yet there, relative to the link's directory.
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    const QString dangling = dir.filePath("sub/dangling.txt");
+    QVERIFY(::symlink("made.txt", dangling.toLocal8Bit().constData()) == 0);
+    QVERIFY(WriteReportFile(dangling.toStdString(), tree, "mycat.qly", When, ReportOptions{}).ok);
+    QVERIFY(QFileInfo(dangling).isSymLink());
+    QCOMPARE(readAll(dir.filePath("sub/made.txt")), bytes(ReportText(tree, "mycat.qly", When, ReportOptions{})));
 }
 
 void TestReportText::largeReport()

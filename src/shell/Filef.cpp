@@ -5,6 +5,7 @@
 #include "catalog/QtText.h"
 #include "catalog/TNodeData.h"
 #include "mainwin/Main.h"
+#include "mainwin/ShortEdit.h"
 #include "shell/ShellServices.h"
 #include "shell/SplitPath.h"
 
@@ -14,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -145,9 +145,8 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
 
     CPanel = panel(this, "CPanel");
     Label1 = label(CPanel, "Label1", QStringLiteral("Description"));
-    DescrEdit = new QLineEdit(CPanel);
+    DescrEdit = new ShortEdit(CPanel);
     DescrEdit->setObjectName(QStringLiteral("DescrEdit"));
-    DescrEdit->setMaxLength(255);
 
     OkBitBtn = new QPushButton(QStringLiteral("O&k"), this);
     OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
@@ -245,6 +244,8 @@ void TFileForm::FormActivate()
 
 void TFileForm::OkBitBtnClick()
 {
+    if (!ShortEdit::AllFit({DescrEdit}, this))
+        return;
     CatalogTree& tree = MainForm->Tree;
     CurData = tree.Item(tree.SelectedIndex()).Data();
     if (CurData && DescrEdit->isModified()) {

@@ -6,6 +6,7 @@
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
 #include "mainwin/Outline.h"
+#include "mainwin/ShortEdit.h"
 #include "settings/Optionsf.h"
 #include "shell/Filef.h"
 #include "shell/OpenWith.h"
@@ -81,6 +82,7 @@ private slots:
     void sizeAbove4GiB();
     void okAndCancel_data();
     void okAndCancel();
+    void tooLongDescriptionIsRefused();
     void timeZoneLeftOut_data();
     void timeZoneLeftOut();
     void dateInLocales();
@@ -448,6 +450,30 @@ void TestFileActions::okAndCancel()
     QCOMPARE(Modified, modified);
     // Ok shows the item again.
     QCOMPARE(MainForm->DMemo->toPlainText(), ToQString(after.toStdString()));
+}
+
+void TestFileActions::tooLongDescriptionIsRefused()
+{
+    AppFixture app;
+    touch(app.path("a.txt"));
+    // 200 bytes in a catalog made on Windows, 400 as UTF-8.
+    const std::string windows(200, '\xE9');
+    CatalogNode* node = addFile("a", app.path("a.txt"), windows.c_str());
+    Modified = false;
+    showProperties([&](TFileForm* f) {
+        QVERIFY(!f->DescrEdit->fits());
+        f->DescrEdit->end(false);
+        QTest::keyClick(f->DescrEdit, Qt::Key_Backspace);
+        QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
+        QVERIFY(f->isVisible()); // refused, not cut
+        QCOMPARE(AppFixture::takeMessages(),
+                 QStringList{QStringLiteral("The text is longer than 255 bytes. Please shorten it.")});
+        QCOMPARE(node->Data()->Descr.str(), windows);
+        f->DescrEdit->setSelection(0, 100);
+        QTest::keyClick(f->DescrEdit, Qt::Key_Delete);
+    });
+    QCOMPARE(ToQString(node->Data()->Descr.view()), QStringLiteral("\u00e9").repeated(99));
+    QVERIFY(Modified);
 }
 
 void TestFileActions::timeZoneLeftOut_data()

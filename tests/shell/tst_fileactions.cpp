@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QTimeZone>
 
 namespace {
@@ -228,34 +229,50 @@ void TestFileActions::doubleClick_data()
 {
     QTest::addColumn<bool>("openChosen");
     QTest::addColumn<int>("isFile");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("open file") << true << 1 << true;
-    QTest::newRow("show properties") << false << 1 << false;
-    QTest::newRow("folder") << true << 0 << false;
-    QTest::newRow("file flag other than 1") << true << 2 << false;
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("result"); // "opened", "properties", "not found" or "nothing"
+    QTest::newRow("open file") << true << 1 << true << "opened";
+    QTest::newRow("show properties") << false << 1 << true << "properties";
+    QTest::newRow("show properties, file missing") << false << 1 << false << "not found";
+    QTest::newRow("folder") << true << 0 << true << "nothing";
+    QTest::newRow("file flag other than 1") << true << 2 << true << "nothing";
+    QTest::newRow("file flag other than 1, properties") << false << 2 << true << "nothing";
 }
 
 void TestFileActions::doubleClick()
 {
     QFETCH(bool, openChosen);
     QFETCH(int, isFile);
-    QFETCH(bool, opens);
+    QFETCH(bool, exists);
+    QFETCH(QString, result);
     AppFixture app;
-    // Missing, so that the properties command stops at its own existence test.
-    const QString path = app.path(openChosen ? "a.txt" : "gone.txt");
-    if (openChosen)
+    const QString path = app.path("a.txt");
+    if (exists)
         touch(path);
     (openChosen ? OptionsForm->OpenRadioButton : OptionsForm->ShowRadioButton)->setChecked(true);
     CatalogNode* node = addFile("item", isFile ? path : QString(), "", static_cast<std::uint8_t>(isFile));
+    AppFixture::takeMessages();
+    // Any dialog that opens is noted and closed; the watch ends with the test.
+    QString shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->objectName();
+            dialog->reject();
+        }
+    });
+    watch.start();
     TOutline* view = MainForm->Outline;
     const QRect r = view->visualRect(MainForm->IndexOf(node));
     QVERIFY(r.isValid());
     // A double-click as a mouse gives it: a click, then the second press.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
-    QCOMPARE(what(app.shell), opens ? QStringList{"openDefault  " + path} : QStringList());
-    if (openChosen)
-        QCOMPARE(AppFixture::takeMessages(), QStringList());
+    QCOMPARE(what(app.shell), result == "opened" ? QStringList{"openDefault  " + path} : QStringList());
+    QCOMPARE(shown, result == "properties" ? FileForm->objectName() : QString());
+    QCOMPARE(AppFixture::takeMessages(), result == "not found" ? QStringList{"File not found."} : QStringList());
+    QVERIFY(!FileForm->isVisible());
 }
 
 void TestFileActions::propertiesFields()

@@ -129,9 +129,11 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     SLabel = label(PropPanel, "SLabel", QStringLiteral("------"));
     for (QLabel* l : {PLabel, DLabel, SLabel})
         setNavy(l);
-    PLabel->setWordWrap(true);
-    for (QLabel* l : {NLabel, PLabel})
+    // Long names and folders take more lines rather than being cut off.
+    for (QLabel* l : {NLabel, PLabel}) {
+        l->setWordWrap(true);
         l->setFixedWidth(260);
+    }
 
     DefaultImage = image(this, "DefaultImage");
     DefaultImage->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(IconSize, IconSize));
@@ -240,6 +242,10 @@ void TFileForm::FormActivate()
         OpenAppLabel->setText(QStringLiteral("Absent"));
         OpenAppImage->clear();
     }
+    // As high as this file's name and folder need: the panel's layout first
+    // passes on what its labels need now.
+    PropPanel->layout()->activate();
+    fixSize();
 }
 
 void TFileForm::OkBitBtnClick()

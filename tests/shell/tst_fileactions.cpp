@@ -292,6 +292,24 @@ void TestFileActions::propertiesFields()
         QCOMPARE(f->focusWidget(), f->DescrEdit);
     });
 
+    // A long name and a long folder without blanks are shown whole, on more lines.
+    const QString deep = app.path(QString("folder-of-a-long-path/").repeated(4));
+    QVERIFY(QDir().mkpath(deep));
+    const QString longName = QString("a-very-long-file-name-of-the-catalog").repeated(3) + ".txt";
+    touch(deep + longName);
+    addFile("long", deep + longName);
+    showProperties([&](TFileForm* f) {
+        QCOMPARE(f->NLabel->text(), longName);
+        QCOMPARE(f->PLabel->text(), deep);
+        for (const QLabel* l : {f->NLabel, f->PLabel}) {
+            QVERIFY(l->heightForWidth(l->width()) > l->fontMetrics().height());
+            QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(l->objectName()));
+        }
+    });
+    // Short ones again: the dialog shrinks back.
+    addFile("A long name the user gave", path, "described");
+    showProperties([&](TFileForm* f) { QCOMPARE(f->PLabel->height(), f->PLabel->heightForWidth(f->PLabel->width())); });
+
     // Gone since the existence test: the dialog still fills, without date and size.
     QFile::remove(path);
     showProperties([&](TFileForm* f) {

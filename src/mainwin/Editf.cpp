@@ -26,7 +26,7 @@ void TEditForm::FormActivate()
 
 void TEditForm::OkBitBtnClick()
 {
-    if (!ShortEdit::AllFit({NameEdit, DescrEdit}, this))
+    if (!ShortEdit::allFit({NameEdit, DescrEdit}, this))
         return;
     CatalogTree& tree = MainForm->Tree;
     CatalogNode& item = tree.Item(tree.SelectedIndex());

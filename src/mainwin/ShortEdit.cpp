@@ -31,7 +31,7 @@ ShortEdit::ShortEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new Byt
 
 bool ShortEdit::fits() const { return utf8Size(text()) <= MaxBytes; }
 
-bool ShortEdit::AllFit(std::initializer_list<ShortEdit*> edits, QWidget* owner)
+bool ShortEdit::allFit(std::initializer_list<ShortEdit*> edits, QWidget* owner)
 {
     // Only a text from a catalog made on Windows can be too long here: its
     // characters take more bytes in UTF-8 than they did there.

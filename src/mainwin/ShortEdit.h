@@ -19,7 +19,7 @@ public:
 
     // Refuses an edited text that does not fit: says so, gives the edit the
     // focus and returns false. An unedited one is kept as it was stored.
-    static bool AllFit(std::initializer_list<ShortEdit*> edits, QWidget* owner);
+    static bool allFit(std::initializer_list<ShortEdit*> edits, QWidget* owner);
 
 protected:
     // A pasted text takes as many characters as still fit.

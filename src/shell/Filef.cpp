@@ -250,7 +250,7 @@ void TFileForm::FormActivate()
 
 void TFileForm::OkBitBtnClick()
 {
-    if (!ShortEdit::AllFit({DescrEdit}, this))
+    if (!ShortEdit::allFit({DescrEdit}, this))
         return;
     CatalogTree& tree = MainForm->Tree;
     CurData = tree.Item(tree.SelectedIndex()).Data();

@@ -1,6 +1,5 @@
 #include "mainwin/Editf.h"
 
-#include "app/MsgBox.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
@@ -27,15 +26,8 @@ void TEditForm::FormActivate()
 
 void TEditForm::OkBitBtnClick()
 {
-    // Only a text from a catalog made on Windows can be too long here: its
-    // characters take more bytes in UTF-8 than they did there.
-    for (ShortEdit* edit : {NameEdit, DescrEdit})
-        if (edit->isModified() && !edit->fits()) {
-            ShowMessage(QStringLiteral("The text is longer than 255 bytes. Please shorten it."), QStringLiteral("Error"),
-                        MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
-            edit->setFocus();
-            return;
-        }
+    if (!ShortEdit::allFit({NameEdit, DescrEdit}, this))
+        return;
     CatalogTree& tree = MainForm->Tree;
     CatalogNode& item = tree.Item(tree.SelectedIndex());
     // An unedited text keeps its stored bytes, which need not be UTF-8.

@@ -1,5 +1,6 @@
 #include "mainwin/ShortEdit.h"
 
+#include "app/MsgBox.h"
 #include "catalog/QtText.h"
 
 #include <QClipboard>
@@ -29,6 +30,20 @@ public:
 ShortEdit::ShortEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new ByteLimit(this)); }
 
 bool ShortEdit::fits() const { return utf8Size(text()) <= MaxBytes; }
+
+bool ShortEdit::allFit(std::initializer_list<ShortEdit*> edits, QWidget* owner)
+{
+    // Only a text from a catalog made on Windows can be too long here: its
+    // characters take more bytes in UTF-8 than they did there.
+    for (ShortEdit* edit : edits)
+        if (edit->isModified() && !edit->fits()) {
+            ShowMessage(QStringLiteral("The text is longer than 255 bytes. Please shorten it."), QStringLiteral("Error"),
+                        MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, owner);
+            edit->setFocus();
+            return false;
+        }
+    return true;
+}
 
 void ShortEdit::keyPressEvent(QKeyEvent* event)
 {

@@ -6,7 +6,6 @@
 #include "settings/DecodedCP.h"
 #include "shell/ShellServices.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -50,7 +49,8 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
     setFont(bold);
 
     Image1 = label(QString(), this, "Image1");
-    QIcon icon = QApplication::windowIcon();
+    // The main window's icon, which the box takes from its parent.
+    QIcon icon = windowIcon();
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_DirIcon);
     Image1->setPixmap(icon.pixmap(32, 32));

@@ -22,9 +22,10 @@
 
 TOptionsForm* OptionsForm = nullptr;
 
-// The user may type at most 12 characters; a 13-character name read from the
-// file must still be shown whole, which a maximum length would cut. The limit
-// follows the text the program set, and shrinks back as the user shortens it.
+// The user may type at most 12 bytes of UTF-8, so that what is typed is
+// stored whole in the file's 13; a 13-byte name read from the file must still
+// be shown whole, which a maximum length would cut. The limit follows the text
+// the program set, and shrinks back as the user shortens it.
 class TypedLengthValidator : public QValidator {
 public:
     static constexpr int Typed = 12;
@@ -42,7 +43,7 @@ public:
     State validate(QString& input, int&) const override { return length(input) <= m_limit ? Acceptable : Invalid; }
 
 private:
-    static int length(const QString& t) { return int(t.toUcs4().size()); }
+    static int length(const QString& t) { return int(t.toUtf8().size()); }
     int m_limit = Typed;
 };
 

@@ -5,6 +5,7 @@
 #include "catalog/QtText.h"
 #include "catalog/TNodeData.h"
 #include "mainwin/Main.h"
+#include "mainwin/ShortEdit.h"
 #include "shell/ShellServices.h"
 #include "shell/SplitPath.h"
 
@@ -14,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -129,9 +129,11 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     SLabel = label(PropPanel, "SLabel", QStringLiteral("------"));
     for (QLabel* l : {PLabel, DLabel, SLabel})
         setNavy(l);
-    PLabel->setWordWrap(true);
-    for (QLabel* l : {NLabel, PLabel})
+    // Long names and folders take more lines rather than being cut off.
+    for (QLabel* l : {NLabel, PLabel}) {
+        l->setWordWrap(true);
         l->setFixedWidth(260);
+    }
 
     DefaultImage = image(this, "DefaultImage");
     DefaultImage->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(IconSize, IconSize));
@@ -145,9 +147,8 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
 
     CPanel = panel(this, "CPanel");
     Label1 = label(CPanel, "Label1", QStringLiteral("Description"));
-    DescrEdit = new QLineEdit(CPanel);
+    DescrEdit = new ShortEdit(CPanel);
     DescrEdit->setObjectName(QStringLiteral("DescrEdit"));
-    DescrEdit->setMaxLength(255);
 
     OkBitBtn = new QPushButton(QStringLiteral("O&k"), this);
     OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
@@ -241,10 +242,16 @@ void TFileForm::FormActivate()
         OpenAppLabel->setText(QStringLiteral("Absent"));
         OpenAppImage->clear();
     }
+    // As high as this file's name and folder need: the panel's layout first
+    // passes on what its labels need now.
+    PropPanel->layout()->activate();
+    fixSize();
 }
 
 void TFileForm::OkBitBtnClick()
 {
+    if (!ShortEdit::allFit({DescrEdit}, this))
+        return;
     CatalogTree& tree = MainForm->Tree;
     CurData = tree.Item(tree.SelectedIndex()).Data();
     if (CurData && DescrEdit->isModified()) {

@@ -7,8 +7,8 @@
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
+class ShortEdit;
 
 class TFileForm : public TForm {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     QLabel* OpenAppLabel = nullptr;
     QFrame* CPanel = nullptr;
     QLabel* Label1 = nullptr;
-    QLineEdit* DescrEdit = nullptr;
+    ShortEdit* DescrEdit = nullptr;
     QPushButton* OkBitBtn = nullptr;
     QPushButton* CancelBitBtn = nullptr;
 

@@ -344,7 +344,8 @@ void TestFolders::fieldsStopAt255Bytes()
     QFETCH(QString, typed);
     QFETCH(QString, kept);
     AppFixture app;
-    ShortEdit* fields[] = {AddForm->NameEdit, AddForm->DescrEdit, EditForm->NameEdit, EditForm->DescrEdit};
+    ShortEdit* fields[] = {AddForm->NameEdit, AddForm->DescrEdit, EditForm->NameEdit, EditForm->DescrEdit,
+                           FileForm->DescrEdit};
     for (ShortEdit* edit : fields) {
         edit->clear();
         type(edit, typed);

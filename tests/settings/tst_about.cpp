@@ -64,7 +64,8 @@ void TestAbout::showsNameAndNotice()
             QCOMPARE(AboutForm->windowTitle(), QStringLiteral("About"));
             QCOMPARE(AboutForm->Label1->text(), QStringLiteral("Quillery"));
             QCOMPARE(AboutForm->Label3->text(), notice);
-            QVERIFY(!AboutForm->Image1->pixmap().isNull());
+            QVERIFY(!MainForm->windowIcon().isNull());
+            QCOMPARE(AboutForm->Image1->pixmap().toImage(), MainForm->windowIcon().pixmap(32, 32).toImage());
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(AboutForm->OkBitBtn));
         });
     }

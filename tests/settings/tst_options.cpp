@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -353,9 +354,25 @@ void TestOptions::typedLengthAndStoredLength()
     QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijkl"));
     OptionsForm->ExpEdit->insert(QStringLiteral("\u00e9")); // as pasted
     QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijkl"));
+    // The limit is in bytes: a two-byte letter needs two free ones.
     QTest::keyClick(OptionsForm->ExpEdit, Qt::Key_Backspace);
     OptionsForm->ExpEdit->insert(QStringLiteral("\u00e9"));
-    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijk\u00e9"));
+    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghijk"));
+    QTest::keyClick(OptionsForm->ExpEdit, Qt::Key_Backspace);
+    OptionsForm->ExpEdit->insert(QStringLiteral("\u00e9"));
+    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("abcdefghij\u00e9"));
+    DestroyWindows();
+
+    // What the user typed is what the file gets, never cut at the end of the run.
+    AppFixture accented;
+    OptionsForm->ExpEdit->setFocus();
+    for (int i = 0; i < 7; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u00e9"));
+        QApplication::sendEvent(OptionsForm->ExpEdit, &press);
+    }
+    QCOMPARE(OptionsForm->ExpEdit->text(), QStringLiteral("\u00e9").repeated(6));
+    DestroyWindows();
+    QCOMPARE(accented.readFile("options.dat"), laidOut(1, QByteArray("\xC3\xA9").repeated(6), 1, "Untitled.qly"));
 }
 
 void TestOptions::bytesOfAKnownState()

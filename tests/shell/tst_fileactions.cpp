@@ -6,6 +6,7 @@
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
 #include "mainwin/Outline.h"
+#include "mainwin/ShortEdit.h"
 #include "settings/Optionsf.h"
 #include "shell/Filef.h"
 #include "shell/OpenWith.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QTimeZone>
 
 namespace {
@@ -81,6 +83,7 @@ private slots:
     void sizeAbove4GiB();
     void okAndCancel_data();
     void okAndCancel();
+    void tooLongDescriptionIsRefused();
     void timeZoneLeftOut_data();
     void timeZoneLeftOut();
     void dateInLocales();
@@ -226,34 +229,50 @@ void TestFileActions::doubleClick_data()
 {
     QTest::addColumn<bool>("openChosen");
     QTest::addColumn<int>("isFile");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("open file") << true << 1 << true;
-    QTest::newRow("show properties") << false << 1 << false;
-    QTest::newRow("folder") << true << 0 << false;
-    QTest::newRow("file flag other than 1") << true << 2 << false;
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("result"); // "opened", "properties", "not found" or "nothing"
+    QTest::newRow("open file") << true << 1 << true << "opened";
+    QTest::newRow("show properties") << false << 1 << true << "properties";
+    QTest::newRow("show properties, file missing") << false << 1 << false << "not found";
+    QTest::newRow("folder") << true << 0 << true << "nothing";
+    QTest::newRow("file flag other than 1") << true << 2 << true << "nothing";
+    QTest::newRow("file flag other than 1, properties") << false << 2 << true << "nothing";
 }
 
 void TestFileActions::doubleClick()
 {
     QFETCH(bool, openChosen);
     QFETCH(int, isFile);
-    QFETCH(bool, opens);
+    QFETCH(bool, exists);
+    QFETCH(QString, result);
     AppFixture app;
-    // Missing, so that the properties command stops at its own existence test.
-    const QString path = app.path(openChosen ? "a.txt" : "gone.txt");
-    if (openChosen)
+    const QString path = app.path("a.txt");
+    if (exists)
         touch(path);
     (openChosen ? OptionsForm->OpenRadioButton : OptionsForm->ShowRadioButton)->setChecked(true);
     CatalogNode* node = addFile("item", isFile ? path : QString(), "", static_cast<std::uint8_t>(isFile));
+    AppFixture::takeMessages();
+    // Any dialog that opens is noted and closed; the watch ends with the test.
+    QString shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->objectName();
+            dialog->reject();
+        }
+    });
+    watch.start();
     TOutline* view = MainForm->Outline;
     const QRect r = view->visualRect(MainForm->IndexOf(node));
     QVERIFY(r.isValid());
     // A double-click as a mouse gives it: a click, then the second press.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
-    QCOMPARE(what(app.shell), opens ? QStringList{"openDefault  " + path} : QStringList());
-    if (openChosen)
-        QCOMPARE(AppFixture::takeMessages(), QStringList());
+    QCOMPARE(what(app.shell), result == "opened" ? QStringList{"openDefault  " + path} : QStringList());
+    QCOMPARE(shown, result == "properties" ? FileForm->objectName() : QString());
+    QCOMPARE(AppFixture::takeMessages(), result == "not found" ? QStringList{"File not found."} : QStringList());
+    QVERIFY(!FileForm->isVisible());
 }
 
 void TestFileActions::propertiesFields()
@@ -272,6 +291,24 @@ void TestFileActions::propertiesFields()
         QVERIFY(!f->DescrEdit->isModified());
         QCOMPARE(f->focusWidget(), f->DescrEdit);
     });
+
+    // A long name and a long folder without blanks are shown whole, on more lines.
+    const QString deep = app.path(QString("folder-of-a-long-path/").repeated(4));
+    QVERIFY(QDir().mkpath(deep));
+    const QString longName = QString("a-very-long-file-name-of-the-catalog").repeated(3) + ".txt";
+    touch(deep + longName);
+    addFile("long", deep + longName);
+    showProperties([&](TFileForm* f) {
+        QCOMPARE(f->NLabel->text(), longName);
+        QCOMPARE(f->PLabel->text(), deep);
+        for (const QLabel* l : {f->NLabel, f->PLabel}) {
+            QVERIFY(l->heightForWidth(l->width()) > l->fontMetrics().height());
+            QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(l->objectName()));
+        }
+    });
+    // Short ones again: the dialog shrinks back.
+    addFile("A long name the user gave", path, "described");
+    showProperties([&](TFileForm* f) { QCOMPARE(f->PLabel->height(), f->PLabel->heightForWidth(f->PLabel->width())); });
 
     // Gone since the existence test: the dialog still fills, without date and size.
     QFile::remove(path);
@@ -448,6 +485,30 @@ void TestFileActions::okAndCancel()
     QCOMPARE(Modified, modified);
     // Ok shows the item again.
     QCOMPARE(MainForm->DMemo->toPlainText(), ToQString(after.toStdString()));
+}
+
+void TestFileActions::tooLongDescriptionIsRefused()
+{
+    AppFixture app;
+    touch(app.path("a.txt"));
+    // 200 bytes in a catalog made on Windows, 400 as UTF-8.
+    const std::string windows(200, '\xE9');
+    CatalogNode* node = addFile("a", app.path("a.txt"), windows.c_str());
+    Modified = false;
+    showProperties([&](TFileForm* f) {
+        QVERIFY(!f->DescrEdit->fits());
+        f->DescrEdit->end(false);
+        QTest::keyClick(f->DescrEdit, Qt::Key_Backspace);
+        QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
+        QVERIFY(f->isVisible()); // refused, not cut
+        QCOMPARE(AppFixture::takeMessages(),
+                 QStringList{QStringLiteral("The text is longer than 255 bytes. Please shorten it.")});
+        QCOMPARE(node->Data()->Descr.str(), windows);
+        f->DescrEdit->setSelection(0, 100);
+        QTest::keyClick(f->DescrEdit, Qt::Key_Delete);
+    });
+    QCOMPARE(ToQString(node->Data()->Descr.view()), QStringLiteral("\u00e9").repeated(99));
+    QVERIFY(Modified);
 }
 
 void TestFileActions::timeZoneLeftOut_data()

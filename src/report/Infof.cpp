@@ -1,9 +1,126 @@
 #include "report/Infof.h"
 
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "catalog/ShortString.h"
+#include "mainwin/Main.h"
+#include "report/InfoFigures.h"
+#include "shell/ShellServices.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 TInfoForm* InfoForm = nullptr;
+
+namespace {
+// One row of a group: a caption and its value label, drawn in navy.
+QLabel* addRow(QGroupBox* group, QGridLayout* grid, const char* captionName, const QString& caption,
+               const char* valueName)
+{
+    auto* label = new QLabel(caption, group);
+    label->setObjectName(QLatin1String(captionName));
+    auto* value = new QLabel(QStringLiteral("0"), group);
+    value->setObjectName(QLatin1String(valueName));
+    QPalette palette = value->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    value->setPalette(palette);
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(value, row, 1);
+    return value;
+}
+
+QGroupBox* group(QWidget* parent, const char* name, const QString& caption, QGridLayout*& grid)
+{
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    grid = new QGridLayout(box);
+    grid->setColumnStretch(1, 1);
+    return box;
+}
+
+QString percent(unsigned figure)
+{
+    return QString::number(figure) + QLatin1Char('%');
+}
+
+QString megabytes(std::int64_t bytes)
+{
+    return QString::number(Megabytes(bytes)) + QStringLiteral(" Mb");
+}
+} // namespace
 
 TInfoForm::TInfoForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("InfoForm"));
     setWindowTitle(QStringLiteral("Information"));
+
+    QGridLayout* grid = nullptr;
+    GroupBox1 = group(this, "GroupBox1", QString(), grid);
+    FLabel = addRow(GroupBox1, grid, "Label1", QStringLiteral("Folders :"), "FLabel");
+    FFLabel = addRow(GroupBox1, grid, "Label2", QStringLiteral("Files     :"), "FFLabel");
+    SLabel = addRow(GroupBox1, grid, "Label3", QStringLiteral("Size     :"), "SLabel");
+
+    GroupBox2 = group(this, "GroupBox2", QStringLiteral(" Free system resources "), grid);
+    KernelLabel = addRow(GroupBox2, grid, "Label6", QStringLiteral("Kernel: "), "KernelLabel");
+    UserLabel = addRow(GroupBox2, grid, "Label8", QStringLiteral("User:"), "UserLabel");
+    GDILabel = addRow(GroupBox2, grid, "Label7", QStringLiteral("GDI:"), "GDILabel");
+
+    GroupBox3 = group(this, "GroupBox3", QStringLiteral(" Current disk "), grid);
+    TotalLabel = addRow(GroupBox3, grid, "Label4", QStringLiteral("Total space:"), "TotalLabel");
+    FreeLabel = addRow(GroupBox3, grid, "Label5", QStringLiteral("Free space :"), "FreeLabel");
+
+    OkBitBtn = new QPushButton(QStringLiteral("O&k"), this);
+    OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
+    OkBitBtn->setDefault(true);
+    connect(OkBitBtn, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkBitBtn);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(GroupBox2);
+    layout->addWidget(GroupBox3);
+    layout->addLayout(buttons);
+    fixSize();
+}
+
+void TInfoForm::FormActivate()
+{
+    // Linux has no resource heaps of the Windows kind: each label shows the
+    // share left, in percent, of what the shell measures for it (see
+    // FreeResources), whole numbers as the platform gives them.
+    const FreeResources resources = Shell().freeResources();
+    KernelLabel->setText(percent(resources.kernel));
+    UserLabel->setText(percent(resources.user));
+    GDILabel->setText(percent(resources.gdi));
+
+    std::string caption = " " + CurrentFile + " ";
+    caption.resize(utf8CutLength(caption, ShortString::MaxLength));
+    GroupBox1->setTitle(ToQString(caption));
+
+    const DiskSpace disk = Shell().diskSpace(PathBytes(QDir::currentPath()));
+    TotalLabel->setText(megabytes(disk.total));
+    FreeLabel->setText(megabytes(disk.free));
+
+    const std::optional<std::int64_t> size = Shell().entrySize(CurrentFile);
+    SLabel->setText(QString::number(size.value_or(0)));
+
+    const ItemCounts counts = CountItems(MainForm->Tree);
+    FLabel->setText(QString::number(counts.folders));
+    FFLabel->setText(QString::number(counts.files));
+
+    OkBitBtn->setFocus();
+}
+
+void TInfoForm::OkBitBtnClick()
+{
+    accept();
 }

@@ -1,10 +1,33 @@
 #pragma once
 #include "app/Form.h"
 
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
 class TInfoForm : public TForm {
     Q_OBJECT
 public:
     explicit TInfoForm(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* FLabel = nullptr;
+    QLabel* FFLabel = nullptr;
+    QLabel* SLabel = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* KernelLabel = nullptr;
+    QLabel* UserLabel = nullptr;
+    QLabel* GDILabel = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* TotalLabel = nullptr;
+    QLabel* FreeLabel = nullptr;
+    QPushButton* OkBitBtn = nullptr;
+
+    void OkBitBtnClick();
+
+protected:
+    // Every figure is taken afresh each time the dialog is shown.
+    void FormActivate() override;
 };
 
 extern TInfoForm* InfoForm;

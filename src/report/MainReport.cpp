@@ -1,4 +1,16 @@
 #include "mainwin/Main.h"
+#include "report/Infof.h"
+#include "report/Rdonef.h"
+#include "report/Reportf.h"
 
-void TMainForm::IDM_ReportClick() {}
-void TMainForm::IDM_InfoClick() {}
+void TMainForm::IDM_ReportClick()
+{
+    ReportForm->ShowModal();
+    if (ReportDone)
+        RDoneForm->ShowModal();
+}
+
+void TMainForm::IDM_InfoClick()
+{
+    InfoForm->ShowModal();
+}

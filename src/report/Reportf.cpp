@@ -1,9 +1,127 @@
 #include "report/Reportf.h"
 
+#include "app/MsgBox.h"
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "mainwin/Main.h"
+#include "report/ReportText.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
 TReportForm* ReportForm = nullptr;
+bool ReportDone = false;
+
+namespace {
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, bool checked)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(checked);
+    return box;
+}
+
+QPushButton* bitBtn(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap picture)
+{
+    auto* button = new QPushButton(parent->style()->standardIcon(picture), caption, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+} // namespace
 
 TReportForm::TReportForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("ReportForm"));
     setWindowTitle(QStringLiteral("Report"));
+
+    const ReportOptions start;
+    GroupBox1 = new QGroupBox(QStringLiteral(" Include in report "), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    FoldersCheckBox = checkBox(GroupBox1, "FoldersCheckBox", QStringLiteral(" Folders"), start.folders);
+    FilesCheckBox = checkBox(GroupBox1, "FilesCheckBox", QStringLiteral(" Files"), start.files);
+    LocCheckBox = checkBox(GroupBox1, "LocCheckBox", QStringLiteral(" Location"), start.location);
+    CommCheckBox = checkBox(GroupBox1, "CommCheckBox", QStringLiteral(" Comments"), start.comments);
+    auto* boxes = new QVBoxLayout(GroupBox1);
+    for (QCheckBox* b : {FoldersCheckBox, FilesCheckBox, LocCheckBox, CommCheckBox})
+        boxes->addWidget(b);
+
+    GroupBox2 = new QGroupBox(QStringLiteral(" Report file"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    ReportEdit = new QLineEdit(QString::fromLatin1(DefaultReportName), GroupBox2);
+    ReportEdit->setObjectName(QStringLiteral("ReportEdit"));
+    ReportEdit->setMaxLength(255);
+    (new QVBoxLayout(GroupBox2))->addWidget(ReportEdit);
+
+    ReportBitBtn = bitBtn(this, "ReportBitBtn", QStringLiteral("&Report"), QStyle::SP_DialogApplyButton);
+    ReportBitBtn->setDefault(true);
+    CancelBitBtn = bitBtn(this, "CancelBitBtn", QStringLiteral("&Cancel"), QStyle::SP_DialogCancelButton);
+    connect(ReportBitBtn, &QPushButton::clicked, this, [this] { ReportBitBtnClick(); });
+    connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ReportBitBtn);
+    buttons->addWidget(CancelBitBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(GroupBox2);
+    layout->addLayout(buttons);
+    fixSize();
+}
+
+void TReportForm::FormActivate()
+{
+    ReportBitBtn->setFocus();
+}
+
+void TReportForm::ReportBitBtnClick()
+{
+    ReportOptions options;
+    options.folders = FoldersCheckBox->isChecked();
+    options.files = FilesCheckBox->isChecked();
+    options.location = LocCheckBox->isChecked();
+    options.comments = CommCheckBox->isChecked();
+
+    // The name is a path: taken whole, never cut to another file's name.
+    const std::string name = ReportFileName(PathBytes(ReportEdit->text()));
+    const std::string when = FromQString(ReportDateTime(QDateTime::currentDateTime(), QLocale::system()));
+    const ReportWriteResult result = WriteReportFile(name, MainForm->Tree, CurrentFile, when, options);
+    if (!result) {
+        // The dialog stays open, so that the user can pick another name or cancel.
+        ReportDone = false;
+        ShowMessage(ToQString(CannotWriteReportText(name, result.reason)), QStringLiteral("Error"), MsgIcon::Warning,
+                    MsgButtons::Ok, MsgAnswer::Ok, this);
+        return;
+    }
+    ReportName = name;
+    ReportDone = true;
+    accept();
+}
+
+void TReportForm::CancelBitBtnClick()
+{
+    reject();
+}
+
+void TReportForm::reject()
+{
+    ReportDone = false;
+    TForm::reject();
+}
+
+QString ReportDateTime(const QDateTime& when, const QLocale& locale)
+{
+    const QString date = locale.toString(when.date(), QLocale::ShortFormat);
+    const QTime time = when.time();
+    if (!ReportShowsTime(time.hour(), time.minute(), time.second(), time.msec()))
+        return date;
+    const std::string format = TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat).toStdString());
+    return date + QLatin1Char(' ') + locale.toString(time, QString::fromStdString(format));
 }

@@ -1,10 +1,48 @@
 #pragma once
 #include "app/Form.h"
 
+#include <QString>
+
+#include <string>
+
+class QCheckBox;
+class QDateTime;
+class QGroupBox;
+class QLineEdit;
+class QLocale;
+class QPushButton;
+
 class TReportForm : public TForm {
     Q_OBJECT
 public:
     explicit TReportForm(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* FoldersCheckBox = nullptr;
+    QCheckBox* FilesCheckBox = nullptr;
+    QCheckBox* LocCheckBox = nullptr;
+    QCheckBox* CommCheckBox = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLineEdit* ReportEdit = nullptr;
+    QPushButton* ReportBitBtn = nullptr;
+    QPushButton* CancelBitBtn = nullptr;
+
+    void ReportBitBtnClick();
+    void CancelBitBtnClick();
+
+    // The file the latest report went to, as bytes of a path.
+    std::string ReportName;
+
+protected:
+    void FormActivate() override;
+    // Esc and the close box leave without a report, as Cancel does.
+    void reject() override;
 };
 
 extern TReportForm* ReportForm;
+// True when the report dialog's latest showing wrote a report.
+extern bool ReportDone;
+
+// The moment of writing as line 2 of the report shows it: the short date,
+// then the long time without its zone, except within the first second of the day.
+QString ReportDateTime(const QDateTime& when, const QLocale& locale);

@@ -36,10 +36,12 @@ struct DiskSpace {
     std::int64_t free = -1;
 };
 
+// Linux has no resource heaps; each figure is the share still free, in percent,
+// of a limit that runs out in a comparable way.
 struct FreeResources {
-    unsigned kernel = 0; // percent
-    unsigned user = 0;
-    unsigned gdi = 0;
+    unsigned kernel = 0; // memory: MemAvailable of MemTotal (/proc/meminfo)
+    unsigned user = 0;   // swap left free (100 with no swap configured)
+    unsigned gdi = 0;    // file descriptors still free under this process's RLIMIT_NOFILE
 };
 
 class ShellServices {

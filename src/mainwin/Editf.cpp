@@ -21,6 +21,7 @@ void TEditForm::FormActivate()
     NameEdit->setText(ToQString(item.Text().view()));
     CurData = item.Data();
     DescrEdit->setText(CurData ? ToQString(CurData->Descr.view()) : QString());
+    DescrEdit->setCursorPosition(0); // shown from its start, not its end
     NameEdit->setFocus();
 }
 

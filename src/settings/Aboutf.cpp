@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -49,8 +50,9 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
     setFont(bold);
 
     Image1 = label(QString(), this, "Image1");
-    // The main window's icon, which the box takes from its parent.
-    QIcon icon = windowIcon();
+    // The main window sets its icon on itself, not on the application, and
+    // this dialog is made before it anyway: take the picture straight.
+    QIcon icon(QStringLiteral(":/icons/quillery.svg"));
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_DirIcon);
     Image1->setPixmap(icon.pixmap(32, 32));

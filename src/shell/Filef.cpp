@@ -212,6 +212,9 @@ void TFileForm::FormActivate()
 
     DescrEdit->setText(CurData ? ToQString(CurData->Descr.view()) : QString());
     DescrEdit->setModified(false);
+    // All of it selected, as focus gives it, but shown from its start: the
+    // end of a long description alone says little.
+    DescrEdit->setSelection(DescrEdit->text().size(), -DescrEdit->text().size());
     DescrEdit->setFocus();
 
     const QIcon defaultIcon(DefaultImage->pixmap());

@@ -67,6 +67,7 @@ private slots:
     void icons();
     void desktopEntry();
     void metainfo();
+    void sampleCatalog();
 
 private:
     QTemporaryDir m_prefix;
@@ -146,6 +147,25 @@ void TestInstall::metainfo()
     // The launchable names the installed desktop entry.
     QVERIFY(xml.contains("<launchable type=\"desktop-id\">quillery.desktop</launchable>"));
     QVERIFY(QFileInfo::exists(share() + QStringLiteral("/applications/quillery.desktop")));
+}
+
+void TestInstall::sampleCatalog()
+{
+    const auto bytes = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray shipped = bytes(QStringLiteral(QLY_SOURCE_DIR "/data/sample.qly"));
+    QVERIFY(!shipped.isEmpty());
+    QCOMPARE(bytes(share() + QStringLiteral("/quillery/sample.qly")), shipped);
+    // The committed file must be what its generator writes today: a change to
+    // the generator or to the writer that was not followed by a rerun shows here.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fresh = dir.filePath(QStringLiteral("sample.qly"));
+    const Run r = run(QStringLiteral(QLY_MAKE_SAMPLE), {fresh});
+    QVERIFY2(r.code == 0, qPrintable(r.output));
+    QVERIFY2(bytes(fresh) == shipped, "data/sample.qly is stale: rerun qly_make_sample (see tools/make_sample.cpp)");
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

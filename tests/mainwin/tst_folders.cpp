@@ -462,6 +462,7 @@ void TestFolders::propertiesKeepBytesThatAreNotUtf8()
     select(&tree().Item(1));
     onDialog<TEditForm>("IDM_Edit", [](TEditForm* f) {
         QCOMPARE(f->NameEdit->text(), QStringLiteral("\u00e9t\u00e9"));
+        QTest::keyClick(f->DescrEdit, Qt::Key_End); // the field opens at its start
         QTest::keyClicks(f->DescrEdit, QStringLiteral("!"));
         QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
     });

@@ -4,8 +4,13 @@
 // default for the type, and an icon theme.
 #include "ShellTestHelpers.h"
 
+#include "catalog/Document.h"
+#include "catalog/Openf.h"
 #include "catalog/QtText.h"
+#include "catalog/Savef.h"
 #include "mainwin/Main.h"
+#include "mainwin/Outline.h"
+#include "report/Reportf.h"
 #include "settings/Optionsf.h"
 #include "shell/FreedesktopShell.h"
 #include "shell/Filef.h"
@@ -13,13 +18,17 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCheckBox>
 #include <QScopeGuard>
 
 #include <fstream>
@@ -193,6 +202,8 @@ private slots:
     void fileChecks();
     void hostileNames_data();
     void hostileNames();
+    void hostileNamesThroughTheCatalog_data() { hostileNames_data(); }
+    void hostileNamesThroughTheCatalog();
     void chooserListsTheApplications();
     void explorer();
     void unregisteredAndAbsent();
@@ -339,6 +350,70 @@ void TestFreedesktop::hostileNames()
             QCOMPARE(QColor(centre(f->OpenAppImage)), QColor(Qt::blue));
         },
         false);
+
+    QVERIFY(nothingStarted());
+    for (const char* trap : {"pwned", "x", "y"})
+        QVERIFY(!QFile::exists(real.app.path(trap)));
+    QCOMPARE(AppFixture::takeMessages(), QStringList());
+}
+
+// The whole road of a name: dropped from a file manager, saved, opened again,
+// written into the report, then opened and viewed - never read by a shell.
+void TestFreedesktop::hostileNamesThroughTheCatalog()
+{
+    QFETCH(QByteArray, name);
+    RealApp real;
+    const std::string path = PathBytes(real.app.dir()) + "/" + name.toStdString();
+    ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);
+    writeBytesFile(path);
+    const QList<QByteArray> exact{QByteArray::fromStdString(path)};
+
+    AppFixture::trigger("IDM_New");
+    CatalogTree& t = MainForm->Tree;
+    CatalogNode* folder = &t.Item(t.AddChild(0, "Docs", TNodeData{"", 0, ""}));
+    MainForm->SelectNode(folder);
+    MainForm->OutlineClick();
+
+    // As a file manager offers it: the path's own bytes, percent-encoded.
+    QMimeData mime;
+    mime.setData("text/uri-list", "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n");
+    QWidget* viewport = MainForm->Outline->viewport();
+    const QPoint at = MainForm->Outline->visualRect(MainForm->IndexOf(folder)).center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QCoreApplication::processEvents();
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(t.ItemCount(), 2);
+    QCOMPARE(std::string(t.Item(2).Data()->Path.view()), path);
+
+    CurrentFile = "hostile.qly";
+    QVERIFY(SaveForm->SaveFile());
+    AppFixture::trigger("IDM_New");
+    QCOMPARE(t.ItemCount(), 0);
+    LastFile = "hostile.qly";
+    AutoOpening = true;
+    QVERIFY(OpenForm->OkBitBtnClick());
+    AutoOpening = false;
+    QCOMPARE(t.ItemCount(), 2);
+    QCOMPARE(std::string(t.Item(2).Data()->Path.view()), path);
+
+    ReportForm->LocCheckBox->setChecked(true);
+    ReportForm->ReportBitBtnClick();
+    QVERIFY(ReportDone);
+    QFile report(real.app.path("report.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(report.readAll().contains(QByteArray::fromStdString(path)));
+
+    MainForm->Outline->expand(MainForm->IndexOf(&t.Item(1))); // read back collapsed
+    MainForm->SelectNode(&t.Item(2));
+    MainForm->OutlineClick();
+    QCOMPARE(MainForm->PopupMenu, MainForm->FilePopup);
+    AppFixture::trigger("IDM_FOpen");
+    QCOMPARE(takeRecord(), QList<QByteArray>{recorderName()} + exact);
+    AppFixture::trigger("IDM_QuickView");
+    QCOMPARE(takeRecord(), QList<QByteArray>{"sushi"} + exact);
 
     QVERIFY(nothingStarted());
     for (const char* trap : {"pwned", "x", "y"})

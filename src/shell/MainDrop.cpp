@@ -166,8 +166,13 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
         item.data.Path = ShortString(*path);
         items.push_back(std::move(item));
     }
-    // One insert for the whole drop, so the view takes it in one step.
-    if (!items.empty())
+    // One insert for the whole drop, so the view takes it in one step. The
+    // tree would show its refusal of a folder at the deepest level at once,
+    // in the middle of the drop.
+    if (!items.empty() && Tree.Item(target).Level() >= CatalogTree::MaxLevel)
+        QMetaObject::invokeMethod(
+            this, [] { ShowErrorBox(QString::fromLatin1(MaxOutlineDepthExceeded)); }, Qt::QueuedConnection);
+    else if (!items.empty())
         Tree.AddChildren(target, std::move(items));
     Modified = true;
 

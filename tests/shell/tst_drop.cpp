@@ -116,6 +116,7 @@ private slots:
     void pathsLongerThan255BytesRefused_data();
     void pathsLongerThan255BytesRefused();
     void dropWithNoItemSelected();
+    void dropBelowDeepestLevel();
     void nonLocalUrlsSaidOnce();
     void dragOver_data();
     void dragOver();
@@ -308,6 +309,28 @@ void TestDrop::dropWithNoItemSelected()
     QCOMPARE(tree().ItemCount(), 0);
     QVERIFY(!Modified);
     QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("Select a folder to drop the files into.")});
+}
+
+void TestDrop::dropBelowDeepestLevel()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    for (std::int32_t i = 0; i < CatalogTree::MaxLevel; ++i)
+        tree().AddChild(i, "deep", TNodeData{});
+    MainForm->Outline->expandAll();
+    MainForm->SelectNode(&tree().Item(CatalogTree::MaxLevel));
+    MainForm->OutlineClick();
+    std::unique_ptr<QMimeData> mime(urls({fileUrl(makeFile(app.dir(), "a.txt"))}));
+    QWidget* viewport = MainForm->Outline->viewport();
+    QDragEnterEvent enter({5, 5}, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent e({5, 5}, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+    // The file manager waits for the drop's answer: no box may stand in its way.
+    QVERIFY(MsgBoxScript::shown().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("Maximum outline depth exceeded.")});
+    QCOMPARE(tree().ItemCount(), CatalogTree::MaxLevel);
 }
 
 void TestDrop::nonLocalUrlsSaidOnce()

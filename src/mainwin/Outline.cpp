@@ -26,7 +26,9 @@ void TOutline::toggleCurrent()
 
 void TOutline::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    // Either Enter: the number pad's comes with the keypad modifier.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
         toggleCurrent();
         event->accept();
         return;

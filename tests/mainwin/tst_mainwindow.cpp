@@ -304,6 +304,11 @@ void TestMainWindow::enterTogglesCurrent()
     QVERIFY(s.docs->Expanded());
     QTest::keyClick(MainForm->Outline, Qt::Key_Return);
     QVERIFY(!s.docs->Expanded());
+    // The Enter of the number pad is Enter too.
+    QTest::keyClick(MainForm->Outline, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(s.docs->Expanded());
+    QTest::keyClick(MainForm->Outline, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!s.docs->Expanded());
     QTest::keyClick(MainForm->Outline, Qt::Key_Asterisk);
     QVERIFY(s.docs->Expanded() && s.letters->Expanded());
     QTest::keyClick(MainForm->Outline, Qt::Key_Minus);

@@ -71,6 +71,7 @@ QAction* TMainForm::addAction(QMenu* menu, const char* name, const QString& capt
 
 void TMainForm::buildMenus()
 {
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
     auto menu = [this](const char* name, const QString& caption) {
         QMenu* m = menuBar()->addMenu(caption);
         m->setObjectName(QString::fromLatin1(name));

@@ -423,7 +423,7 @@ void TestMainWindow::menus_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("entries"); // name, caption and short-cut of each, in order
-    QTest::newRow("menu bar") << "" << QStringList{"IDM_File &File", "IDM_Folder &Edit", "IDM_Tools &Tools",
+    QTest::newRow("menu bar") << "MainMenu" << QStringList{"IDM_File &File", "IDM_Folder &Edit", "IDM_Tools &Tools",
                                                    "IDM_Options &Options", "IDM_Help &?"};
     QTest::newRow("File") << "IDM_File"
                           << QStringList{"IDM_New &New", "IDM_Open &Open...", "IDM_Save &Save", "IDM_Saveas Save &as...",
@@ -446,16 +446,11 @@ void TestMainWindow::menus()
     QFETCH(QString, menu);
     QFETCH(QStringList, entries);
     AppFixture app;
-    QList<QAction*> actions;
-    if (menu.isEmpty()) {
-        actions = MainForm->menuBar()->actions();
-    } else {
-        const auto* m = MainForm->findChild<QMenu*>(menu);
-        QVERIFY(m);
-        actions = m->actions();
-    }
+    // The menu bar and the menus alike, by name.
+    const auto* m = MainForm->findChild<QWidget*>(menu);
+    QVERIFY(m);
     QStringList got;
-    for (const QAction* a : actions) {
+    for (const QAction* a : m->actions()) {
         QString e = a->objectName() + QLatin1Char(' ') + (a->isSeparator() ? QStringLiteral("-") : a->text());
         if (!a->shortcut().isEmpty())
             e += QLatin1Char(' ') + a->shortcut().toString(QKeySequence::PortableText);

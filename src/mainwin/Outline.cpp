@@ -63,3 +63,12 @@ void TOutline::contextMenuEvent(QContextMenuEvent* event)
     emit popupRequested(at);
     event->accept();
 }
+
+QItemSelectionModel::SelectionFlags TOutline::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // The current row always shows as selected: a click on no row or a
+    // Ctrl+click does not take the selection away from it.
+    if (!index.isValid() || (event && event->type() == QEvent::MouseButtonRelease))
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}

@@ -212,6 +212,18 @@ void TestMainWindow::selectionRefresh()
     QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("notes.txt"));
     QCOMPARE(MainForm->DMemo->toPlainText(), QStringLiteral("Notes"));
     QCOMPARE(MainForm->PopupMenu, MainForm->FilePopup);
+
+    // A click below the last row leaves the current row shown as selected.
+    TOutline* view = MainForm->Outline;
+    const QPoint below(5, view->visualRect(MainForm->IndexOf(s.notes)).bottom() + 20);
+    QVERIFY(!view->indexAt(below).isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(MainForm->Tree.Current(), s.notes);
+    QVERIFY(view->selectionModel()->isSelected(MainForm->IndexOf(s.notes)));
+    // Nor does a Ctrl+click on the current row.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->visualRect(MainForm->IndexOf(s.notes)).center());
+    QVERIFY(view->selectionModel()->isSelected(MainForm->IndexOf(s.notes)));
 }
 
 void TestMainWindow::emptyTreeRefresh()

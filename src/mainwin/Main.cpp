@@ -217,6 +217,8 @@ void TMainForm::buildTree()
     PathPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PathPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     PathPanel->setTextFormat(Qt::PlainText);
+    // A long path is cut off at the right edge rather than widening the window.
+    PathPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     layout->addWidget(HorzSplitter, 1);
     layout->addWidget(PathPanel);

@@ -213,6 +213,15 @@ void TestMainWindow::selectionRefresh()
     QCOMPARE(MainForm->DMemo->toPlainText(), QStringLiteral("Notes"));
     QCOMPARE(MainForm->PopupMenu, MainForm->FilePopup);
 
+    // A long path does not widen the window to show itself whole.
+    const int width = MainForm->width();
+    MainForm->Tree.AddSibling(0, std::string(250, 'w'), folder());
+    clickRow(&MainForm->Tree.Item(MainForm->Tree.ItemCount()));
+    QCOMPARE(MainForm->PathPanel->text().size(), 250);
+    QCoreApplication::processEvents();
+    QCOMPARE(MainForm->width(), width);
+    clickRow(s.notes);
+
     // A click below the last row leaves the current row shown as selected.
     TOutline* view = MainForm->Outline;
     const QPoint below(5, view->visualRect(MainForm->IndexOf(s.notes)).bottom() + 20);

@@ -68,6 +68,7 @@ private slots:
     void startupState();
     void shortcutsFollowTheEditMenu();
     void selectionRefresh();
+    void pathBarDecodesEachText();
     void emptyTreeRefresh();
     void keyboardMovesRefresh();
     void rightClickKeepsCurrent();
@@ -233,6 +234,18 @@ void TestMainWindow::selectionRefresh()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       view->visualRect(MainForm->IndexOf(s.notes)).center());
     QVERIFY(view->selectionModel()->isSelected(MainForm->IndexOf(s.notes)));
+}
+
+void TestMainWindow::pathBarDecodesEachText()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    // "Ärger" from a catalog made on Windows, "été" typed here.
+    MainForm->Tree.AddChild(0, "\xC4rger", folder());
+    MainForm->Tree.AddChild(1, "\xC3\xA9t\xC3\xA9", folder());
+    MainForm->Outline->expandAll();
+    clickRow(&MainForm->Tree.Item(2));
+    QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("\u00c4rger\\\u00e9t\u00e9"));
 }
 
 void TestMainWindow::emptyTreeRefresh()

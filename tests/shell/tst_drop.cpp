@@ -120,6 +120,7 @@ private slots:
     void nonLocalUrlsSaidOnce();
     void dragOver_data();
     void dragOver();
+    void dragOverReadsTheNamesOnce();
     void dropRefused_data();
     void dropRefused();
 };
@@ -395,6 +396,43 @@ void TestDrop::dragOver()
         if (taken != 0)
             QCOMPARE(int(e->dropAction()), taken);
     }
+}
+
+namespace {
+// Counts how often the names are asked for: from another program each time
+// means a round trip to it.
+class CountingMime : public QMimeData {
+public:
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType as) const override
+    {
+        if (type == QLatin1String("text/uri-list"))
+            ++reads;
+        return QMimeData::retrieveData(type, as);
+    }
+};
+} // namespace
+
+void TestDrop::dragOverReadsTheNamesOnce()
+{
+    AppFixture app;
+    newCatalog();
+    CountingMime mime;
+    mime.setUrls({QUrl::fromLocalFile(app.path(QStringLiteral("a.txt")))});
+    QWidget* viewport = MainForm->Outline->viewport();
+    QDragEnterEvent enter({5, 5}, AllActions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    for (int y = 6; y < 16; ++y) {
+        QDragMoveEvent move({5, y}, AllActions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QVERIFY(move.isAccepted());
+    }
+    // Qt remembers the target of a drag until it leaves.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    QCOMPARE(mime.reads, 1);
 }
 
 void TestDrop::dropRefused_data()

@@ -42,7 +42,6 @@ QFrame* TFolderForm::addFields(const QString& panelName, QWidget* top)
     OkBitBtn->setDefault(true);
     CancelBitBtn = new QPushButton(style->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Cancel"), this);
     CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
-    CancelBitBtn->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OkBitBtn);

@@ -27,6 +27,21 @@ const void* AppInstance = nullptr;
 namespace {
 // The program's own pictures, compiled in, so they look the same under every theme.
 QIcon picture(const char* name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name))); }
+
+// Each text of a full path is read on its own: a catalog made on Windows may
+// have folders added here, so one path can join both kinds of bytes.
+QString pathText(std::string_view path)
+{
+    QString out;
+    for (std::size_t from = 0;;) {
+        const std::size_t sep = path.find('\\', from);
+        out += ToQString(path.substr(from, sep == std::string_view::npos ? std::string_view::npos : sep - from));
+        if (sep == std::string_view::npos)
+            return out;
+        out += QLatin1Char('\\');
+        from = sep + 1;
+    }
+}
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
@@ -71,6 +86,7 @@ QAction* TMainForm::addAction(QMenu* menu, const char* name, const QString& capt
 
 void TMainForm::buildMenus()
 {
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
     auto menu = [this](const char* name, const QString& caption) {
         QMenu* m = menuBar()->addMenu(caption);
         m->setObjectName(QString::fromLatin1(name));
@@ -216,6 +232,8 @@ void TMainForm::buildTree()
     PathPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PathPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     PathPanel->setTextFormat(Qt::PlainText);
+    // A long path is cut off at the right edge rather than widening the window.
+    PathPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     layout->addWidget(HorzSplitter, 1);
     layout->addWidget(PathPanel);
@@ -320,7 +338,7 @@ void TMainForm::OutlineClick()
     syncViewCurrent();
     if (i != 0) {
         CatalogNode& item = Tree.Item(i);
-        PathPanel->setText(ToQString(Tree.FullPath(item)));
+        PathPanel->setText(pathText(Tree.FullPath(item)));
         CurData = item.Data();
         DMemo->setPlainText(CurData ? ToQString(CurData->Descr.view()) : QString());
         ApplyEnabling(EnableEvent::SelectionItem);

@@ -26,7 +26,9 @@ void TOutline::toggleCurrent()
 
 void TOutline::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    // Either Enter: the number pad's comes with the keypad modifier.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
         toggleCurrent();
         event->accept();
         return;
@@ -60,4 +62,13 @@ void TOutline::contextMenuEvent(QContextMenuEvent* event)
             at = viewport()->mapToGlobal(r.bottomLeft());
     emit popupRequested(at);
     event->accept();
+}
+
+QItemSelectionModel::SelectionFlags TOutline::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // The current row always shows as selected: a click on no row or a
+    // Ctrl+click does not take the selection away from it.
+    if (!index.isValid() || (event && event->type() == QEvent::MouseButtonRelease))
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
 }

@@ -35,6 +35,11 @@ std::optional<std::string> localPath(const QUrl& url)
     return bytes.toStdString();
 }
 
+// Whether the drag now over the tree carries local files. Every drag over it
+// starts with an entry, where this is found out; the moves that follow reuse
+// it, as each look at the names of another program's drag is a round trip to it.
+bool g_dragCarriesFiles = false;
+
 bool carriesLocalFiles(const QMimeData* mime)
 {
     if (!mime || !mime->hasUrls())
@@ -83,8 +88,10 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(msg);
+        if (msg->type() == QEvent::DragEnter)
+            g_dragCarriesFiles = carriesLocalFiles(e->mimeData());
         const std::optional<Qt::DropAction> act = referenceAction(e->possibleActions());
-        if (AcceptsDrops() && act && carriesLocalFiles(e->mimeData())) {
+        if (AcceptsDrops() && act && g_dragCarriesFiles) {
             e->setDropAction(*act);
             e->accept();
         } else {
@@ -166,8 +173,13 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
         item.data.Path = ShortString(*path);
         items.push_back(std::move(item));
     }
-    // One insert for the whole drop, so the view takes it in one step.
-    if (!items.empty())
+    // One insert for the whole drop, so the view takes it in one step. The
+    // tree would show its refusal of a folder at the deepest level at once,
+    // in the middle of the drop.
+    if (!items.empty() && Tree.Item(target).Level() >= CatalogTree::MaxLevel)
+        QMetaObject::invokeMethod(
+            this, [] { ShowErrorBox(QString::fromLatin1(MaxOutlineDepthExceeded)); }, Qt::QueuedConnection);
+    else if (!items.empty())
         Tree.AddChildren(target, std::move(items));
     Modified = true;
 

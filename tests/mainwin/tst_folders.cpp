@@ -128,6 +128,7 @@ class TestFolders : public QObject {
     Q_OBJECT
 private slots:
     void dialogsAsShown();
+    void enterOnCancelCancels();
     void addInEmptyTree_data();
     void addInEmptyTree();
     void addSiblingGoesBehindLastSibling();
@@ -190,6 +191,24 @@ void TestFolders::dialogsAsShown()
         QCOMPARE(f->focusWidget(), f->NameEdit);
         QCOMPARE(f->NameEdit->text(), QStringLiteral("Docs"));
     });
+}
+
+// Enter clicks the button that has the focus; Ok only stands in for the others.
+void TestFolders::enterOnCancelCancels()
+{
+    AppFixture app;
+    newCatalog({"Docs"});
+    auto enterOnCancel = [](TFolderForm* f) {
+        QTest::keyClicks(f->NameEdit, QStringLiteral("x"));
+        f->CancelBitBtn->setFocus();
+        QTest::keyClick(f->CancelBitBtn, Qt::Key_Return);
+        QVERIFY(!f->isVisible());
+    };
+    onDialog<TAddForm>("IDM_Add", enterOnCancel);
+    QCOMPARE(tree().ItemCount(), 1);
+    onDialog<TEditForm>("IDM_Edit", enterOnCancel);
+    QCOMPARE(text(tree().Item(1)), QStringLiteral("Docs"));
+    QVERIFY(!Modified);
 }
 
 void TestFolders::addInEmptyTree_data()

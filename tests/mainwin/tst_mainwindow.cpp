@@ -68,6 +68,7 @@ private slots:
     void startupState();
     void shortcutsFollowTheEditMenu();
     void selectionRefresh();
+    void pathBarDecodesEachText();
     void emptyTreeRefresh();
     void keyboardMovesRefresh();
     void rightClickKeepsCurrent();
@@ -212,6 +213,39 @@ void TestMainWindow::selectionRefresh()
     QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("notes.txt"));
     QCOMPARE(MainForm->DMemo->toPlainText(), QStringLiteral("Notes"));
     QCOMPARE(MainForm->PopupMenu, MainForm->FilePopup);
+
+    // A long path does not widen the window to show itself whole.
+    const int width = MainForm->width();
+    MainForm->Tree.AddSibling(0, std::string(250, 'w'), folder());
+    clickRow(&MainForm->Tree.Item(MainForm->Tree.ItemCount()));
+    QCOMPARE(MainForm->PathPanel->text().size(), 250);
+    QCoreApplication::processEvents();
+    QCOMPARE(MainForm->width(), width);
+    clickRow(s.notes);
+
+    // A click below the last row leaves the current row shown as selected.
+    TOutline* view = MainForm->Outline;
+    const QPoint below(5, view->visualRect(MainForm->IndexOf(s.notes)).bottom() + 20);
+    QVERIFY(!view->indexAt(below).isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(MainForm->Tree.Current(), s.notes);
+    QVERIFY(view->selectionModel()->isSelected(MainForm->IndexOf(s.notes)));
+    // Nor does a Ctrl+click on the current row.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->visualRect(MainForm->IndexOf(s.notes)).center());
+    QVERIFY(view->selectionModel()->isSelected(MainForm->IndexOf(s.notes)));
+}
+
+void TestMainWindow::pathBarDecodesEachText()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    // "Ärger" from a catalog made on Windows, "été" typed here.
+    MainForm->Tree.AddChild(0, "\xC4rger", folder());
+    MainForm->Tree.AddChild(1, "\xC3\xA9t\xC3\xA9", folder());
+    MainForm->Outline->expandAll();
+    clickRow(&MainForm->Tree.Item(2));
+    QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("\u00c4rger\\\u00e9t\u00e9"));
 }
 
 void TestMainWindow::emptyTreeRefresh()
@@ -303,6 +337,11 @@ void TestMainWindow::enterTogglesCurrent()
     QTest::keyClick(MainForm->Outline, Qt::Key_Return);
     QVERIFY(s.docs->Expanded());
     QTest::keyClick(MainForm->Outline, Qt::Key_Return);
+    QVERIFY(!s.docs->Expanded());
+    // The Enter of the number pad is Enter too.
+    QTest::keyClick(MainForm->Outline, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(s.docs->Expanded());
+    QTest::keyClick(MainForm->Outline, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(!s.docs->Expanded());
     QTest::keyClick(MainForm->Outline, Qt::Key_Asterisk);
     QVERIFY(s.docs->Expanded() && s.letters->Expanded());
@@ -418,7 +457,7 @@ void TestMainWindow::menus_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("entries"); // name, caption and short-cut of each, in order
-    QTest::newRow("menu bar") << "" << QStringList{"IDM_File &File", "IDM_Folder &Edit", "IDM_Tools &Tools",
+    QTest::newRow("menu bar") << "MainMenu" << QStringList{"IDM_File &File", "IDM_Folder &Edit", "IDM_Tools &Tools",
                                                    "IDM_Options &Options", "IDM_Help &?"};
     QTest::newRow("File") << "IDM_File"
                           << QStringList{"IDM_New &New", "IDM_Open &Open...", "IDM_Save &Save", "IDM_Saveas Save &as...",
@@ -441,16 +480,11 @@ void TestMainWindow::menus()
     QFETCH(QString, menu);
     QFETCH(QStringList, entries);
     AppFixture app;
-    QList<QAction*> actions;
-    if (menu.isEmpty()) {
-        actions = MainForm->menuBar()->actions();
-    } else {
-        const auto* m = MainForm->findChild<QMenu*>(menu);
-        QVERIFY(m);
-        actions = m->actions();
-    }
+    // The menu bar and the menus alike, by name.
+    const auto* m = MainForm->findChild<QWidget*>(menu);
+    QVERIFY(m);
     QStringList got;
-    for (const QAction* a : actions) {
+    for (const QAction* a : m->actions()) {
         QString e = a->objectName() + QLatin1Char(' ') + (a->isSeparator() ? QStringLiteral("-") : a->text());
         if (!a->shortcut().isEmpty())
             e += QLatin1Char(' ') + a->shortcut().toString(QKeySequence::PortableText);

@@ -116,9 +116,11 @@ private slots:
     void pathsLongerThan255BytesRefused_data();
     void pathsLongerThan255BytesRefused();
     void dropWithNoItemSelected();
+    void dropBelowDeepestLevel();
     void nonLocalUrlsSaidOnce();
     void dragOver_data();
     void dragOver();
+    void dragOverReadsTheNamesOnce();
     void dropRefused_data();
     void dropRefused();
 };
@@ -310,6 +312,28 @@ void TestDrop::dropWithNoItemSelected()
     QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("Select a folder to drop the files into.")});
 }
 
+void TestDrop::dropBelowDeepestLevel()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    for (std::int32_t i = 0; i < CatalogTree::MaxLevel; ++i)
+        tree().AddChild(i, "deep", TNodeData{});
+    MainForm->Outline->expandAll();
+    MainForm->SelectNode(&tree().Item(CatalogTree::MaxLevel));
+    MainForm->OutlineClick();
+    std::unique_ptr<QMimeData> mime(urls({fileUrl(makeFile(app.dir(), "a.txt"))}));
+    QWidget* viewport = MainForm->Outline->viewport();
+    QDragEnterEvent enter({5, 5}, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent e({5, 5}, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+    // The file manager waits for the drop's answer: no box may stand in its way.
+    QVERIFY(MsgBoxScript::shown().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("Maximum outline depth exceeded.")});
+    QCOMPARE(tree().ItemCount(), CatalogTree::MaxLevel);
+}
+
 void TestDrop::nonLocalUrlsSaidOnce()
 {
     AppFixture app;
@@ -372,6 +396,43 @@ void TestDrop::dragOver()
         if (taken != 0)
             QCOMPARE(int(e->dropAction()), taken);
     }
+}
+
+namespace {
+// Counts how often the names are asked for: from another program each time
+// means a round trip to it.
+class CountingMime : public QMimeData {
+public:
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType as) const override
+    {
+        if (type == QLatin1String("text/uri-list"))
+            ++reads;
+        return QMimeData::retrieveData(type, as);
+    }
+};
+} // namespace
+
+void TestDrop::dragOverReadsTheNamesOnce()
+{
+    AppFixture app;
+    newCatalog();
+    CountingMime mime;
+    mime.setUrls({QUrl::fromLocalFile(app.path(QStringLiteral("a.txt")))});
+    QWidget* viewport = MainForm->Outline->viewport();
+    QDragEnterEvent enter({5, 5}, AllActions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    for (int y = 6; y < 16; ++y) {
+        QDragMoveEvent move({5, y}, AllActions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QVERIFY(move.isAccepted());
+    }
+    // Qt remembers the target of a drag until it leaves.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    QCOMPARE(mime.reads, 1);
 }
 
 void TestDrop::dropRefused_data()

@@ -99,7 +99,6 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
     OkBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     LicBitBtn = new QPushButton(QStringLiteral("&License..."), this);
     LicBitBtn->setObjectName(QStringLiteral("LicBitBtn"));
-    LicBitBtn->setAutoDefault(false);
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
     connect(LicBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { LicBitBtnClick(); }); });
 

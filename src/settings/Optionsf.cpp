@@ -91,7 +91,6 @@ TOptionsForm::TOptionsForm(QWidget* parent) : TForm(parent)
     OkBitBtn->setDefault(true);
     OkBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     CancelBitBtn = named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBitBtn");
-    CancelBitBtn->setAutoDefault(false);
     CancelBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CancelBitBtnClick(); }); });

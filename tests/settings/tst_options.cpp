@@ -147,6 +147,7 @@ private slots:
     void cancelRestoresOkApplies();
     void snapshotAtEveryShowing();
     void escapeCancels();
+    void enterOnCancelCancels();
     void typedLengthAndStoredLength();
     void bytesOfAKnownState();
     void readOnlyFile();
@@ -325,6 +326,23 @@ void TestOptions::escapeCancels()
     });
     AppFixture::trigger("IDM_General");
     QVERIFY(ran);
+    QCOMPARE(liveSettings(), (Settings{true, QString(), false}));
+}
+
+// Enter clicks the button that has the focus: on Cancel it must not apply the changes.
+void TestOptions::enterOnCancelCancels()
+{
+    AppFixture app;
+    bool ran = false;
+    AppFixture::whenModal([&](QWidget*) {
+        setSettings({false, QStringLiteral("mc"), true});
+        OptionsForm->CancelBitBtn->setFocus();
+        QTest::keyClick(OptionsForm->CancelBitBtn, Qt::Key_Return);
+        ran = true;
+    });
+    AppFixture::trigger("IDM_General");
+    QVERIFY(ran);
+    QVERIFY(!OptionsForm->isVisible());
     QCOMPARE(liveSettings(), (Settings{true, QString(), false}));
 }
 

@@ -21,6 +21,8 @@ MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
     }
     QMessageBox box(owner);
     box.setWindowTitle(caption);
+    // File names in a message are never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;

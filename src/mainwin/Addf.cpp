@@ -38,8 +38,9 @@ TAddForm::TAddForm(QWidget* parent)
 
 void TAddForm::FormActivate()
 {
-    NameEdit->clear();
-    DescrEdit->clear();
+    // setText forgets the last showing's undo history; clear() would keep it.
+    NameEdit->setText(QString());
+    DescrEdit->setText(QString());
     NameEdit->setFocus();
 }
 

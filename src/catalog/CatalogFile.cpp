@@ -466,6 +466,8 @@ CatalogReadResult readFrom(const Source& source, std::uint64_t fileSize, Catalog
     }
     if (!flush())
         return refuse(Status::TooDeep);
+    // Folders filled run by run grew their child lists twice over.
+    into.ShrinkToFit();
     return result;
 }
 } // namespace

@@ -166,7 +166,8 @@ struct CatalogNode::Kids {
     }
 };
 
-static_assert(sizeof(CatalogNode) == 48, "a catalog item should take 48 bytes");
+// The small fields share the bytes behind IsFile (see CatalogNode).
+static_assert(sizeof(void*) != 8 || sizeof(CatalogNode) == 48, "a catalog item should take 48 bytes");
 
 CatalogNode::~CatalogNode()
 {
@@ -538,23 +539,15 @@ void CatalogTree::DisposeAll()
     }
 }
 
-void CatalogTree::ShrinkToFit()
+void CatalogTree::ShrinkToFit(CatalogNode& node) noexcept
 {
     using Kids = CatalogNode::Kids;
-    auto fit = [](CatalogNode& n) {
-        if (Kids* k = n.m_kids; k && k->cap > k->size) {
-            try {
-                n.m_kids = Kids::resized(k, k->size, k->hasFen);
-            } catch (const std::bad_alloc&) {
-                // Keeping the spare room is no fault.
-            }
+    if (Kids* k = node.m_kids; k && k->cap > k->size) {
+        try {
+            node.m_kids = Kids::resized(k, k->size, k->hasFen);
+        } catch (const std::bad_alloc&) {
+            // Keeping the spare room is no fault.
         }
-    };
-    fit(m_root);
-    for (std::size_t s = 0; s < m_store->slabs.size(); ++s) {
-        const std::uint32_t used = s + 1 == m_store->slabs.size() ? m_slabUsed : CatalogNode::Store::SlabNodes;
-        for (std::uint32_t k = 0; k < used; ++k)
-            fit(m_store->slabs[s][k]);
     }
 }
 

@@ -117,8 +117,9 @@ public:
     void ReplaceWith(CatalogTree& other);
     // Frees the data of every item and leaves the items without data.
     void DisposeAll();
-    // Gives back the spare room of every child list (after a catalog is read).
-    void ShrinkToFit();
+    // Gives back the spare room of node's child list (once a reader has put
+    // all of its children in).
+    void ShrinkToFit(CatalogNode& node) noexcept;
 
     void SetText(CatalogNode& node, std::string_view text);
     // Collapsing collapses every descendant too.

@@ -994,8 +994,10 @@ void TestCatalogTree::randomAgainstNaiveModel()
             // Neither giving back spare room nor a trip through another tree changes a thing
             // but the current item, which a replaced catalog does not keep.
             if (below(2) == 0) {
-                op = QStringLiteral("ShrinkToFit");
-                t.ShrinkToFit();
+                op = QStringLiteral("ShrinkToFit %1").arg(any);
+                CatalogNode& node = any == 0 ? t.Root() : t.Item(any);
+                t.ShrinkToFit(node);
+                t.ShrinkToFit(*(node.IsRoot() ? &node : node.Parent()));
             } else {
                 op = QStringLiteral("ReplaceWith there and back");
                 CatalogTree other;

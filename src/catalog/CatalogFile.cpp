@@ -454,6 +454,10 @@ CatalogReadResult readFrom(const Source& source, std::uint64_t fileSize, Catalog
                     if (reached->IsRoot())
                         return refuse(Status::BadLevel);
                     reached = reached->Parent();
+                    // Every child of an item passed is in, so its list can give back what it
+                    // grew too much. Not so the root's: a sibling of the root is a top-level item.
+                    if (!reached->IsRoot())
+                        into.ShrinkToFit(*reached);
                 }
                 runParent = reached->IsRoot() ? reached : reached->Parent();
             } else if (run.size() == MaxRun && !flush()) {
@@ -466,6 +470,8 @@ CatalogReadResult readFrom(const Source& source, std::uint64_t fileSize, Catalog
     }
     if (!flush())
         return refuse(Status::TooDeep);
+    for (CatalogNode* n = last ? last->Parent() : nullptr; n; n = n->Parent())
+        into.ShrinkToFit(*n);
     return result;
 }
 } // namespace

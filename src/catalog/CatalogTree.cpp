@@ -2,108 +2,191 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <new>
 #include <utility>
 
 TNodeData* CurData = nullptr;
 
-// The children of a node, with a Fenwick tree over their subtree sizes
-// (1-based: fen[j - 1] covers children j - lowbit(j) + 1 .. j).
+// Every node of a tree, in slabs that never move, so that a child list can
+// name its children by 32-bit id.
+// A node's id is its slab times Stride plus its place in the slab. A slab
+// holds one node less than the stride, so that with new[]'s bookkeeping it
+// fills whole pages.
+struct CatalogNode::Store {
+    static constexpr std::uint32_t Stride = 512;
+    static constexpr std::uint32_t SlabNodes = Stride - 1;
+    std::vector<std::unique_ptr<CatalogNode[]>> slabs;
+
+    CatalogNode* node(std::uint32_t id) const noexcept { return &slabs[id / Stride][id % Stride]; }
+};
+
+// The children of a node as ids, in one block behind this header, then (in
+// the same block) a Fenwick tree over the number of items below each child
+// (1-based: fen[j - 1] covers children j - lowbit(j) + 1 .. j). A list whose
+// children are all leaves has no Fenwick tree: every count is 0.
 struct CatalogNode::Kids {
-    std::vector<CatalogNode*> list;
-    std::vector<std::uint32_t> fen;
+    static constexpr std::uint32_t MaxCap = std::numeric_limits<std::int32_t>::max();
+
+    const Store* store;
+    std::uint32_t size = 0;
+    std::uint32_t cap : 31 = 0;
+    std::uint32_t hasFen : 1 = 0;
+
+    std::uint32_t* ids() noexcept { return reinterpret_cast<std::uint32_t*>(this + 1); }
+    const std::uint32_t* ids() const noexcept { return reinterpret_cast<const std::uint32_t*>(this + 1); }
+    std::uint32_t* fen() noexcept { return hasFen ? ids() + cap : nullptr; }
+    const std::uint32_t* fen() const noexcept { return hasFen ? ids() + cap : nullptr; }
+    CatalogNode* at(std::size_t row) const noexcept { return store->node(ids()[row]); }
+    CatalogNode* back() const noexcept { return at(size - 1); }
+
+    static Kids* make(const Store* store, std::uint32_t cap, bool withFen)
+    {
+        static_assert(alignof(Kids) >= alignof(std::uint32_t));
+        const std::size_t words = std::size_t(cap) * (withFen ? 2 : 1);
+        void* block = ::operator new(sizeof(Kids) + words * sizeof(std::uint32_t));
+        Kids* k = new (block) Kids{store};
+        k->cap = cap & MaxCap;
+        k->hasFen = withFen;
+        return k;
+    }
+
+    static void destroy(Kids* k) noexcept { ::operator delete(k); }
+
+    // The same list in a block of another capacity (at least size), with a
+    // Fenwick tree if withFen; the old block is freed.
+    static Kids* resized(Kids* old, std::uint32_t cap, bool withFen)
+    {
+        Kids* k = make(old->store, cap, withFen);
+        k->size = old->size;
+        std::copy_n(old->ids(), old->size, k->ids());
+        if (withFen) {
+            if (const std::uint32_t* f = old->fen())
+                std::copy_n(f, old->size, k->fen());
+            else
+                std::fill_n(k->fen(), old->size, 0u);
+        }
+        destroy(old);
+        return k;
+    }
 
     static std::size_t low(std::size_t j) noexcept { return j & (~j + 1); }
 
-    // Sum of the sizes of the first k children.
+    // Number of items below the first k children, the children included.
     std::uint32_t prefix(std::size_t k) const noexcept
     {
-        std::uint32_t s = 0;
-        for (; k > 0; k -= low(k))
-            s += fen[k - 1];
+        auto s = static_cast<std::uint32_t>(k);
+        if (const std::uint32_t* f = fen())
+            for (; k > 0; k -= low(k))
+                s += f[k - 1];
         return s;
     }
 
     std::uint32_t sizeAt(std::size_t row) const noexcept
     {
+        const std::uint32_t* f = fen();
+        if (!f)
+            return 1;
         const std::size_t j = row + 1;
-        std::uint32_t v = fen[j - 1];
+        std::uint32_t v = f[j - 1];
         for (std::size_t y = j - 1, z = j - low(j); y > z; y -= low(y))
-            v -= fen[y - 1];
-        return v;
+            v -= f[y - 1];
+        return v + 1;
     }
 
     // Unsigned wrap-around makes a negative delta work as long as true sums stay >= 0.
+    // Only for a list with a Fenwick tree.
     void add(std::size_t row, std::uint32_t delta) noexcept
     {
-        for (std::size_t j = row + 1; j <= fen.size(); j += low(j))
-            fen[j - 1] += delta;
+        std::uint32_t* f = fen();
+        for (std::size_t j = row + 1; j <= size; j += low(j))
+            f[j - 1] += delta;
     }
 
-    void append(CatalogNode* child, std::uint32_t size) noexcept
+    // A new leaf behind the last child; there is room for it.
+    void append(CatalogNode* child, std::uint32_t id) noexcept
     {
-        const std::size_t j = list.size() + 1;
-        std::uint32_t v = size;
-        for (std::size_t y = j - 1, z = j - low(j); y > z; y -= low(y))
-            v += fen[y - 1];
-        child->m_row = static_cast<std::uint32_t>(list.size());
-        list.push_back(child);
-        fen.push_back(v);
+        const std::size_t j = size + 1;
+        if (std::uint32_t* f = fen()) {
+            std::uint32_t v = 0;
+            for (std::size_t y = j - 1, z = j - low(j); y > z; y -= low(y))
+                v += f[y - 1];
+            f[j - 1] = v;
+        }
+        child->m_row = size;
+        ids()[size++] = id;
     }
 
     // The child whose subtree holds the r-th item below this node (r >= 1);
     // r becomes the rank within that subtree, 1 for the child itself.
     std::size_t find(std::uint32_t& r) const noexcept
     {
+        const std::uint32_t* f = fen();
+        if (!f) {
+            const std::size_t pos = r - 1;
+            r = 1;
+            return pos;
+        }
         std::size_t pos = 0;
-        for (std::size_t step = std::bit_floor(fen.size()); step > 0; step >>= 1)
-            if (pos + step <= fen.size() && fen[pos + step - 1] < r) {
+        for (std::size_t step = std::bit_floor(std::size_t(size)); step > 0; step >>= 1)
+            if (pos + step <= size && f[pos + step - 1] + step < r) {
                 pos += step;
-                r -= fen[pos - 1];
+                r -= f[pos - 1] + static_cast<std::uint32_t>(step);
             }
         return pos;
     }
 
+    void popBack() noexcept { --size; }
+
     // Removing from the middle shifts every later child, so the Fenwick tree
-    // goes back to plain sizes, loses the entry and is built again: O(k).
+    // goes back to plain counts, loses the entry and is built again: O(k).
     void erase(std::size_t row) noexcept
     {
-        const std::size_t n = fen.size();
+        const std::size_t n = size;
+        std::uint32_t* id = ids();
+        std::uint32_t* f = fen();
         if (row + 1 == n) {
-            list.pop_back();
-            fen.pop_back();
+            --size;
             return;
         }
-        for (std::size_t j = n; j >= 1; --j)
-            if (const std::size_t p = j + low(j); p <= n)
-                fen[p - 1] -= fen[j - 1];
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(row));
-        fen.erase(fen.begin() + static_cast<std::ptrdiff_t>(row));
-        for (std::size_t k = row; k < list.size(); ++k)
-            list[k]->m_row = static_cast<std::uint32_t>(k);
-        for (std::size_t j = 1; j <= fen.size(); ++j)
-            if (const std::size_t p = j + low(j); p <= fen.size())
-                fen[p - 1] += fen[j - 1];
+        if (f)
+            for (std::size_t j = n; j >= 1; --j)
+                if (const std::size_t p = j + low(j); p <= n)
+                    f[p - 1] -= f[j - 1];
+        std::copy(id + row + 1, id + n, id + row);
+        if (f)
+            std::copy(f + row + 1, f + n, f + row);
+        --size;
+        for (std::size_t k = row; k < size; ++k)
+            at(k)->m_row = static_cast<std::uint32_t>(k);
+        if (f)
+            for (std::size_t j = 1; j <= size; ++j)
+                if (const std::size_t p = j + low(j); p <= size)
+                    f[p - 1] += f[j - 1];
     }
 };
 
+// The small fields share the bytes behind IsFile (see CatalogNode).
+static_assert(sizeof(void*) != 8 || sizeof(CatalogNode) == 48, "a catalog item should take 48 bytes");
+
 CatalogNode::~CatalogNode()
 {
-    delete m_kids;
+    Kids::destroy(m_kids);
 }
 
 int CatalogNode::ChildCount() const noexcept
 {
-    return m_kids ? static_cast<int>(m_kids->list.size()) : 0;
+    return m_kids ? static_cast<int>(m_kids->size) : 0;
 }
 
 CatalogNode* CatalogNode::Child(int row) const noexcept
 {
-    if (!m_kids || row < 0 || static_cast<std::size_t>(row) >= m_kids->list.size())
+    if (!m_kids || row < 0 || static_cast<std::size_t>(row) >= m_kids->size)
         return nullptr;
-    return m_kids->list[static_cast<std::size_t>(row)];
+    return m_kids->at(static_cast<std::size_t>(row));
 }
 
-CatalogTree::CatalogTree()
+CatalogTree::CatalogTree() : m_store(std::make_unique<CatalogNode::Store>())
 {
     m_root.m_expanded = true;
     m_root.m_hasData = false;
@@ -125,7 +208,7 @@ CatalogNode& CatalogTree::Item(std::int32_t i)
     CatalogNode* node = &m_root;
     auto r = static_cast<std::uint32_t>(i);
     for (;;) {
-        CatalogNode* child = node->m_kids->list[node->m_kids->find(r)];
+        CatalogNode* child = node->m_kids->at(node->m_kids->find(r));
         if (r == 1)
             return *child;
         --r;
@@ -160,27 +243,35 @@ std::string CatalogTree::FullPath(const CatalogNode& node) const
     return path;
 }
 
-CatalogNode* CatalogTree::newNode()
+CatalogNode* CatalogTree::newNode(std::uint32_t& id)
 {
+    using Store = CatalogNode::Store;
     if (CatalogNode* n = m_free) {
         m_free = n->m_parent;
         n->m_parent = nullptr;
+        id = n->m_row;
+        n->m_row = 0;
         return n;
     }
-    if (m_slabUsed == SlabSize) {
-        m_slabs.push_back(std::make_unique<CatalogNode[]>(SlabSize));
+    auto& slabs = m_store->slabs;
+    if (slabs.empty() || m_slabUsed == Store::SlabNodes) {
+        // More nodes than ids would be a catalog far beyond what a file can hold.
+        if (slabs.size() >= (std::uint64_t(1) << 32) / Store::Stride)
+            throw std::bad_alloc();
+        slabs.push_back(std::make_unique<CatalogNode[]>(Store::SlabNodes));
         m_slabUsed = 0;
     }
-    return &m_slabs.back()[m_slabUsed++];
+    id = static_cast<std::uint32_t>((slabs.size() - 1) * Store::Stride + m_slabUsed);
+    return &slabs.back()[m_slabUsed++];
 }
 
-void CatalogTree::releaseNode(CatalogNode* node) noexcept
+void CatalogTree::releaseNode(CatalogNode* node, std::uint32_t id) noexcept
 {
     node->m_text = ShortString();
     node->m_data = TNodeData();
-    delete node->m_kids;
+    CatalogNode::Kids::destroy(node->m_kids);
     node->m_kids = nullptr;
-    node->m_row = 0;
+    node->m_row = id;
     node->m_level = 0;
     node->m_expanded = false;
     node->m_hasData = true;
@@ -188,32 +279,36 @@ void CatalogTree::releaseNode(CatalogNode* node) noexcept
     m_free = node;
 }
 
-void CatalogTree::freeSubtree(CatalogNode* top) noexcept
+void CatalogTree::freeSubtree(CatalogNode* top, std::uint32_t topId) noexcept
 {
     // Takes the last child off until a leaf is reached, so no stack grows
-    // with the depth or the width of the branch.
+    // with the depth or the width of the branch. A node's id is in its
+    // parent's list until the node is taken off.
     CatalogNode* n = top;
+    std::uint32_t id = topId;
     for (;;) {
-        if (n->m_kids && !n->m_kids->list.empty()) {
-            CatalogNode* child = n->m_kids->list.back();
-            n->m_kids->list.pop_back();
-            n = child;
+        if (n->m_kids && n->m_kids->size > 0) {
+            CatalogNode::Kids& k = *n->m_kids;
+            id = k.ids()[k.size - 1];
+            n = k.back();
             continue;
         }
         CatalogNode* up = n == top ? nullptr : n->m_parent;
-        releaseNode(n);
+        releaseNode(n, id);
         if (!up)
             return;
+        up->m_kids->popBack();
         n = up;
+        id = n == top ? topId : n->m_parent->m_kids->ids()[n->m_row];
     }
 }
 
 void CatalogTree::releaseAll() noexcept
 {
-    m_slabs.clear();
-    m_slabUsed = SlabSize;
+    m_store->slabs.clear();
+    m_slabUsed = 0;
     m_free = nullptr;
-    delete m_root.m_kids;
+    CatalogNode::Kids::destroy(m_root.m_kids);
     m_root.m_kids = nullptr;
     m_count = 0;
     m_current = nullptr;
@@ -222,28 +317,22 @@ void CatalogTree::releaseAll() noexcept
 
 CatalogNode::Kids& CatalogTree::roomForKids(CatalogNode* parent, std::size_t extra)
 {
-    if (!parent->m_kids)
-        parent->m_kids = new CatalogNode::Kids;
-    CatalogNode::Kids& k = *parent->m_kids;
-    const std::size_t need = k.list.size() + extra;
-    if (need > k.list.capacity()) {
-        // reserve() gives exactly what is asked; grow geometrically instead.
-        const std::size_t cap = std::max({need, k.list.capacity() * 2, std::size_t(4)});
-        k.list.reserve(cap);
-        k.fen.reserve(cap);
-    } else if (need > k.fen.capacity()) {
-        k.fen.reserve(k.list.capacity());
+    using Kids = CatalogNode::Kids;
+    // The list parent belongs to counts the items below parent from now on.
+    if (CatalogNode* up = parent->m_parent; up && !up->m_kids->hasFen)
+        up->m_kids = Kids::resized(up->m_kids, up->m_kids->cap, true);
+    Kids* k = parent->m_kids;
+    const std::size_t size = k ? k->size : 0;
+    const std::size_t need = size + extra;
+    if (need > Kids::MaxCap)
+        throw std::bad_alloc();
+    if (!k || need > k->cap) {
+        // Exactly the first batch, then geometric growth.
+        const std::size_t cap = std::max({need, k ? std::size_t(k->cap) * 2 : 0, std::size_t(4)});
+        const auto c = static_cast<std::uint32_t>(std::min<std::size_t>(cap, Kids::MaxCap));
+        parent->m_kids = k ? Kids::resized(k, c, k->hasFen) : Kids::make(m_store.get(), c, false);
     }
-    return k;
-}
-
-void CatalogTree::appendChild(CatalogNode* parent, CatalogNode* child) noexcept
-{
-    child->m_parent = parent;
-    child->m_level = static_cast<std::uint16_t>(parent->m_level + 1);
-    parent->m_kids->append(child, 1);
-    addToAncestors(parent, 1);
-    ++m_count;
+    return *parent->m_kids;
 }
 
 void CatalogTree::addToAncestors(CatalogNode* node, std::int64_t delta) noexcept
@@ -289,18 +378,23 @@ CatalogNode* CatalogTree::addTarget(std::int32_t i, bool asChild)
 
 std::int32_t CatalogTree::addUnder(CatalogNode* parent, ShortString text, TNodeData&& data)
 {
-    CatalogNode* node = newNode();
+    std::uint32_t id = 0;
+    CatalogNode* node = newNode(id);
     try {
         roomForKids(parent, 1);
     } catch (...) {
-        releaseNode(node);
+        releaseNode(node, id);
         throw;
     }
     node->m_text = std::move(text);
     node->m_data = std::move(data);
     if (m_observer)
         m_observer->beginInsert(parent, parent->ChildCount(), 1);
-    appendChild(parent, node);
+    node->m_parent = parent;
+    node->m_level = static_cast<std::uint16_t>(parent->m_level + 1);
+    parent->m_kids->append(node, id);
+    addToAncestors(parent, 1);
+    ++m_count;
     if (m_observer)
         m_observer->endInsert();
     return Index(*node);
@@ -325,14 +419,15 @@ std::int32_t CatalogTree::AddChildren(std::int32_t i, std::vector<NewItem> items
         return 0;
     CatalogNode::Kids& k = roomForKids(parent, items.size());
     // Take every node first, so that running out of memory leaves the tree as it was.
-    std::vector<CatalogNode*> nodes;
+    std::vector<std::pair<CatalogNode*, std::uint32_t>> nodes;
     nodes.reserve(items.size());
     try {
+        std::uint32_t id = 0;
         for (std::size_t n = 0; n < items.size(); ++n)
-            nodes.push_back(newNode());
+            nodes.emplace_back(newNode(id), id);
     } catch (...) {
-        for (CatalogNode* n : nodes)
-            releaseNode(n);
+        for (auto [n, id] : nodes)
+            releaseNode(n, id);
         throw;
     }
     const int firstRow = parent->ChildCount();
@@ -340,18 +435,18 @@ std::int32_t CatalogTree::AddChildren(std::int32_t i, std::vector<NewItem> items
     if (m_observer)
         m_observer->beginInsert(parent, firstRow, static_cast<int>(count));
     for (std::size_t n = 0; n < items.size(); ++n) {
-        CatalogNode* node = nodes[n];
+        auto [node, id] = nodes[n];
         node->m_text = std::move(items[n].text);
         node->m_data = std::move(items[n].data);
         node->m_parent = parent;
         node->m_level = static_cast<std::uint16_t>(parent->m_level + 1);
-        k.append(node, 1);
+        k.append(node, id);
     }
     addToAncestors(parent, count);
     m_count += static_cast<std::int32_t>(count);
     if (m_observer)
         m_observer->endInsert();
-    return Index(*nodes.front());
+    return Index(*nodes.front().first);
 }
 
 void CatalogTree::Remove(std::int32_t i)
@@ -372,6 +467,7 @@ void CatalogTree::Remove(std::int32_t i)
     if (m_observer)
         m_observer->beginRemove(parent, static_cast<int>(row));
     CatalogNode::Kids& k = *parent->m_kids;
+    const std::uint32_t id = k.ids()[row];
     k.erase(row);
     addToAncestors(parent, -static_cast<std::int64_t>(size));
     m_count -= size;
@@ -380,19 +476,19 @@ void CatalogTree::Remove(std::int32_t i)
         // Where the view's current row lands once the rows are gone.
         if (m_count == 0)
             m_current = nullptr;
-        else if (k.list.empty() && !parent->IsRoot())
+        else if (k.size == 0 && !parent->IsRoot())
             m_current = parent;
-        else if (row == k.list.size())
-            m_current = k.list.back();
+        else if (row == k.size)
+            m_current = k.back();
         else
-            m_current = k.list[row];
+            m_current = k.at(row);
     }
-    const bool collapse = k.list.empty() && !parent->IsRoot() && parent->m_expanded;
+    const bool collapse = k.size == 0 && !parent->IsRoot() && parent->m_expanded;
     if (collapse)
         parent->m_expanded = false;
     if (m_observer)
         m_observer->endRemove();
-    freeSubtree(node);
+    freeSubtree(node, id);
     if (collapse && m_observer)
         m_observer->expandedChanged(parent);
 }
@@ -415,17 +511,17 @@ void CatalogTree::ReplaceWith(CatalogTree& other)
     if (other.m_observer)
         other.m_observer->beginReset();
     releaseAll();
-    m_slabs = std::move(other.m_slabs);
-    m_slabUsed = std::exchange(other.m_slabUsed, SlabSize);
+    // The child lists name their store, so the stores change hands whole.
+    std::swap(m_store, other.m_store);
+    m_slabUsed = std::exchange(other.m_slabUsed, 0);
     m_free = std::exchange(other.m_free, nullptr);
     m_count = std::exchange(other.m_count, 0);
     m_arena = std::move(other.m_arena);
     m_root.m_kids = std::exchange(other.m_root.m_kids, nullptr);
     if (m_root.m_kids)
-        for (CatalogNode* n : m_root.m_kids->list)
-            n->m_parent = &m_root;
+        for (std::uint32_t r = 0; r < m_root.m_kids->size; ++r)
+            m_root.m_kids->at(r)->m_parent = &m_root;
     // Whatever was left behind in other is not guaranteed empty by a move.
-    other.m_slabs.clear();
     other.m_arena.clear();
     other.m_current = nullptr;
     m_current = nullptr;
@@ -440,6 +536,18 @@ void CatalogTree::DisposeAll()
     for (CatalogNode* n = First(); n; n = Next(n)) {
         n->m_data = TNodeData();
         n->m_hasData = false;
+    }
+}
+
+void CatalogTree::ShrinkToFit(CatalogNode& node) noexcept
+{
+    using Kids = CatalogNode::Kids;
+    if (Kids* k = node.m_kids; k && k->cap > k->size) {
+        try {
+            node.m_kids = Kids::resized(k, k->size, k->hasFen);
+        } catch (const std::bad_alloc&) {
+            // Keeping the spare room is no fault.
+        }
     }
 }
 
@@ -488,7 +596,7 @@ CatalogNode* CatalogTree::Current() noexcept
         return nullptr;
     }
     if (!m_current)
-        m_current = m_root.m_kids->list.front();
+        m_current = m_root.m_kids->at(0);
     // The topmost collapsed ancestor is the nearest one still shown.
     CatalogNode* shown = m_current;
     for (CatalogNode* n = m_current->m_parent; n && n->m_parent; n = n->m_parent)
@@ -521,12 +629,12 @@ CatalogNode* CatalogTree::Next(CatalogNode* node) noexcept
 
 CatalogNode* CatalogTree::nextWithin(CatalogNode* node, const CatalogNode* top) noexcept
 {
-    if (node->m_kids && !node->m_kids->list.empty())
-        return node->m_kids->list.front();
+    if (node->m_kids && node->m_kids->size > 0)
+        return node->m_kids->at(0);
     for (CatalogNode* n = node; n != top && n->m_parent; n = n->m_parent) {
-        const auto& sibs = n->m_parent->m_kids->list;
-        if (n->m_row + 1 < sibs.size())
-            return sibs[n->m_row + 1];
+        const CatalogNode::Kids& sibs = *n->m_parent->m_kids;
+        if (n->m_row + 1 < sibs.size)
+            return sibs.at(n->m_row + 1);
     }
     return nullptr;
 }

@@ -5,7 +5,9 @@
 // Each item keeps its position among its siblings, and each parent a Fenwick
 // tree over its children's subtree sizes, so item i is found by descending
 // from the root (O(depth * log children)) and an add or remove updates only
-// the ancestors of the place of change.
+// the ancestors of the place of change. A parent of leaves only needs none.
+// Items live in slabs and child lists name them by 32-bit id: a million
+// items should take little more than their texts.
 #include "catalog/ShortString.h"
 #include "catalog/TNodeData.h"
 
@@ -52,15 +54,17 @@ public:
 private:
     friend class CatalogTree;
     struct Kids;
+    struct Store;
 
     CatalogNode* m_parent = nullptr; // in a free node: the next free node
     ShortString m_text;
-    TNodeData m_data;
     Kids* m_kids = nullptr;
-    std::uint32_t m_row = 0;
+    // Potentially overlapping, so the fields below sit in the bytes behind IsFile.
+    [[no_unique_address]] TNodeData m_data;
+    bool m_expanded : 1 = false;
+    bool m_hasData : 1 = true;
     std::uint16_t m_level = 0;
-    bool m_expanded = false;
-    bool m_hasData = true;
+    std::uint32_t m_row = 0; // in a free node: its own id
 };
 
 // Told of every change, so that a view over the tree stays in step.
@@ -113,6 +117,9 @@ public:
     void ReplaceWith(CatalogTree& other);
     // Frees the data of every item and leaves the items without data.
     void DisposeAll();
+    // Gives back the spare room of node's child list (once a reader has put
+    // all of its children in).
+    void ShrinkToFit(CatalogNode& node) noexcept;
 
     void SetText(CatalogNode& node, std::string_view text);
     // Collapsing collapses every descendant too.
@@ -138,16 +145,15 @@ public:
     void SetAddErrorReporter(std::function<void(const std::string&)> reporter) { m_addError = std::move(reporter); }
 
 private:
-    static constexpr std::size_t SlabSize = 4096;
-
     // The next item in depth-first order that lies below top (anywhere for nullptr).
     static CatalogNode* nextWithin(CatalogNode* node, const CatalogNode* top) noexcept;
-    CatalogNode* newNode();
-    void releaseNode(CatalogNode* node) noexcept;
-    void freeSubtree(CatalogNode* node) noexcept;
+    CatalogNode* newNode(std::uint32_t& id);
+    void releaseNode(CatalogNode* node, std::uint32_t id) noexcept;
+    void freeSubtree(CatalogNode* node, std::uint32_t id) noexcept;
     void releaseAll() noexcept;
+    // Room for extra more children of parent, and a Fenwick tree in the list
+    // parent belongs to once parent is to have children.
     CatalogNode::Kids& roomForKids(CatalogNode* parent, std::size_t extra);
-    void appendChild(CatalogNode* parent, CatalogNode* child) noexcept;
     void addToAncestors(CatalogNode* node, std::int64_t delta) noexcept;
     std::int32_t subtreeSize(const CatalogNode* node) const noexcept;
     std::int32_t addUnder(CatalogNode* parent, ShortString text, TNodeData&& data);
@@ -156,9 +162,9 @@ private:
     std::int32_t addFailed(const char* message);
 
     CatalogNode m_root;
-    std::vector<std::unique_ptr<CatalogNode[]>> m_slabs;
+    std::unique_ptr<CatalogNode::Store> m_store; // the slabs of nodes; child lists point to it
     CatalogNode* m_free = nullptr; // chained through m_parent, so freeing never allocates
-    std::size_t m_slabUsed = SlabSize;
+    std::uint32_t m_slabUsed = 0; // nodes taken from the last slab
     std::int32_t m_count = 0;
     StringArena m_arena;
     CatalogNode* m_current = nullptr;

@@ -1,19 +1,19 @@
 #include "catalog/ShortString.h"
 
+#include <algorithm>
 #include <cstring>
 
-namespace {
-std::uintptr_t makeOwned(std::string_view bytes)
+std::uintptr_t ShortString::makeOwned(std::string_view bytes)
 {
     const std::size_t n = bytes.size() > ShortString::MaxLength ? ShortString::MaxLength : bytes.size();
     if (n == 0)
         return 0;
-    auto* block = new std::uint8_t[n + 1];
+    // An array of at least OwnedAlign bytes is aligned for std::max_align_t.
+    auto* block = new std::uint8_t[std::max(n + 1, std::size_t(OwnedAlign))];
     block[0] = static_cast<std::uint8_t>(n);
     std::memcpy(block + 1, bytes.data(), n);
     return reinterpret_cast<std::uintptr_t>(block);
 }
-} // namespace
 
 ShortString::ShortString(std::string_view bytes) : m_p(makeOwned(bytes)) {}
 
@@ -41,7 +41,7 @@ ShortString& ShortString::operator=(ShortString&& other) noexcept
 
 void ShortString::release() noexcept
 {
-    if (m_p && !(m_p & Borrowed))
+    if (m_p && !borrowed(m_p))
         delete[] reinterpret_cast<std::uint8_t*>(m_p);
     m_p = 0;
 }
@@ -83,17 +83,19 @@ ShortString StringArena::store(std::string_view bytes)
     ShortString s;
     if (n == 0)
         return s;
-    // Even offsets keep the low pointer bit free for the borrowed mark.
-    m_used = (m_used + 1) & ~std::size_t(1);
-    if (m_used + n + 1 > ChunkSize) {
+    // A chunk is aligned as an owned block is, so an offset at that alignment
+    // would read as owned: such a byte stays unused.
+    constexpr std::size_t Align = ShortString::OwnedAlign;
+    std::size_t at = m_used + (m_used % Align == 0 ? 1 : 0);
+    if (at + n + 1 > ChunkSize) {
         m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize));
-        m_used = 0;
+        at = 1;
     }
-    std::uint8_t* p = m_chunks.back().get() + m_used;
+    std::uint8_t* p = m_chunks.back().get() + at;
     p[0] = static_cast<std::uint8_t>(n);
     std::memcpy(p + 1, bytes.data(), n);
-    m_used += n + 1;
-    s.m_p = reinterpret_cast<std::uintptr_t>(p) | ShortString::Borrowed;
+    m_used = at + n + 1;
+    s.m_p = reinterpret_cast<std::uintptr_t>(p);
     return s;
 }
 

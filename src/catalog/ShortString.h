@@ -44,17 +44,23 @@ public:
 
 private:
     friend class StringArena;
-    static constexpr std::uintptr_t Borrowed = 1;
-    const std::uint8_t* bytes() const noexcept { return reinterpret_cast<const std::uint8_t*>(m_p & ~Borrowed); }
+    // An owned block is asked for at least this many bytes, so that it is
+    // aligned to it; an arena never puts a text at such an address. So the
+    // low bits tell a borrowed text (any set) from an owned one (all clear).
+    static constexpr std::uintptr_t OwnedAlign = alignof(std::max_align_t);
+    static bool borrowed(std::uintptr_t p) noexcept { return (p & (OwnedAlign - 1)) != 0; }
+    static_assert(OwnedAlign >= 2);
+    static std::uintptr_t makeOwned(std::string_view bytes);
+    const std::uint8_t* bytes() const noexcept { return reinterpret_cast<const std::uint8_t*>(m_p); }
     void release() noexcept;
-    std::uintptr_t m_p = 0; // length-prefixed bytes; low bit set when borrowed from an arena
+    std::uintptr_t m_p = 0; // length-prefixed bytes
 };
 
 // The longest prefix of a UTF-8 text that fits max bytes without splitting a
 // character. Bytes that are not valid UTF-8 count one by one.
 std::size_t utf8CutLength(std::string_view text, std::size_t max);
 
-// Append-only storage for the texts of a loaded catalog: one block per 1 MiB
+// Append-only storage for the texts of a loaded catalog: one block per 64 KiB
 // instead of one heap block per text.
 class StringArena {
 public:
@@ -63,7 +69,9 @@ public:
     std::size_t bytesReserved() const noexcept { return m_chunks.size() * ChunkSize; }
 
 private:
-    static constexpr std::size_t ChunkSize = 1 << 20;
+    // Small, so that the unused end of the last chunk matters little; a little
+    // under a power of two, so that with malloc's header it does not spill over.
+    static constexpr std::size_t ChunkSize = (1 << 16) - 64;
     std::vector<std::unique_ptr<std::uint8_t[]>> m_chunks;
     std::size_t m_used = ChunkSize;
 };

@@ -142,6 +142,7 @@ private slots:
     void clearFreesEverything();
     void disposeAll();
     void replaceWith();
+    void arenaTextsAtEveryOffset();
     void observer_data();
     void observer();
     void randomAgainstNaiveModel_data();
@@ -317,8 +318,11 @@ void TestCatalogTree::removeFreesRecords()
 {
     CatalogTree t;
     build(t, {"X", "Y"});
-    // Warm up what is kept for reuse (node slab, the root's child list), then count.
-    t.Remove(t.AddChild(0, "warm", record()));
+    // Warm up what is kept for reuse (node slab, the root's child list and,
+    // once a top-level item had children, its counts), then count.
+    const std::int32_t warm = t.AddChild(0, "warm", record());
+    t.AddChild(warm, "warm child", record());
+    t.Remove(warm);
     const long before = g_liveBlocks;
     const std::int32_t f = t.AddSibling(0, "F", record(std::string(100, 'f')));
     t.AddChild(f, "C1", record(std::string(100, 'a'), 1, "/a/long/path/of/the/first/file"));
@@ -661,6 +665,42 @@ void TestCatalogTree::replaceWith()
     QCOMPARE(shape(shown), QStringLiteral("1:L3"));
 }
 
+void TestCatalogTree::arenaTextsAtEveryOffset()
+{
+    // Lengths 1..37 put texts at every offset of the arena's blocks. A text
+    // taken for a heap block of its own would be freed on Clear (a crash);
+    // copies must own their bytes and outlive the tree's texts. The first
+    // round leaves what the tree keeps between catalogs; the second must
+    // give back everything it took.
+    CatalogTree t;
+    auto text = [](int k) { return std::string(std::size_t(1 + k % 37), char('a' + k % 26)) + std::to_string(k); };
+    long afterFirst = 0;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            afterFirst = g_liveBlocks;
+        std::vector<CatalogTree::NewItem> items;
+        items.reserve(3000);
+        const long start = g_liveBlocks;
+        for (int k = 0; k < 3000; ++k)
+            items.push_back({t.Intern(text(k)), t.MakeData(1, text(k + 1), text(k + 2))});
+        QVERIFY(g_liveBlocks - start < 30); // a few arena blocks, not one per text
+        QCOMPARE(t.AddChildren(0, std::move(items)), 1);
+        std::vector<ShortString> copies;
+        for (CatalogNode* n = t.First(); n; n = t.Next(n))
+            copies.push_back(n->Data()->Path);
+        int k = 0;
+        for (CatalogNode* n = t.First(); n; n = t.Next(n), ++k) {
+            QCOMPARE(n->Text().str(), text(k));
+            QCOMPARE(n->Data()->Descr.str(), text(k + 2));
+            QVERIFY(copies[std::size_t(k)].data() != n->Data()->Path.data());
+        }
+        t.Clear();
+        for (k = 0; k < 3000; ++k)
+            QCOMPARE(copies[std::size_t(k)].str(), text(k + 1));
+    }
+    QCOMPARE(g_liveBlocks.load(), afterFirst);
+}
+
 void TestCatalogTree::observer_data()
 {
     QTest::addColumn<QString>("op");
@@ -950,7 +990,22 @@ void TestCatalogTree::randomAgainstNaiveModel()
             const std::int32_t past = n + 1 + below(3);
             op = QStringLiteral("AddChild %1 (fails)").arg(past);
             QVERIFY(t.AddChild(past, "x", record()) == 0);
-        } else if (below(20) == 0) {
+        } else if (roll == 98) {
+            // Neither giving back spare room nor a trip through another tree changes a thing
+            // but the current item, which a replaced catalog does not keep.
+            if (below(2) == 0) {
+                op = QStringLiteral("ShrinkToFit %1").arg(any);
+                CatalogNode& node = any == 0 ? t.Root() : t.Item(any);
+                t.ShrinkToFit(node);
+                t.ShrinkToFit(*(node.IsRoot() ? &node : node.Parent()));
+            } else {
+                op = QStringLiteral("ReplaceWith there and back");
+                CatalogTree other;
+                other.ReplaceWith(t);
+                t.ReplaceWith(other);
+                m.current = -1;
+            }
+        } else if (below(10) == 0) {
             op = QStringLiteral("Clear");
             m.v.clear();
             m.current = -1;

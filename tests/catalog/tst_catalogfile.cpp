@@ -96,7 +96,7 @@ void TestCatalogFile::roundTrip_data()
     QTest::newRow("255-byte texts, then short ones")
         << Recs{{1, Long255, 1, Long255, Long255}, {1, "b", 0, "", ""}, {2, "c", 1, "/c", "d"}} << QList<int>{};
     QTest::newRow("empty texts") << Recs{{1, "", 0, "", ""}, {2, "", 1, "", ""}} << QList<int>{};
-    QTest::newRow("non-ASCII UTF-8") << Recs{{1, Umlauts, 1, "/tmp/" + Umlauts, Umlauts}} << QList<int>{};
+    QTest::newRow("non-ASCII UTF-8") << Recs{{1, Umlauts, 1, "/home/anna/" + Umlauts, Umlauts}} << QList<int>{};
     QTest::newRow("Windows-1252 bytes kept") << Recs{{1, "caf\xe9", 1, "C:\\caf\xe9.txt", "\x80\x93"}} << QList<int>{};
     QTest::newRow("IsFile 7") << Recs{{1, "odd", 7, "/odd", ""}} << QList<int>{};
     QTest::newRow("256 levels") << chain(256) << QList<int>{};

@@ -158,6 +158,8 @@ int findTarget(const std::string& fileName, SaveTarget& t)
 {
     if (fileName.empty())
         return ENOENT;
+    if (fileName.find('\0') != std::string::npos)
+        return EINVAL; // the system would take the name only up to the zero
     t.path = fileName;
     struct stat st {};
     if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -341,6 +343,8 @@ CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into)
     auto cannotOpen = [&into](int err) { return cannotOpenFile(err, into); };
     if (fileName.empty())
         return cannotOpen(ENOENT);
+    if (fileName.find('\0') != std::string::npos)
+        return cannotOpen(EINVAL); // the system would open the name cut at the zero
     // Non-blocking, so that a pipe given as the name cannot hang the reader.
     FileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)

@@ -237,6 +237,8 @@ void TestCatalogFile::cannotOpen_data()
     QTest::newRow("a directory") << QStringLiteral("sub") << QString::fromLatin1(std::strerror(EISDIR));
     QTest::newRow("empty name") << QString() << QString::fromLatin1(std::strerror(ENOENT));
     QTest::newRow("unreadable") << QStringLiteral("locked.qly") << QString::fromLatin1(std::strerror(EACCES));
+    // The system would stop at the zero and read "sub" in its place.
+    QTest::newRow("a zero byte in the name") << QString::fromLatin1("sub\0.qly", 8) << QString::fromLatin1(std::strerror(EINVAL));
 }
 
 void TestCatalogFile::cannotOpen()
@@ -303,6 +305,7 @@ void TestCatalogFile::writeFaults_data()
     QTest::newRow("no such directory") << QStringLiteral("nodir/c.qly") << none << 0 << 0 << ENOENT;
     QTest::newRow("a name that is a directory") << QStringLiteral("sub") << none << 0 << 0 << EISDIR;
     QTest::newRow("empty name") << QString() << none << 0 << 0 << ENOENT;
+    QTest::newRow("a zero byte in the name") << QString::fromLatin1("c.qly\0.new", 10) << none << 0 << 0 << EINVAL;
     QTest::newRow("read-only target") << QStringLiteral("ro.qly") << none << 0 << 0 << EACCES;
     QTest::newRow("directory without write permission") << QStringLiteral("rodir/c.qly") << none << 0 << 0 << EACCES;
     QTest::newRow("no write permission (injected)")

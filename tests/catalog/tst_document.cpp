@@ -148,6 +148,7 @@ private slots:
     void untitledNameStaysUntitled();
     void leaving_data();
     void leaving();
+    void closeBoxFailingStaysOpen();
     void openAfterNoKeepsChanges_data();
     void openAfterNoKeepsChanges();
     void yesThenCancelStops_data();
@@ -566,6 +567,23 @@ void TestDocument::leaving()
         QVERIFY(Modified);
         QCOMPARE(tree(), before);
     }
+}
+
+// An error inside the question or the save it leads to ends the close, not the program.
+void TestDocument::closeBoxFailingStaysOpen()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    openThroughDialog(QStringLiteral("cat.qly"));
+    change();
+    CatalogWriteFault = [](CatalogWriteStep, int) -> int { throw std::bad_alloc(); };
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    MainForm->close();
+    CatalogWriteFault = {};
+    QCOMPARE(AppFixture::takeMessages().value(0), Shown.arg(QStringLiteral("cat.qly")));
+    QVERIFY(MainForm->isVisible());
+    QVERIFY(Modified);
+    QCOMPARE(app.readFile(QStringLiteral("cat.qly")), SampleFile);
 }
 
 void TestDocument::openAfterNoKeepsChanges_data()

@@ -268,6 +268,19 @@ CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName)
     FileHandle file;
     if (const int err = createTemporary(target.directory, tempName, file))
         return failed(err);
+    // Removed on every way out but the rename, an exception included.
+    struct TemporaryOff {
+        FileHandle& file;
+        const std::string& name;
+        bool kept = false;
+        ~TemporaryOff()
+        {
+            if (!kept) {
+                file.reset();
+                ::unlink(name.c_str());
+            }
+        }
+    } temporaryOff{file, tempName};
 
     int err = 0;
     if (target.exists && ::fchmod(file.get(), target.mode) != 0)
@@ -286,11 +299,9 @@ CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName)
         err = injected(CatalogWriteStep::Rename);
     if (!err && ::rename(tempName.c_str(), target.path.c_str()) != 0)
         err = errno;
-    if (err) {
-        file.reset();
-        ::unlink(tempName.c_str());
+    if (err)
         return failed(err);
-    }
+    temporaryOff.kept = true;
     syncDirectory(target.directory);
     return {};
 }

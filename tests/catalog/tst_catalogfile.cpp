@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,6 +316,8 @@ void TestCatalogFile::writeFaults_data()
     QTest::newRow("full disk on a later block") << QStringLiteral("c.qly") << int(CatalogWriteStep::Write) << 2 << ENOSPC << ENOSPC;
     QTest::newRow("sync fails") << QStringLiteral("c.qly") << int(CatalogWriteStep::Sync) << 0 << EIO << EIO;
     QTest::newRow("rename fails") << QStringLiteral("c.qly") << int(CatalogWriteStep::Rename) << 0 << EXDEV << EXDEV;
+    // injected -1: an exception, which goes on to the caller's error box.
+    QTest::newRow("out of memory half-way") << QStringLiteral("c.qly") << int(CatalogWriteStep::Write) << 1 << -1 << ENOMEM;
 }
 
 void TestCatalogFile::writeFaults()
@@ -340,9 +344,19 @@ void TestCatalogFile::writeFaults()
     for (int i = 0; i < 5000; ++i)
         tree.AddChild(0, "item " + std::to_string(i), TNodeData{"d", 0, ""});
     if (step >= 0)
-        CatalogWriteFault = [=](CatalogWriteStep s, int n) { return int(s) == step && n == atWrite ? injected : 0; };
+        CatalogWriteFault = [=](CatalogWriteStep s, int n) {
+            const int err = int(s) == step && n == atWrite ? injected : 0;
+            if (err < 0)
+                throw std::bad_alloc();
+            return err;
+        };
 
-    const CatalogWriteResult w = WriteCatalog(tree, name.isEmpty() ? std::string() : bytesOf(dir.filePath(name)));
+    CatalogWriteResult w;
+    try {
+        w = WriteCatalog(tree, name.isEmpty() ? std::string() : bytesOf(dir.filePath(name)));
+    } catch (const std::bad_alloc&) {
+        w = {false, std::strerror(ENOMEM)};
+    }
     QVERIFY(!w.ok);
     QCOMPARE(QString::fromStdString(w.reason), QString::fromLatin1(std::strerror(expected)));
     for (const char* f : {"c.qly", "ro.qly", "rodir/c.qly"})

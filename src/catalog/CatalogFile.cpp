@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -154,6 +155,29 @@ struct SaveTarget {
     mode_t mode = 0;
 };
 
+// Where a link to a file not made yet points, followed link by link, as
+// opening the name for writing would follow it.
+std::string danglingTarget(std::string at)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), to, sizeof to);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof to)
+            break;
+        std::string next(to, static_cast<std::size_t>(n));
+        if (next.front() != '/') {
+            const std::size_t slash = at.rfind('/');
+            if (slash != std::string::npos)
+                next = at.substr(0, slash + 1) + next;
+        }
+        at = std::move(next);
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+    }
+    return at;
+}
+
 int findTarget(const std::string& fileName, SaveTarget& t)
 {
     if (fileName.empty())
@@ -167,6 +191,8 @@ int findTarget(const std::string& fileName, SaveTarget& t)
         if (char* real = ::realpath(fileName.c_str(), nullptr)) {
             t.path = real;
             std::free(real);
+        } else if (errno == ENOENT) {
+            t.path = danglingTarget(fileName);
         }
     }
     if (::stat(t.path.c_str(), &st) == 0) {

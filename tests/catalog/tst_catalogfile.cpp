@@ -385,6 +385,14 @@ void TestCatalogFile::writeKeepsModeAndLinks()
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
+
+    // A link, relative, to a file not made yet: the file is made, the link stays.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString dangling = dir.filePath(QStringLiteral("ahead.qly"));
+    QCOMPARE(::symlink("sub/later.qly", QFile::encodeName(dangling).constData()), 0);
+    QVERIFY(WriteCatalog(tree, bytesOf(dangling)).ok);
+    QCOMPARE(QFileInfo(dangling).symLinkTarget(), dir.filePath(QStringLiteral("sub/later.qly")));
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("sub/later.qly"))), catalogFile(Recs{{1, "new"}}));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogFile)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -154,10 +155,35 @@ struct SaveTarget {
     mode_t mode = 0;
 };
 
+// Where a link to a file not made yet points, followed link by link, as
+// opening the name for writing would follow it.
+std::string danglingTarget(std::string at)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), to, sizeof to);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof to)
+            break;
+        std::string next(to, static_cast<std::size_t>(n));
+        if (next.front() != '/') {
+            const std::size_t slash = at.rfind('/');
+            if (slash != std::string::npos)
+                next = at.substr(0, slash + 1) + next;
+        }
+        at = std::move(next);
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+    }
+    return at;
+}
+
 int findTarget(const std::string& fileName, SaveTarget& t)
 {
     if (fileName.empty())
         return ENOENT;
+    if (fileName.find('\0') != std::string::npos)
+        return EINVAL; // the system would take the name only up to the zero
     t.path = fileName;
     struct stat st {};
     if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -165,6 +191,8 @@ int findTarget(const std::string& fileName, SaveTarget& t)
         if (char* real = ::realpath(fileName.c_str(), nullptr)) {
             t.path = real;
             std::free(real);
+        } else if (errno == ENOENT) {
+            t.path = danglingTarget(fileName);
         }
     }
     if (::stat(t.path.c_str(), &st) == 0) {
@@ -266,6 +294,19 @@ CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName)
     FileHandle file;
     if (const int err = createTemporary(target.directory, tempName, file))
         return failed(err);
+    // Removed on every way out but the rename, an exception included.
+    struct TemporaryOff {
+        FileHandle& file;
+        const std::string& name;
+        bool kept = false;
+        ~TemporaryOff()
+        {
+            if (!kept) {
+                file.reset();
+                ::unlink(name.c_str());
+            }
+        }
+    } temporaryOff{file, tempName};
 
     int err = 0;
     if (target.exists && ::fchmod(file.get(), target.mode) != 0)
@@ -284,11 +325,9 @@ CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName)
         err = injected(CatalogWriteStep::Rename);
     if (!err && ::rename(tempName.c_str(), target.path.c_str()) != 0)
         err = errno;
-    if (err) {
-        file.reset();
-        ::unlink(tempName.c_str());
+    if (err)
         return failed(err);
-    }
+    temporaryOff.kept = true;
     syncDirectory(target.directory);
     return {};
 }
@@ -341,6 +380,8 @@ CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into)
     auto cannotOpen = [&into](int err) { return cannotOpenFile(err, into); };
     if (fileName.empty())
         return cannotOpen(ENOENT);
+    if (fileName.find('\0') != std::string::npos)
+        return cannotOpen(EINVAL); // the system would open the name cut at the zero
     // Non-blocking, so that a pipe given as the name cannot hang the reader.
     FileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)

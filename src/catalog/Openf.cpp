@@ -52,7 +52,10 @@ void TOpenForm::FormActivate()
     const QStringList names = QDir(m_directory).entryList({QStringLiteral("*.qly")}, QDir::Files, QDir::Name);
     for (const QString& name : names)
         new QListWidgetItem(icon, name, FileListBox);
-    FileListBox->setCurrentRow(-1);
+    // Through the view, so that it counts as chosen: otherwise the list makes
+    // its first entry current when it takes the focus, and the first Down
+    // would pick the second file.
+    FileListBox->setCurrentIndex(QModelIndex());
     FileListBox->clearSelection();
     FileListBox->setFocus();
 }

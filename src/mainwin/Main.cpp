@@ -419,7 +419,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    bool mayClose = true;
+    // A question or save that failed with an error keeps the window and its changes.
+    bool mayClose = ExitRequested;
     if (!ExitRequested)
         Guarded([&] { mayClose = QueryClose(); });
     if (mayClose)

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,6 +239,8 @@ void TestCatalogFile::cannotOpen_data()
     QTest::newRow("a directory") << QStringLiteral("sub") << QString::fromLatin1(std::strerror(EISDIR));
     QTest::newRow("empty name") << QString() << QString::fromLatin1(std::strerror(ENOENT));
     QTest::newRow("unreadable") << QStringLiteral("locked.qly") << QString::fromLatin1(std::strerror(EACCES));
+    // The system would stop at the zero and read "sub" in its place.
+    QTest::newRow("a zero byte in the name") << QString::fromLatin1("sub\0.qly", 8) << QString::fromLatin1(std::strerror(EINVAL));
 }
 
 void TestCatalogFile::cannotOpen()
@@ -303,6 +307,7 @@ void TestCatalogFile::writeFaults_data()
     QTest::newRow("no such directory") << QStringLiteral("nodir/c.qly") << none << 0 << 0 << ENOENT;
     QTest::newRow("a name that is a directory") << QStringLiteral("sub") << none << 0 << 0 << EISDIR;
     QTest::newRow("empty name") << QString() << none << 0 << 0 << ENOENT;
+    QTest::newRow("a zero byte in the name") << QString::fromLatin1("c.qly\0.new", 10) << none << 0 << 0 << EINVAL;
     QTest::newRow("read-only target") << QStringLiteral("ro.qly") << none << 0 << 0 << EACCES;
     QTest::newRow("directory without write permission") << QStringLiteral("rodir/c.qly") << none << 0 << 0 << EACCES;
     QTest::newRow("no write permission (injected)")
@@ -311,6 +316,8 @@ void TestCatalogFile::writeFaults_data()
     QTest::newRow("full disk on a later block") << QStringLiteral("c.qly") << int(CatalogWriteStep::Write) << 2 << ENOSPC << ENOSPC;
     QTest::newRow("sync fails") << QStringLiteral("c.qly") << int(CatalogWriteStep::Sync) << 0 << EIO << EIO;
     QTest::newRow("rename fails") << QStringLiteral("c.qly") << int(CatalogWriteStep::Rename) << 0 << EXDEV << EXDEV;
+    // injected -1: an exception, which goes on to the caller's error box.
+    QTest::newRow("out of memory half-way") << QStringLiteral("c.qly") << int(CatalogWriteStep::Write) << 1 << -1 << ENOMEM;
 }
 
 void TestCatalogFile::writeFaults()
@@ -337,9 +344,19 @@ void TestCatalogFile::writeFaults()
     for (int i = 0; i < 5000; ++i)
         tree.AddChild(0, "item " + std::to_string(i), TNodeData{"d", 0, ""});
     if (step >= 0)
-        CatalogWriteFault = [=](CatalogWriteStep s, int n) { return int(s) == step && n == atWrite ? injected : 0; };
+        CatalogWriteFault = [=](CatalogWriteStep s, int n) {
+            const int err = int(s) == step && n == atWrite ? injected : 0;
+            if (err < 0)
+                throw std::bad_alloc();
+            return err;
+        };
 
-    const CatalogWriteResult w = WriteCatalog(tree, name.isEmpty() ? std::string() : bytesOf(dir.filePath(name)));
+    CatalogWriteResult w;
+    try {
+        w = WriteCatalog(tree, name.isEmpty() ? std::string() : bytesOf(dir.filePath(name)));
+    } catch (const std::bad_alloc&) {
+        w = {false, std::strerror(ENOMEM)};
+    }
     QVERIFY(!w.ok);
     QCOMPARE(QString::fromStdString(w.reason), QString::fromLatin1(std::strerror(expected)));
     for (const char* f : {"c.qly", "ro.qly", "rodir/c.qly"})
@@ -368,6 +385,14 @@ void TestCatalogFile::writeKeepsModeAndLinks()
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
+
+    // A link, relative, to a file not made yet: the file is made, the link stays.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString dangling = dir.filePath(QStringLiteral("ahead.qly"));
+    QCOMPARE(::symlink("sub/later.qly", QFile::encodeName(dangling).constData()), 0);
+    QVERIFY(WriteCatalog(tree, bytesOf(dangling)).ok);
+    QCOMPARE(QFileInfo(dangling).symLinkTarget(), dir.filePath(QStringLiteral("sub/later.qly")));
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("sub/later.qly"))), catalogFile(Recs{{1, "new"}}));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogFile)

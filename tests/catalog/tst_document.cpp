@@ -148,6 +148,7 @@ private slots:
     void untitledNameStaysUntitled();
     void leaving_data();
     void leaving();
+    void closeBoxFailingStaysOpen();
     void openAfterNoKeepsChanges_data();
     void openAfterNoKeepsChanges();
     void yesThenCancelStops_data();
@@ -167,6 +168,7 @@ void TestDocument::openDialog()
     QStringList listed;
     bool noneSelected = false;
     bool listHasFocus = false;
+    QString firstDown;
     auto look = [&](QWidget* w) {
         auto* f = qobject_cast<TOpenForm*>(w);
         QVERIFY(f);
@@ -178,10 +180,12 @@ void TestDocument::openDialog()
         listed.clear();
         for (int i = 0; i < f->FileListBox->count(); ++i)
             listed << f->FileListBox->item(i)->text();
-        noneSelected = f->FileListBox->selectedItems().isEmpty();
+        noneSelected = f->FileListBox->selectedItems().isEmpty() && f->FileListBox->currentRow() == -1;
         listHasFocus = f->focusWidget() == f->FileListBox;
         // Pick one, then cancel: the next showing starts without a selection again.
-        f->FileListBox->setCurrentRow(0);
+        QTest::keyClick(f->FileListBox, Qt::Key_Down);
+        const QList<QListWidgetItem*> picked = f->FileListBox->selectedItems();
+        firstDown = picked.isEmpty() ? QString() : picked.front()->text();
         QTest::mouseClick(f->CancelBitBtn, Qt::LeftButton);
     };
     Dialogs d;
@@ -190,6 +194,7 @@ void TestDocument::openDialog()
     QCOMPARE(listed, (QStringList{QStringLiteral("a.qly"), QStringLiteral("b.qly")}));
     QVERIFY(noneSelected);
     QVERIFY(listHasFocus);
+    QCOMPARE(firstDown, QStringLiteral("a.qly")); // Down from nothing picks the first file
 
     // Files saved meanwhile show up; the list stays on the start-up directory.
     app.writeFile(QStringLiteral("c.qly"), SampleFile);
@@ -562,6 +567,23 @@ void TestDocument::leaving()
         QVERIFY(Modified);
         QCOMPARE(tree(), before);
     }
+}
+
+// An error inside the question or the save it leads to ends the close, not the program.
+void TestDocument::closeBoxFailingStaysOpen()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    openThroughDialog(QStringLiteral("cat.qly"));
+    change();
+    CatalogWriteFault = [](CatalogWriteStep, int) -> int { throw std::bad_alloc(); };
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    MainForm->close();
+    CatalogWriteFault = {};
+    QCOMPARE(AppFixture::takeMessages().value(0), Shown.arg(QStringLiteral("cat.qly")));
+    QVERIFY(MainForm->isVisible());
+    QVERIFY(Modified);
+    QCOMPARE(app.readFile(QStringLiteral("cat.qly")), SampleFile);
 }
 
 void TestDocument::openAfterNoKeepsChanges_data()

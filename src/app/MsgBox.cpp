@@ -3,6 +3,8 @@
 #include "app/Application.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QQueue>
 
@@ -10,6 +12,23 @@ namespace {
 bool g_scripted = false;
 QQueue<MsgAnswer> g_answers;
 QVector<MsgBoxScript::Shown> g_shown;
+
+// A question has no Cancel, so neither Esc nor the close box may answer it for
+// the user: "Save changes?" answered No by Esc would throw the changes away.
+class NoEscape : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
@@ -34,8 +53,7 @@ MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
     if (buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(defaultAnswer == MsgAnswer::No ? QMessageBox::No : QMessageBox::Yes);
-        // There is no Cancel: Esc and the close box mean No.
-        box.setEscapeButton(QMessageBox::No);
+        box.installEventFilter(new NoEscape(&box));
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

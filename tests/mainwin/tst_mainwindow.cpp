@@ -24,6 +24,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolBar>
 
@@ -88,6 +91,7 @@ private slots:
     void rightClickPopup_data();
     void rightClickPopup();
     void uncaughtErrorsGoToTheErrorBox();
+    void questionsIgnoreEscapeAndCloseBox();
     void failedAddsGoToTheErrorBox();
     void titleFromProgramFile_data();
     void titleFromProgramFile();
@@ -709,6 +713,29 @@ void TestMainWindow::uncaughtErrorsGoToTheErrorBox()
     QCOMPARE(shown[0].caption, ApplicationTitle());
     QCOMPARE(shown[0].icon, MsgIcon::Stop);
     QCOMPARE(shown[0].buttons, MsgButtons::Ok);
+}
+
+// The real box: a Yes/No question has no Cancel, so Esc and the close box leave
+// it open and only a button answers it.
+void TestMainWindow::questionsIgnoreEscapeAndCloseBox()
+{
+    AppFixture app;
+    MsgBoxScript::setScripted(false);
+    const auto rescript = qScopeGuard([] { MsgBoxScript::setScripted(true); });
+    bool stayedOpen = false;
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->close();
+        QCoreApplication::processEvents();
+        stayedOpen = box->isVisible();
+        box->button(QMessageBox::No)->click();
+    });
+    const MsgAnswer a = ShowMessage(QStringLiteral("Save changes to a.qly?"), QStringLiteral("Confirm"),
+                                    MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes);
+    QVERIFY(stayedOpen);
+    QCOMPARE(a, MsgAnswer::No);
 }
 
 void TestMainWindow::failedAddsGoToTheErrorBox()

@@ -317,6 +317,12 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
             return failure(EISDIR);
         if (!S_ISREG(st.st_mode))
             return writeInPlace(target, tree, currentFile, dateTime, options);
+        // A report over the catalog's own file would lose the catalog on disk
+        // without a word, whatever name or link leads to it.
+        struct stat catalog {};
+        if (!currentFile.empty() && ::stat(std::string(currentFile).c_str(), &catalog) == 0 &&
+            catalog.st_dev == st.st_dev && catalog.st_ino == st.st_ino)
+            return {false, "it is the file of the open catalog"};
         // A file the user may not write is not replaced behind its back.
         if (::access(target.c_str(), W_OK) != 0)
             return failure(errno);

@@ -42,6 +42,7 @@ std::string ReportFileName(std::string_view editText);
 // Writes the report to fileName through a temporary file in the same
 // directory, replacing an existing file only once the whole report is on disk.
 // On failure the previous file (if any) is untouched and no temporary is left.
+// The file named by currentFile, the catalog's own, is never replaced.
 ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree, std::string_view currentFile,
                                   std::string_view dateTime, const ReportOptions& options);
 

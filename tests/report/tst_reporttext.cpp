@@ -108,6 +108,8 @@ private slots:
     void largeReport();
     void writeFaults_data();
     void writeFaults();
+    void openCatalogNotReplaced_data();
+    void openCatalogNotReplaced();
 };
 
 void TestReportText::cleanup()
@@ -496,6 +498,44 @@ void TestReportText::writeFaults()
         QCOMPARE(readAll(dir.filePath(name)), previousContent);
     if (setup == Setup::Full || setup == Setup::FullPartWay || setup == Setup::Refused || setup == Setup::ReadOnlyFs)
         QCOMPARE(previousContent, previous);
+}
+
+void TestReportText::openCatalogNotReplaced_data()
+{
+    QTest::addColumn<bool>("catalogByFullPath");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("same name") << false << "mycat.qly";
+    QTest::newRow("another spelling") << false << "./mycat.qly";
+    QTest::newRow("catalog opened by its full path") << true << "mycat.qly";
+    QTest::newRow("a link to it") << false << "link.qly";
+    QTest::newRow("a hard link to it") << false << "hard.qly";
+}
+
+void TestReportText::openCatalogNotReplaced()
+{
+    QFETCH(bool, catalogByFullPath);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    const QByteArray catalog("QLY catalog bytes", 17);
+    QVERIFY(writeFile("mycat.qly", catalog));
+    QVERIFY(QFile::link("mycat.qly", "link.qly"));
+    QVERIFY(::link("mycat.qly", "hard.qly") == 0);
+    const QSet<QString> entriesBefore = entries(".");
+    const std::string currentFile = catalogByFullPath ? QDir(dir.path()).filePath("mycat.qly").toStdString() : "mycat.qly";
+
+    CatalogTree tree;
+    buildCatalog(tree, exampleCatalog());
+    const ReportWriteResult result = WriteReportFile(name.toStdString(), tree, currentFile, When, ReportOptions{});
+    QVERIFY(!result.ok);
+    QCOMPARE(result.reason, std::string("it is the file of the open catalog"));
+    QCOMPARE(readAll("mycat.qly"), catalog);
+    QCOMPARE(entries("."), entriesBefore);
 }
 
 QTEST_APPLESS_MAIN(TestReportText)

@@ -61,6 +61,10 @@ std::string TimeFormatWithoutZone(std::string_view format);
 // user may not write (the superuser may write anywhere); 0 turns it off.
 void InjectReportCreateFault(int errorNumber);
 
+// Test seam: the writer's thread fails to start with errorNumber, as when the
+// process may start no more threads; 0 turns it off.
+void InjectReportStartFault(int errorNumber);
+
 // Test seam: from now on a report file fails with errorNumber once afterBytes
 // bytes of it are written, as on a full disk; afterBytes < 0 turns it off.
 void InjectReportWriteFault(int errorNumber, std::int64_t afterBytes);

@@ -116,6 +116,7 @@ void TestReportText::cleanup()
 {
     InjectReportWriteFault(0, -1);
     InjectReportCreateFault(0);
+    InjectReportStartFault(0);
 }
 
 void TestReportText::exampleReport()
@@ -406,7 +407,8 @@ void TestReportText::largeReport()
 }
 
 enum class Setup {
-    None, MissingDir, ReadOnlyDir, ReadOnlyFile, Refused, ReadOnlyFs, Directory, ThroughFile, Full, FullPartWay, FullDevice
+    None, MissingDir, ReadOnlyDir, ReadOnlyFile, Refused, ReadOnlyFs, Directory, ThroughFile, Full, FullPartWay, FullDevice,
+    NoThread
 };
 Q_DECLARE_METATYPE(Setup)
 
@@ -427,6 +429,7 @@ void TestReportText::writeFaults_data()
     QTest::newRow("full disk at the start") << Setup::Full << "report.txt" << ENOSPC;
     QTest::newRow("full disk part-way") << Setup::FullPartWay << "report.txt" << ENOSPC;
     QTest::newRow("full device") << Setup::FullDevice << "/dev/full" << ENOSPC;
+    QTest::newRow("no thread to write with") << Setup::NoThread << "report.txt" << EAGAIN;
 }
 
 void TestReportText::writeFaults()
@@ -473,6 +476,10 @@ void TestReportText::writeFaults()
         QVERIFY(writeFile(dir.filePath(name), previous));
         InjectReportWriteFault(ENOSPC, 3 * (1 << 19));
         break;
+    case Setup::NoThread:
+        QVERIFY(writeFile(dir.filePath(name), previous));
+        InjectReportStartFault(error);
+        break;
     case Setup::FullDevice:
         if (!QFileInfo::exists(name))
             QSKIP("no full device here");
@@ -496,7 +503,8 @@ void TestReportText::writeFaults()
     QCOMPARE(entries(dir.path()), before);
     if (!device)
         QCOMPARE(readAll(dir.filePath(name)), previousContent);
-    if (setup == Setup::Full || setup == Setup::FullPartWay || setup == Setup::Refused || setup == Setup::ReadOnlyFs)
+    if (setup == Setup::Full || setup == Setup::FullPartWay || setup == Setup::Refused || setup == Setup::ReadOnlyFs ||
+        setup == Setup::NoThread)
         QCOMPARE(previousContent, previous);
 }
 

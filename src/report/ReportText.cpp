@@ -236,9 +236,12 @@ ReportWriteResult writeInPlace(const std::string& target, CatalogTree& tree, std
 {
     if (g_createFault)
         return failure(g_createFault);
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // A pipe that nobody reads would hold the program for good: it is
+    // refused (ENXIO) rather than waited on.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return failure(errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     int error = writeReport(fd, tree, currentFile, dateTime, options);
     if (::close(fd) != 0 && error == 0)
         error = errno;

@@ -408,7 +408,7 @@ void TestReportText::largeReport()
 
 enum class Setup {
     None, MissingDir, ReadOnlyDir, ReadOnlyFile, Refused, ReadOnlyFs, Directory, ThroughFile, Full, FullPartWay, FullDevice,
-    NoThread
+    NoThread, UnreadPipe
 };
 Q_DECLARE_METATYPE(Setup)
 
@@ -430,6 +430,7 @@ void TestReportText::writeFaults_data()
     QTest::newRow("full disk part-way") << Setup::FullPartWay << "report.txt" << ENOSPC;
     QTest::newRow("full device") << Setup::FullDevice << "/dev/full" << ENOSPC;
     QTest::newRow("no thread to write with") << Setup::NoThread << "report.txt" << EAGAIN;
+    QTest::newRow("a pipe nobody reads") << Setup::UnreadPipe << "pipe" << ENXIO;
 }
 
 void TestReportText::writeFaults()
@@ -480,6 +481,9 @@ void TestReportText::writeFaults()
         QVERIFY(writeFile(dir.filePath(name), previous));
         InjectReportStartFault(error);
         break;
+    case Setup::UnreadPipe:
+        QVERIFY(::mkfifo(dir.filePath(name).toLocal8Bit().constData(), 0644) == 0);
+        break;
     case Setup::FullDevice:
         if (!QFileInfo::exists(name))
             QSKIP("no full device here");
@@ -488,7 +492,7 @@ void TestReportText::writeFaults()
         break;
     }
 
-    const bool device = setup == Setup::FullDevice; // reading it never ends
+    const bool device = setup == Setup::FullDevice || setup == Setup::UnreadPipe; // reading it never ends
     const QSet<QString> before = entries(dir.path());
     const QByteArray previousContent = device ? QByteArray() : readAll(dir.filePath(name));
     const std::string path = QDir(dir.path()).filePath(name).toStdString();

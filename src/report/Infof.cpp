@@ -104,7 +104,8 @@ void TInfoForm::FormActivate()
 
     std::string caption = " " + CurrentFile + " ";
     caption.resize(utf8CutLength(caption, ShortString::MaxLength));
-    GroupBox1->setTitle(ToQString(caption));
+    // An ampersand in the name is shown, not taken for a shortcut.
+    GroupBox1->setTitle(ToQString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
 
     const DiskSpace disk = Shell().diskSpace(PathBytes(QDir::currentPath()));
     TotalLabel->setText(megabytes(disk.total));

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -86,6 +88,7 @@ std::size_t shownLength(std::string_view text)
 }
 
 int g_createFault = 0;
+int g_startFault = 0;
 int g_faultErrno = 0;
 std::int64_t g_faultAfter = -1;
 
@@ -135,7 +138,7 @@ mode_t newFileMode()
 // built while the disk takes the last one. The first failure stops it.
 class ChunkWriter {
 public:
-    explicit ChunkWriter(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+    explicit ChunkWriter(int fd) : m_fd(fd), m_thread(start()) {}
     ~ChunkWriter() { finish(); }
     ChunkWriter(const ChunkWriter&) = delete;
     ChunkWriter& operator=(const ChunkWriter&) = delete;
@@ -168,6 +171,13 @@ public:
     }
 
 private:
+    std::thread start()
+    {
+        if (g_startFault)
+            throw std::system_error(g_startFault, std::generic_category());
+        return std::thread([this] { run(); });
+    }
+
     void run()
     {
         std::string chunk;
@@ -205,11 +215,19 @@ private:
 int writeReport(int fd, CatalogTree& tree, std::string_view currentFile, std::string_view dateTime,
                 const ReportOptions& options)
 {
-    ChunkWriter writer(fd);
-    const bool complete =
-        GenerateReport(tree, currentFile, dateTime, options, [&](std::string_view chunk) { return writer.put(chunk); });
-    const int error = writer.finish();
-    return error ? error : complete ? 0 : EIO;
+    // No thread or no memory to spare is a report that cannot be written,
+    // with its temporary file removed like any other.
+    try {
+        ChunkWriter writer(fd);
+        const bool complete = GenerateReport(tree, currentFile, dateTime, options,
+                                             [&](std::string_view chunk) { return writer.put(chunk); });
+        const int error = writer.finish();
+        return error ? error : complete ? 0 : EIO;
+    } catch (const std::system_error& e) {
+        return e.code().value() ? e.code().value() : EIO;
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
 }
 
 // Devices and pipes cannot be replaced by a rename; they are written in place.
@@ -218,9 +236,12 @@ ReportWriteResult writeInPlace(const std::string& target, CatalogTree& tree, std
 {
     if (g_createFault)
         return failure(g_createFault);
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // A pipe that nobody reads would hold the program for good: it is
+    // refused (ENXIO) rather than waited on.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return failure(errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     int error = writeReport(fd, tree, currentFile, dateTime, options);
     if (::close(fd) != 0 && error == 0)
         error = errno;
@@ -317,6 +338,12 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
             return failure(EISDIR);
         if (!S_ISREG(st.st_mode))
             return writeInPlace(target, tree, currentFile, dateTime, options);
+        // A report over the catalog's own file would lose the catalog on disk
+        // without a word, whatever name or link leads to it.
+        struct stat catalog {};
+        if (!currentFile.empty() && ::stat(std::string(currentFile).c_str(), &catalog) == 0 &&
+            catalog.st_dev == st.st_dev && catalog.st_ino == st.st_ino)
+            return {false, "it is the file of the open catalog"};
         // A file the user may not write is not replaced behind its back.
         if (::access(target.c_str(), W_OK) != 0)
             return failure(errno);
@@ -430,6 +457,11 @@ std::string TimeFormatWithoutZone(std::string_view format)
 void InjectReportCreateFault(int errorNumber)
 {
     g_createFault = errorNumber;
+}
+
+void InjectReportStartFault(int errorNumber)
+{
+    g_startFault = errorNumber;
 }
 
 void InjectReportWriteFault(int errorNumber, std::int64_t afterBytes)

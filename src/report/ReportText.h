@@ -42,6 +42,7 @@ std::string ReportFileName(std::string_view editText);
 // Writes the report to fileName through a temporary file in the same
 // directory, replacing an existing file only once the whole report is on disk.
 // On failure the previous file (if any) is untouched and no temporary is left.
+// The file named by currentFile, the catalog's own, is never replaced.
 ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree, std::string_view currentFile,
                                   std::string_view dateTime, const ReportOptions& options);
 
@@ -59,6 +60,10 @@ std::string TimeFormatWithoutZone(std::string_view format);
 // Test seam: creating the report file fails with errorNumber, as where the
 // user may not write (the superuser may write anywhere); 0 turns it off.
 void InjectReportCreateFault(int errorNumber);
+
+// Test seam: the writer's thread fails to start with errorNumber, as when the
+// process may start no more threads; 0 turns it off.
+void InjectReportStartFault(int errorNumber);
 
 // Test seam: from now on a report file fails with errorNumber once afterBytes
 // bytes of it are written, as on a full disk; afterBytes < 0 turns it off.

@@ -155,6 +155,7 @@ private slots:
     void infoNeverSaved_data();
     void infoNeverSaved();
     void infoOpenedCatalogRefreshes();
+    void infoNameWithAmpersand();
 };
 
 void TestReportDialogs::cleanup()
@@ -552,6 +553,17 @@ void TestReportDialogs::infoOpenedCatalogRefreshes()
     QCOMPARE(label("SLabel"), QString::number(QFileInfo(app.path("dir.qly")).size()));
     QCOMPARE(label("TotalLabel"), QStringLiteral("0 Mb"));
     QCOMPARE(label("FreeLabel"), QStringLiteral("0 Mb"));
+}
+
+// The group box shows the catalog's name as it is: an ampersand is no shortcut.
+void TestReportDialogs::infoNameWithAmpersand()
+{
+    AppFixture app;
+    makeCatalog({}, "R&D.qly");
+    ModalScript script({clicking("OkBitBtn")});
+    AppFixture::trigger("IDM_Info");
+    QCOMPARE(script.seen, QStringList{"InfoForm"});
+    QCOMPARE(InfoForm->GroupBox1->title(), QStringLiteral(" R&&D.qly "));
 }
 
 QLY_GUI_TEST_MAIN(TestReportDialogs)

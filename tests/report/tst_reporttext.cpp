@@ -108,12 +108,15 @@ private slots:
     void largeReport();
     void writeFaults_data();
     void writeFaults();
+    void openCatalogNotReplaced_data();
+    void openCatalogNotReplaced();
 };
 
 void TestReportText::cleanup()
 {
     InjectReportWriteFault(0, -1);
     InjectReportCreateFault(0);
+    InjectReportStartFault(0);
 }
 
 void TestReportText::exampleReport()
@@ -404,7 +407,8 @@ void TestReportText::largeReport()
 }
 
 enum class Setup {
-    None, MissingDir, ReadOnlyDir, ReadOnlyFile, Refused, ReadOnlyFs, Directory, ThroughFile, Full, FullPartWay, FullDevice
+    None, MissingDir, ReadOnlyDir, ReadOnlyFile, Refused, ReadOnlyFs, Directory, ThroughFile, Full, FullPartWay, FullDevice,
+    NoThread, UnreadPipe
 };
 Q_DECLARE_METATYPE(Setup)
 
@@ -425,6 +429,8 @@ void TestReportText::writeFaults_data()
     QTest::newRow("full disk at the start") << Setup::Full << "report.txt" << ENOSPC;
     QTest::newRow("full disk part-way") << Setup::FullPartWay << "report.txt" << ENOSPC;
     QTest::newRow("full device") << Setup::FullDevice << "/dev/full" << ENOSPC;
+    QTest::newRow("no thread to write with") << Setup::NoThread << "report.txt" << EAGAIN;
+    QTest::newRow("a pipe nobody reads") << Setup::UnreadPipe << "pipe" << ENXIO;
 }
 
 void TestReportText::writeFaults()
@@ -471,6 +477,13 @@ void TestReportText::writeFaults()
         QVERIFY(writeFile(dir.filePath(name), previous));
         InjectReportWriteFault(ENOSPC, 3 * (1 << 19));
         break;
+    case Setup::NoThread:
+        QVERIFY(writeFile(dir.filePath(name), previous));
+        InjectReportStartFault(error);
+        break;
+    case Setup::UnreadPipe:
+        QVERIFY(::mkfifo(dir.filePath(name).toLocal8Bit().constData(), 0644) == 0);
+        break;
     case Setup::FullDevice:
         if (!QFileInfo::exists(name))
             QSKIP("no full device here");
@@ -479,7 +492,7 @@ void TestReportText::writeFaults()
         break;
     }
 
-    const bool device = setup == Setup::FullDevice; // reading it never ends
+    const bool device = setup == Setup::FullDevice || setup == Setup::UnreadPipe; // reading it never ends
     const QSet<QString> before = entries(dir.path());
     const QByteArray previousContent = device ? QByteArray() : readAll(dir.filePath(name));
     const std::string path = QDir(dir.path()).filePath(name).toStdString();
@@ -494,8 +507,47 @@ void TestReportText::writeFaults()
     QCOMPARE(entries(dir.path()), before);
     if (!device)
         QCOMPARE(readAll(dir.filePath(name)), previousContent);
-    if (setup == Setup::Full || setup == Setup::FullPartWay || setup == Setup::Refused || setup == Setup::ReadOnlyFs)
+    if (setup == Setup::Full || setup == Setup::FullPartWay || setup == Setup::Refused || setup == Setup::ReadOnlyFs ||
+        setup == Setup::NoThread)
         QCOMPARE(previousContent, previous);
+}
+
+void TestReportText::openCatalogNotReplaced_data()
+{
+    QTest::addColumn<bool>("catalogByFullPath");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("same name") << false << "mycat.qly";
+    QTest::newRow("another spelling") << false << "./mycat.qly";
+    QTest::newRow("catalog opened by its full path") << true << "mycat.qly";
+    QTest::newRow("a link to it") << false << "link.qly";
+    QTest::newRow("a hard link to it") << false << "hard.qly";
+}
+
+void TestReportText::openCatalogNotReplaced()
+{
+    QFETCH(bool, catalogByFullPath);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    const QByteArray catalog("QLY catalog bytes", 17);
+    QVERIFY(writeFile("mycat.qly", catalog));
+    QVERIFY(QFile::link("mycat.qly", "link.qly"));
+    QVERIFY(::link("mycat.qly", "hard.qly") == 0);
+    const QSet<QString> entriesBefore = entries(".");
+    const std::string currentFile = catalogByFullPath ? QDir(dir.path()).filePath("mycat.qly").toStdString() : "mycat.qly";
+
+    CatalogTree tree;
+    buildCatalog(tree, exampleCatalog());
+    const ReportWriteResult result = WriteReportFile(name.toStdString(), tree, currentFile, When, ReportOptions{});
+    QVERIFY(!result.ok);
+    QCOMPARE(result.reason, std::string("it is the file of the open catalog"));
+    QCOMPARE(readAll("mycat.qly"), catalog);
+    QCOMPARE(entries("."), entriesBefore);
 }
 
 QTEST_APPLESS_MAIN(TestReportText)

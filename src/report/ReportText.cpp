@@ -312,6 +312,8 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
 {
     if (fileName.empty())
         return failure(ENOENT);
+    if (fileName.find('\0') != std::string::npos)
+        return failure(EINVAL); // the system would take the name only up to the zero
 
     // A link is followed, as truncating it would, rather than replaced.
     std::string target = fileName;

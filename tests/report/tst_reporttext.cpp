@@ -408,7 +408,7 @@ void TestReportText::largeReport()
 
 enum class Setup {
     None, MissingDir, ReadOnlyDir, ReadOnlyFile, Refused, ReadOnlyFs, Directory, ThroughFile, Full, FullPartWay, FullDevice,
-    NoThread, UnreadPipe
+    NoThread, UnreadPipe, ZeroInName
 };
 Q_DECLARE_METATYPE(Setup)
 
@@ -431,6 +431,8 @@ void TestReportText::writeFaults_data()
     QTest::newRow("full device") << Setup::FullDevice << "/dev/full" << ENOSPC;
     QTest::newRow("no thread to write with") << Setup::NoThread << "report.txt" << EAGAIN;
     QTest::newRow("a pipe nobody reads") << Setup::UnreadPipe << "pipe" << ENXIO;
+    // The system would read the name up to the zero and replace report.txt.
+    QTest::newRow("zero byte in the name") << Setup::ZeroInName << QString::fromUtf8("report.txt\0.new", 15) << EINVAL;
 }
 
 void TestReportText::writeFaults()
@@ -481,6 +483,9 @@ void TestReportText::writeFaults()
         QVERIFY(writeFile(dir.filePath(name), previous));
         InjectReportStartFault(error);
         break;
+    case Setup::ZeroInName:
+        QVERIFY(writeFile(dir.filePath("report.txt"), previous));
+        break;
     case Setup::UnreadPipe:
         QVERIFY(::mkfifo(dir.filePath(name).toLocal8Bit().constData(), 0644) == 0);
         break;
@@ -496,6 +501,8 @@ void TestReportText::writeFaults()
     const QSet<QString> before = entries(dir.path());
     const QByteArray previousContent = device ? QByteArray() : readAll(dir.filePath(name));
     const std::string path = QDir(dir.path()).filePath(name).toStdString();
+    if (setup == Setup::ZeroInName)
+        QVERIFY(path.find('\0') != std::string::npos);
 
     const ReportWriteResult result = WriteReportFile(path, tree, "mycat.qly", When, ReportOptions{});
     QVERIFY(!result.ok);
@@ -510,6 +517,8 @@ void TestReportText::writeFaults()
     if (setup == Setup::Full || setup == Setup::FullPartWay || setup == Setup::Refused || setup == Setup::ReadOnlyFs ||
         setup == Setup::NoThread)
         QCOMPARE(previousContent, previous);
+    if (setup == Setup::ZeroInName)
+        QCOMPARE(readAll(dir.filePath("report.txt")), previous);
 }
 
 void TestReportText::openCatalogNotReplaced_data()

@@ -26,9 +26,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr int TopFolders = 100;
@@ -257,6 +259,11 @@ void run(const QTemporaryDir& dir, int n)
     const double openModel = seconds([&] { readModel(file, model); });
     const double open = inWindow([&] { openInWindow(file); });
     report("open", n, open, "ReadCatalog", openModel);
+    // Again, over the loaded catalog: the heap has been through a catalog of
+    // this size once, so the pages are no longer touched for the first time.
+    const double reopenModel = seconds([&] { readModel(file, model); });
+    const double reopen = inWindow([&] { openInWindow(file); });
+    report("reopen_over_loaded", n, reopen, "ReadCatalog", reopenModel);
 
     CatalogTree& tree = MainForm->Tree;
     CatalogNode* last = tree.Root().Child(TopFolders - 1);
@@ -374,7 +381,14 @@ int main(int argc, char** argv)
     QDir::setCurrent(dir.path()); // options and reports stay in the temporary directory
     CreateWindows();
     MainForm->resize(800, 600);
-    for (const int n : {100000, 1000000})
+    // Sizes may be given, as item counts of at least 1,000; by default 100,000 and 1,000,000.
+    std::vector<int> sizes;
+    for (int a = 1; a < argc; ++a)
+        if (const int n = std::atoi(argv[a]); n >= 1000)
+            sizes.push_back(n);
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    for (const int n : sizes)
         run(dir, n);
     DestroyWindows();
     QDir::setCurrent(oldCwd);

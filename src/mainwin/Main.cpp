@@ -256,6 +256,10 @@ void TMainForm::buildTree()
         if (CatalogNode* n = NodeAt(i))
             Tree.SetExpanded(*n, true);
     });
+    connect(Outline, &TOutline::expandRequested, this, [this](const QModelIndex& i) {
+        if (CatalogNode* n = NodeAt(i))
+            Tree.SetExpanded(*n, true);
+    });
     connect(Outline, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
         CatalogNode* n = NodeAt(i);
         // Already collapsed: the tree collapsed it and the view follows.
@@ -393,8 +397,13 @@ void TMainForm::onViewCurrentChanged(const QModelIndex& current)
 void TMainForm::onTreeExpandedChanged(CatalogNode* n)
 {
     const QModelIndex i = IndexOf(n);
-    if (i.isValid() && Outline->isExpanded(i) != n->Expanded())
-        Outline->setExpanded(i, n->Expanded());
+    if (!i.isValid() || Outline->isExpanded(i) == n->Expanded())
+        return;
+    // A row under a collapsed branch: with its layout current, the view would
+    // search all of its shown rows for it, once for each such row.
+    if (!OutlineModel::isShown(n))
+        Outline->deferLayout();
+    Outline->setExpanded(i, n->Expanded());
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

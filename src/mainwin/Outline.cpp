@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <vector>
+
 TOutline::TOutline(QWidget* parent) : QTreeView(parent)
 {
     setHeaderHidden(true);
@@ -20,8 +22,42 @@ TOutline::TOutline(QWidget* parent) : QTreeView(parent)
 void TOutline::toggleCurrent()
 {
     const QModelIndex i = currentIndex();
-    if (i.isValid())
-        setExpanded(i, !isExpanded(i));
+    if (!i.isValid())
+        return;
+    if (isExpanded(i))
+        collapse(i);
+    else
+        expandItem(i);
+}
+
+void TOutline::expandItem(const QModelIndex& index)
+{
+    if (index.flags() & Qt::ItemNeverHasChildren)
+        emit expandRequested(index);
+    else
+        expand(index);
+}
+
+void TOutline::expandBranch(const QModelIndex& index)
+{
+    // Qt's own expandRecursively marks every file below as expanded too: a
+    // branch of 100,000 items would leave the view that many persistent
+    // indexes to carry and to look up on each layout. One layout, at the end.
+    scheduleDelayedItemsLayout();
+    expandItem(index);
+    std::vector<QModelIndex> todo{index};
+    while (!todo.empty()) {
+        const QModelIndex parent = todo.back();
+        todo.pop_back();
+        const int rows = model()->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex child = model()->index(row, 0, parent);
+            if (child.flags() & Qt::ItemNeverHasChildren)
+                continue;
+            expand(child);
+            todo.push_back(child);
+        }
+    }
 }
 
 void TOutline::keyPressEvent(QKeyEvent* event)
@@ -32,6 +68,30 @@ void TOutline::keyPressEvent(QKeyEvent* event)
         toggleCurrent();
         event->accept();
         return;
+    }
+    // The tree's own keys for expanding. Qt would also take their text for a
+    // type-ahead search, which jumps to an item named "*..." and reads every
+    // shown row, after laying all of them out, on each press.
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const QModelIndex current = currentIndex();
+        switch (event->key()) {
+        case Qt::Key_Asterisk:
+            if (current.isValid())
+                expandBranch(current);
+            event->accept();
+            return;
+        case Qt::Key_Plus:
+            if (current.isValid())
+                expandItem(current);
+            event->accept();
+            return;
+        case Qt::Key_Minus:
+            if (current.isValid())
+                collapse(current);
+            event->accept();
+            return;
+        default: break;
+        }
     }
     QTreeView::keyPressEvent(event);
 }

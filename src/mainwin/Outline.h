@@ -9,8 +9,17 @@ public:
     explicit TOutline(QWidget* parent = nullptr);
 
     void toggleCurrent();
+    // Expands the row; a row the model says never has children (a file's
+    // empty one) is left to the tree, through expandRequested, and the view
+    // follows the tree.
+    void expandItem(const QModelIndex& index);
+    // The "*" key: index and every row below it that can hold children.
+    void expandBranch(const QModelIndex& index);
+    // Lays the rows out afresh later, in one pass, instead of after each change.
+    void deferLayout() { scheduleDelayedItemsLayout(); }
 
 signals:
+    void expandRequested(const QModelIndex& index);
     void popupRequested(const QPoint& globalPos);
     void leftClicked();
 

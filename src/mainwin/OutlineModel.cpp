@@ -48,6 +48,29 @@ int OutlineModel::rowCount(const QModelIndex& parent) const
 
 int OutlineModel::columnCount(const QModelIndex&) const { return 1; }
 
+bool OutlineModel::isShown(const CatalogNode* n)
+{
+    for (const CatalogNode* p = n->Parent(); p && !p->IsRoot(); p = p->Parent())
+        if (!p->Expanded())
+            return false;
+    return true;
+}
+
+Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // Nothing is ever added below a file. Saying so for its empty, collapsed
+    // row spares the view a look-up of its expanded set for each such row in
+    // every layout, which is most of the time a layout of a million rows takes.
+    // The view will not expand such a row itself; see TOutline::expandItem.
+    const CatalogNode* n = node(index);
+    if (n->ChildCount() == 0 && !n->Expanded() && n->Data() && n->Data()->IsFile != 0)
+        f |= Qt::ItemNeverHasChildren;
+    return f;
+}
+
 bool OutlineModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
 QVariant OutlineModel::data(const QModelIndex& index, int role) const
@@ -143,7 +166,11 @@ void OutlineModel::expandedChanged(CatalogNode* n)
         m_pendingExpanded.push_back(n);
         return;
     }
-    const QModelIndex i = indexOf(n);
-    emit dataChanged(i, i, {Qt::DecorationRole});
+    // A collapse reaches every expanded item of the branch; the hidden ones
+    // have no picture on screen to change.
+    if (isShown(n)) {
+        const QModelIndex i = indexOf(n);
+        emit dataChanged(i, i, {Qt::DecorationRole});
+    }
     emit treeExpandedChanged(n);
 }

@@ -18,6 +18,8 @@ public:
     // True while the tree is in the middle of an insert, a remove or a reset.
     bool inChange() const { return m_inChange; }
     QModelIndex indexOf(CatalogNode* node) const;
+    // True when every ancestor of node is expanded, so that its row is shown.
+    static bool isShown(const CatalogNode* node);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -25,6 +27,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // CatalogObserver
     void beginInsert(CatalogNode* parent, int firstRow, int count) override;

@@ -77,6 +77,7 @@ private slots:
     void rightClickKeepsCurrent();
     void collapseHidesAndCollapsesDescendants();
     void enterTogglesCurrent();
+    void expandKeysKeepCurrent();
     void enablingRows_data();
     void enablingRows();
     void enablingSequences_data();
@@ -353,6 +354,39 @@ void TestMainWindow::enterTogglesCurrent()
     QVERIFY(!s.docs->Expanded() && !s.letters->Expanded());
     QTest::keyClick(MainForm->Outline, Qt::Key_Plus);
     QVERIFY(s.docs->Expanded() && !s.letters->Expanded());
+}
+
+void TestMainWindow::expandKeysKeepCurrent()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    Sample s = buildSample();
+    // Items named like the keys: the keys expand and collapse, they do not
+    // search for a name.
+    for (const char* name : {"*stars", "+plus", "-minus"})
+        MainForm->Tree.AddSibling(0, name, folder());
+    struct Step {
+        CatalogNode* row;
+        Qt::Key key;
+        const char* text;
+        bool expanded;
+    };
+    const Step steps[] = {
+        {s.docs, Qt::Key_Asterisk, "*", true}, {s.docs, Qt::Key_Minus, "-", false},
+        {s.docs, Qt::Key_Plus, "+", true},
+        // A file's row without children keeps its own expanded state too.
+        {s.notes, Qt::Key_Plus, "+", true},    {s.notes, Qt::Key_Minus, "-", false},
+        {s.notes, Qt::Key_Asterisk, "*", true}, {s.notes, Qt::Key_Return, "\r", false},
+    };
+    for (const Step& step : steps) {
+        clickRow(step.row);
+        QTest::keyClick(MainForm->Outline, step.key);
+        QCOMPARE(MainForm->Tree.Current(), step.row);
+        QCOMPARE(MainForm->Outline->currentIndex(), MainForm->IndexOf(step.row));
+        QCOMPARE(step.row->Expanded(), step.expanded);
+        QCOMPARE(MainForm->Outline->isExpanded(MainForm->IndexOf(step.row)), step.expanded);
+    }
+    QVERIFY(s.letters->Expanded() == false); // "+" expands one level; "-" collapsed the rest
 }
 
 void TestMainWindow::enablingRows_data()

@@ -1,6 +1,7 @@
 // Opening and saving catalogs of 100,000 and 1,000,000 items, each beside
 // raw reads and writes of the same bytes in the same run, and the memory an
 // open catalog takes beside the size of its file.
+#include "BenchTiming.h"
 #include "catalog/CatalogFile.h"
 
 #include <algorithm>
@@ -19,31 +20,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using bench::best;
+using bench::peakRss;
+using bench::secondsOf;
+
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double secondsOf(const std::function<void()>& f)
-{
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double best(int runs, const std::function<void()>& f)
-{
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, secondsOf(f));
-    return b;
-}
-
-long long peakRss()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<long long>(u.ru_maxrss) * 1024;
-}
-
 std::size_t heapInUse()
 {
     const struct mallinfo2 m = mallinfo2();

@@ -2,6 +2,7 @@
 // every item, adding and removing near the top and in the middle, memory.
 // Each figure comes with a baseline measured in the same run on a plain
 // std::vector of the same items, and the ratio to it.
+#include "BenchTiming.h"
 #include "catalog/CatalogTree.h"
 
 #include <algorithm>
@@ -17,25 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
+using bench::best;
+using bench::peakRss;
+using bench::secondsOf;
+
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double secondsOf(const std::function<void()>& f)
-{
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// The best of a few runs, so a stray page fault or a busy neighbour counts less.
-double best(int runs, const std::function<void()>& f)
-{
-    double b = 1e30;
-    for (int r = 0; r < runs; ++r)
-        b = std::min(b, secondsOf(f));
-    return b;
-}
-
 volatile std::size_t g_sink; // keeps walks from being optimised away
 
 // A catalog's shape: top-level folders of 10 subfolders with 99 files each.
@@ -137,9 +124,7 @@ Memory measureMemory(const std::function<std::shared_ptr<void>()>& make)
         const long before = residentBytes();
         const std::shared_ptr<void> alive = make();
         Memory m{residentBytes() - before, 0};
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        m.peakBytes = u.ru_maxrss * 1024L;
+        m.peakBytes = static_cast<long>(peakRss());
         [[maybe_unused]] auto w = write(fds[1], &m, sizeof m);
         _exit(0);
     }

@@ -252,8 +252,6 @@ void TestOptions::reopensSavedCatalogBeforeShowing()
     QVERIFY(probe.seen);
     QVERIFY(AutoOpening);
     QCOMPARE(LastFile, std::string("mycat.qly"));
-    if (probe.currentFile == UntitledName && probe.messages == 0)
-        QSKIP("the catalog reader is not part of this build");
     QCOMPARE(probe.currentFile, std::string("mycat.qly"));
     QCOMPARE(probe.items, 2);
     QCOMPARE(probe.messages, 0);

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "app/ValueColour.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Outline.h"
@@ -215,9 +216,7 @@ void TMainForm::buildTree()
     QFont memoFont = DMemo->font();
     memoFont.setBold(true);
     DMemo->setFont(memoFont);
-    QPalette memoPalette = DMemo->palette();
-    memoPalette.setColor(QPalette::Text, QColor(0, 0, 128));
-    DMemo->setPalette(memoPalette);
+    ShowAsValue(DMemo, QPalette::Text);
     panelLayout->addWidget(DMemo);
 
     HorzSplitter->addWidget(Outline);

@@ -1,5 +1,6 @@
 #include "report/Infof.h"
 
+#include "app/ValueColour.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "catalog/ShortString.h"
@@ -18,7 +19,7 @@
 TInfoForm* InfoForm = nullptr;
 
 namespace {
-// One row of a group: a caption and its value label, drawn in navy.
+// One row of a group: a caption and its value label.
 QLabel* addRow(QGroupBox* group, QGridLayout* grid, const char* captionName, const QString& caption,
                const char* valueName)
 {
@@ -26,9 +27,7 @@ QLabel* addRow(QGroupBox* group, QGridLayout* grid, const char* captionName, con
     label->setObjectName(QLatin1String(captionName));
     auto* value = new QLabel(QStringLiteral("0"), group);
     value->setObjectName(QLatin1String(valueName));
-    QPalette palette = value->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    value->setPalette(palette);
+    ShowAsValue(value);
     const int row = grid->rowCount();
     grid->addWidget(label, row, 0);
     grid->addWidget(value, row, 1);

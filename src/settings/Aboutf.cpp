@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "app/ValueColour.h"
 #include "catalog/QtText.h"
 #include "settings/DecodedCP.h"
 #include "shell/ShellServices.h"
@@ -66,7 +67,7 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
 
     Bevel1 = line(this, "Bevel1");
 
-    // Rows of a caption and a value; the values in navy.
+    // Rows of a caption and a value.
     auto* contact = new QGridLayout;
     contact->addWidget(label(QStringLiteral("Contact"), this, "ContactLabel"), 0, 0, 1, 2);
     const struct {
@@ -84,7 +85,7 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
         QLabel* caption = label(QString::fromLatin1(r.caption), this);
         caption->setFont(plain);
         QLabel* value = label(QString::fromLatin1(r.value), this);
-        value->setStyleSheet(QStringLiteral("color: navy"));
+        ShowAsValue(value);
         contact->addWidget(caption, row, 0);
         contact->addWidget(value, row, 1);
         ++row;

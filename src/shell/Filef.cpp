@@ -1,6 +1,7 @@
 #include "shell/Filef.h"
 
 #include "app/Application.h"
+#include "app/ValueColour.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "catalog/TNodeData.h"
@@ -55,13 +56,6 @@ void setBold(QLabel* l)
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
-}
-
-void setNavy(QLabel* l)
-{
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    l->setPalette(p);
 }
 
 void showIcon(QLabel* target, const QIcon& icon) { target->setPixmap(icon.pixmap(IconSize, IconSize)); }
@@ -128,7 +122,7 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     DLabel = label(PropPanel, "DLabel", QStringLiteral("----"));
     SLabel = label(PropPanel, "SLabel", QStringLiteral("------"));
     for (QLabel* l : {PLabel, DLabel, SLabel})
-        setNavy(l);
+        ShowAsValue(l);
     // Long names and folders take more lines rather than being cut off.
     for (QLabel* l : {NLabel, PLabel}) {
         l->setWordWrap(true);

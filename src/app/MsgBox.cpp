@@ -13,7 +13,7 @@ bool g_scripted = false;
 QQueue<MsgAnswer> g_answers;
 QVector<MsgBoxScript::Shown> g_shown;
 
-// A question has no Cancel, so neither Esc nor the close box may answer it for
+// A Yes/No question has no Cancel, so neither Esc nor the close box may answer it for
 // the user: "Save changes?" answered No by Esc would throw the changes away.
 class NoEscape : public QObject {
 public:
@@ -50,17 +50,26 @@ MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
     case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
     case MsgIcon::Stop: box.setIcon(QMessageBox::Critical); break;
     }
-    if (buttons == MsgButtons::YesNo) {
+    switch (buttons) {
+    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(defaultAnswer == MsgAnswer::No ? QMessageBox::No : QMessageBox::Yes);
         box.installEventFilter(new NoEscape(&box));
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(defaultAnswer == MsgAnswer::No       ? QMessageBox::No
+                             : defaultAnswer == MsgAnswer::Cancel ? QMessageBox::Cancel
+                                                                  : QMessageBox::Yes);
+        // Esc and the close box answer Cancel.
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     }
     const int r = box.exec();
     if (buttons == MsgButtons::Ok)
         return MsgAnswer::Ok;
-    return r == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+    return r == QMessageBox::Yes ? MsgAnswer::Yes : r == QMessageBox::No ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
 void ShowErrorBox(const QString& message)

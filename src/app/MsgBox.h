@@ -7,8 +7,10 @@
 class QWidget;
 
 enum class MsgIcon { None, Information, Warning, Question, Stop };
-enum class MsgButtons { Ok, YesNo };
-enum class MsgAnswer { Ok, Yes, No };
+// YesNo has no way back, so Esc and the close box do not answer it; in
+// YesNoCancel they answer Cancel.
+enum class MsgButtons { Ok, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
                       MsgButtons buttons = MsgButtons::Ok, MsgAnswer defaultAnswer = MsgAnswer::Ok,

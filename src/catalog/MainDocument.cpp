@@ -19,8 +19,10 @@ bool TMainForm::SaveChanges()
     if (!Modified)
         return true;
     const MsgAnswer answer = ShowMessage(QStringLiteral("Save changes to ") + PathString(CurrentFile) + QLatin1Char('?'),
-                                         QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNo,
+                                         QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNoCancel,
                                          MsgAnswer::Yes, this);
+    if (answer == MsgAnswer::Cancel)
+        return false;
     if (answer == MsgAnswer::No)
         return true; // whoever discards the catalog clears Modified
     if (CurrentFile == UntitledName)
@@ -48,9 +50,10 @@ void TMainForm::IDM_NewClick()
 
 void TMainForm::IDM_OpenClick()
 {
-    ApplyEnabling(EnableEvent::OpenCommand);
+    // Asked first, so that Cancel leaves even the pop-up menu as it was.
     if (!SaveChanges())
         return;
+    ApplyEnabling(EnableEvent::OpenCommand);
     AutoOpening = false;
     OpenForm->ShowModal();
 }

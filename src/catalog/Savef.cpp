@@ -12,9 +12,41 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
 #include <QStyle>
 
+#include <sys/stat.h>
+
 TSaveForm* SaveForm = nullptr;
+
+namespace {
+
+// A bare name gets the catalogs' extension, so that Open lists the file; a
+// name with any extension of its own is kept. A leading dot only hides a file.
+QString WithCatalogExtension(const QString& typed)
+{
+    const QString base = typed.section(QLatin1Char('/'), -1);
+    if (base.isEmpty() || base.lastIndexOf(QLatin1Char('.')) > 0)
+        return typed;
+    return typed + QStringLiteral(".qly");
+}
+
+// True when saving under name would replace a file other than the one the
+// open catalog was read from or saved to. A directory is left to the
+// writer's own refusal, and a link to nothing replaces nothing.
+bool ReplacesAnotherFile(const std::string& name)
+{
+    struct stat target {};
+    if (::stat(name.c_str(), &target) != 0 || S_ISDIR(target.st_mode))
+        return false;
+    // Save is available exactly while the catalog has a file of its own.
+    if (!MainForm->action("IDM_Save")->isEnabled())
+        return true;
+    struct stat open {};
+    return ::stat(CurrentFile.c_str(), &open) != 0 || open.st_dev != target.st_dev || open.st_ino != target.st_ino;
+}
+
+} // namespace
 
 TSaveForm::TSaveForm(QWidget* parent) : TForm(parent)
 {
@@ -65,8 +97,23 @@ bool TSaveForm::SaveFile(const std::string& fileName)
 
 void TSaveForm::OkBitBtnClick()
 {
-    // Taken as typed: no extension added, nothing trimmed.
-    const std::string name = FromQString(SaveEdit->text(), 255);
+    // Nothing trimmed; only a bare name gets the extension.
+    const QString typed = WithCatalogExtension(SaveEdit->text());
+    // No and a refused name keep the dialog open for another name, as file
+    // dialogs do.
+    if (typed.toUtf8().size() > 255) {
+        ShowMessage(QStringLiteral("The name is longer than 255 bytes. Please shorten it."), QStringLiteral("Error"),
+                    MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
+        SaveEdit->setFocus();
+        return;
+    }
+    const std::string name = FromQString(typed, 255);
+    if (ReplacesAnotherFile(name) &&
+        ShowMessage(typed + QStringLiteral(" already exists. Replace it?"), QStringLiteral("Confirm"), MsgIcon::Question,
+                    MsgButtons::YesNo, MsgAnswer::No, this) != MsgAnswer::Yes) {
+        SaveEdit->setFocus();
+        return;
+    }
     // A save that fails leaves the document under its old name.
     if (SaveFile(name)) {
         CurrentFile = name;

@@ -24,7 +24,8 @@ public:
     bool SaveFile();
     bool SaveFile(const std::string& fileName);
 
-    // Names the document after the typed text once the catalog is saved under it.
+    // Names the document after the typed text once the catalog is saved under
+    // it: a bare name gets ".qly", and replacing another file is asked first.
     void OkBitBtnClick();
     void CancelBitBtnClick();
 

@@ -55,8 +55,8 @@ public:
     // The selection refresh.
     void OutlineClick();
     void DisposeNodes();
-    // Asks whether to save a modified catalog; false when the user said Yes
-    // but the changes were not saved, and the command that asked must stop.
+    // Asks whether to save a modified catalog; false when the user cancelled,
+    // or said Yes but the changes were not saved: the command that asked must stop.
     bool SaveChanges();
     // Every message that reaches the tree passes here first; a drop is taken here.
     void MyHandle(QEvent* msg, bool& handled);

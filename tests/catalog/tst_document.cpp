@@ -12,9 +12,11 @@
 #include "mainwin/Main.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -146,6 +148,10 @@ private slots:
     void newCatalog();
     void saveAsThenSave();
     void untitledNameStaysUntitled();
+    void saveAsExtension_data();
+    void saveAsExtension();
+    void saveAsOverAnotherFile_data();
+    void saveAsOverAnotherFile();
     void leaving_data();
     void leaving();
     void closeBoxFailingStaysOpen();
@@ -153,6 +159,8 @@ private slots:
     void openAfterNoKeepsChanges();
     void yesThenCancelStops_data();
     void yesThenCancelStops();
+    void questionCancelled_data();
+    void questionCancelled();
     void failedSave_data();
     void failedSave();
     void speedButtons();
@@ -414,7 +422,7 @@ void TestDocument::newCatalog()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, Shown.arg(QStringLiteral("cat.qly")));
     QCOMPARE(shown[0].caption, QStringLiteral("Confirm"));
-    QVERIFY(shown[0].icon == MsgIcon::Question && shown[0].buttons == MsgButtons::YesNo &&
+    QVERIFY(shown[0].icon == MsgIcon::Question && shown[0].buttons == MsgButtons::YesNoCancel &&
             shown[0].defaultAnswer == MsgAnswer::Yes);
     MsgBoxScript::clearShown();
 
@@ -446,12 +454,12 @@ void TestDocument::saveAsThenSave()
     }
     QVERIFY(AppFixture::takeMessages().isEmpty());
     const Recs one{{1, "added"}};
-    QCOMPARE(app.readFile(QStringLiteral("catalog")), catalogFile(one)); // no extension added
-    QCOMPARE(title(), QStringLiteral("Quillery - catalog"));
+    QCOMPARE(app.readFile(QStringLiteral("catalog.qly")), catalogFile(one)); // the extension added
+    QCOMPARE(title(), QStringLiteral("Quillery - catalog.qly"));
     QCOMPARE(state(), QStringLiteral("named"));
     QVERIFY(!Modified);
 
-    // Not listed, having no extension.
+    // So Open lists it.
     QStringList listed;
     {
         Dialogs d;
@@ -463,15 +471,16 @@ void TestDocument::saveAsThenSave()
         });
         AppFixture::trigger("IDM_Open");
     }
-    QCOMPARE(listed, QStringList{QStringLiteral("prev.qly")});
+    QCOMPARE(listed, (QStringList{QStringLiteral("catalog.qly"), QStringLiteral("prev.qly")}));
 
-    // An existing file is overwritten without a question.
+    // Another existing file is replaced once the user says so.
     {
         Dialogs d;
         d.then(typeAndOk(QStringLiteral("prev.qly")));
+        MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
         AppFixture::trigger("IDM_Saveas");
     }
-    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("prev.qly already exists. Replace it?")});
     QCOMPARE(app.readFile(QStringLiteral("prev.qly")), catalogFile(one));
 
     // Changing and saving under the same name keep the title.
@@ -482,7 +491,7 @@ void TestDocument::saveAsThenSave()
     QCOMPARE(title(), QStringLiteral("Quillery - prev.qly"));
     QCOMPARE(app.readFile(QStringLiteral("prev.qly")), catalogFile(Recs{{1, "added"}, {1, "added"}}));
     QVERIFY(AppFixture::takeMessages().isEmpty());
-    QCOMPARE(entries(app.dir()), (QStringList{QStringLiteral("catalog"), QStringLiteral("options.dat"), QStringLiteral("prev.qly")}));
+    QCOMPARE(entries(app.dir()), (QStringList{QStringLiteral("catalog.qly"), QStringLiteral("options.dat"), QStringLiteral("prev.qly")}));
 }
 
 void TestDocument::untitledNameStaysUntitled()
@@ -502,6 +511,174 @@ void TestDocument::untitledNameStaysUntitled()
     QCOMPARE(AppFixture::takeMessages(), QStringList{Shown.arg(QStringLiteral("Untitled.qly"))});
     QCOMPARE(app.readFile(QStringLiteral("Untitled.qly")), catalogFile(Recs{{1, "added"}, {1, "added"}}));
     QCOMPARE(MainForm->Tree.ItemCount(), 0);
+}
+
+void TestDocument::saveAsExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved"); // empty: refused, the dialog stays open
+    QTest::newRow("bare") << QStringLiteral("mycat") << QStringLiteral("mycat.qly");
+    QTest::newRow("with .qly") << QStringLiteral("mycat.qly") << QStringLiteral("mycat.qly");
+    QTest::newRow("another extension") << QStringLiteral("my.cat") << QStringLiteral("my.cat");
+    QTest::newRow("upper case") << QStringLiteral("MyCat.QLY") << QStringLiteral("MyCat.QLY");
+    QTest::newRow("ending in a dot") << QStringLiteral("mycat.") << QStringLiteral("mycat.");
+    QTest::newRow("a hidden name") << QStringLiteral(".mycat") << QStringLiteral(".mycat.qly");
+    QTest::newRow("a blank inside") << QStringLiteral("my cat") << QStringLiteral("my cat.qly");
+    QTest::newRow("a dot in the directory only") << QStringLiteral("sub.d/mycat") << QStringLiteral("sub.d/mycat.qly");
+    QTest::newRow("in a directory, with .qly") << QStringLiteral("sub.d/mycat.qly") << QStringLiteral("sub.d/mycat.qly");
+    QTest::newRow("255 bytes with .qly") << QString(251, u'a') << QString(251, u'a') + QStringLiteral(".qly");
+    QTest::newRow("256 bytes with .qly") << QString(252, u'a') << QString();
+    QTest::newRow("256 bytes as typed") << QString(252, u'a') + QStringLiteral(".qly") << QString();
+}
+
+// A bare name gets ".qly", so that Open lists the catalog; any other name is
+// taken as typed. A name too long to keep is refused, never cut.
+void TestDocument::saveAsExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    AppFixture app;
+    QDir(app.dir()).mkdir(QStringLiteral("sub.d"));
+    AppFixture::trigger("IDM_New");
+    change();
+    bool stayedOpen = false;
+    Dialogs d;
+    d.then([&](QWidget* w) {
+        auto* f = qobject_cast<TSaveForm*>(w);
+        QVERIFY(f);
+        f->SaveEdit->setText(typed);
+        QTest::keyClick(f->SaveEdit, Qt::Key_Return);
+        stayedOpen = f->isVisible();
+        if (stayedOpen) {
+            QCOMPARE(f->SaveEdit->text(), typed);
+            QCOMPARE(f->focusWidget(), f->SaveEdit);
+            f->CancelBitBtn->click();
+        }
+    });
+    AppFixture::trigger("IDM_Saveas");
+    QVERIFY(d.allDone());
+    QCOMPARE(d.unexpected, 0);
+    if (saved.isEmpty()) {
+        QVERIFY(stayedOpen);
+        QCOMPARE(warnings("Error"), QStringList{QStringLiteral("The name is longer than 255 bytes. Please shorten it.")});
+        QCOMPARE(entries(app.dir()), (QStringList{QStringLiteral("options.dat"), QStringLiteral("sub.d")}));
+        QVERIFY(entries(app.path(QStringLiteral("sub.d"))).isEmpty());
+        QCOMPARE(state(), QStringLiteral("untitled"));
+        QVERIFY(Modified);
+        return;
+    }
+    QVERIFY(!stayedOpen);
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(app.readFile(saved), catalogFile(Recs{{1, "added"}}));
+    QCOMPARE(current(), saved);
+    QCOMPARE(title(), QStringLiteral("Quillery - ") + saved);
+    QCOMPARE(state(), QStringLiteral("named"));
+    // Nothing else was written.
+    QCOMPARE(entries(app.dir()).size() + entries(app.path(QStringLiteral("sub.d"))).size(), 3);
+}
+
+void TestDocument::saveAsOverAnotherFile_data()
+{
+    QTest::addColumn<QString>("open");      // the catalog open before: empty for a new one
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("asked");     // the file named in the question; empty: no question
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("savedTo");   // empty: nothing saved
+    const int yes = int(MsgAnswer::Yes), no = int(MsgAnswer::No);
+    const QString other = QStringLiteral("other.qly"), cat = QStringLiteral("cat.qly");
+    QTest::newRow("another catalog, Yes") << cat << other << other << yes << other;
+    QTest::newRow("another catalog, No") << cat << other << other << no << QString();
+    QTest::newRow("another catalog, bare name, Yes") << cat << QStringLiteral("other") << other << yes << other;
+    QTest::newRow("another catalog, bare name, No") << cat << QStringLiteral("other") << other << no << QString();
+    QTest::newRow("a file that is not a catalog") << cat << QStringLiteral("notes.txt") << QStringLiteral("notes.txt") << no
+                                                  << QString();
+    QTest::newRow("from a new catalog") << QString() << other << other << no << QString();
+    QTest::newRow("a new catalog over Untitled.qly") << QString() << QStringLiteral("Untitled.qly")
+                                                     << QStringLiteral("Untitled.qly") << no << QString();
+    QTest::newRow("the open catalog's own file") << cat << cat << QString() << 0 << cat;
+    QTest::newRow("the open catalog's own file, other spelling") << cat << QStringLiteral("./cat") << QString() << 0
+                                                                 << QStringLiteral("./cat.qly");
+    QTest::newRow("a link to the open catalog's file") << cat << QStringLiteral("link.qly") << QString() << 0
+                                                       << QStringLiteral("link.qly");
+    QTest::newRow("a link to nothing") << cat << QStringLiteral("dangling.qly") << QString() << 0
+                                       << QStringLiteral("dangling.qly");
+    QTest::newRow("a new name") << cat << QStringLiteral("new.qly") << QString() << 0 << QStringLiteral("new.qly");
+}
+
+// Saving over another file asks first, No being the default; No returns to
+// the save dialog, where Cancel then saves nothing.
+void TestDocument::saveAsOverAnotherFile()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, typed);
+    QFETCH(QString, asked);
+    QFETCH(int, answer);
+    QFETCH(QString, savedTo);
+    AppFixture app;
+    const QByteArray otherFile = catalogFile(Recs{{1, "other"}});
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    app.writeFile(QStringLiteral("other.qly"), otherFile);
+    app.writeFile(QStringLiteral("notes.txt"), "notes");
+    app.writeFile(QStringLiteral("Untitled.qly"), otherFile);
+    QVERIFY(QFile::link(QStringLiteral("cat.qly"), app.path(QStringLiteral("link.qly"))));
+    QVERIFY(QFile::link(QStringLiteral("gone.qly"), app.path(QStringLiteral("dangling.qly"))));
+    if (open.isEmpty())
+        AppFixture::trigger("IDM_New");
+    else
+        openThroughDialog(open);
+    change();
+    const QStringList changed = tree();
+    const QString titleBefore = title();
+    const std::string fileBefore = CurrentFile;
+    const QMap<QString, QByteArray> before{{QStringLiteral("cat.qly"), SampleFile},
+                                           {QStringLiteral("other.qly"), otherFile},
+                                           {QStringLiteral("notes.txt"), "notes"},
+                                           {QStringLiteral("Untitled.qly"), otherFile}};
+
+    bool backInDialog = false;
+    Dialogs d;
+    d.then([&](QWidget* w) {
+        auto* f = qobject_cast<TSaveForm*>(w);
+        QVERIFY(f);
+        f->SaveEdit->setText(typed);
+        if (!asked.isEmpty())
+            MsgBoxScript::setNextAnswer(MsgAnswer(answer));
+        QTest::keyClick(f->SaveEdit, Qt::Key_Return);
+        backInDialog = f->isVisible();
+        if (backInDialog) {
+            QCOMPARE(f->SaveEdit->text(), typed);
+            f->CancelBitBtn->click();
+        }
+    });
+    AppFixture::trigger("IDM_Saveas");
+    QVERIFY(d.allDone());
+    QCOMPARE(d.unexpected, 0);
+
+    const auto shown = MsgBoxScript::shown();
+    if (asked.isEmpty()) {
+        QVERIFY(shown.isEmpty());
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, asked + QStringLiteral(" already exists. Replace it?"));
+        QCOMPARE(shown[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(shown[0].icon, MsgIcon::Question);
+        QCOMPARE(shown[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(shown[0].defaultAnswer, MsgAnswer::No);
+    }
+    QCOMPARE(backInDialog, savedTo.isEmpty());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (QFileInfo(app.path(it.key())).canonicalFilePath() != QFileInfo(app.path(savedTo)).canonicalFilePath())
+            QCOMPARE(app.readFile(it.key()), it.value());
+    if (savedTo.isEmpty()) {
+        QVERIFY(Modified);
+        QCOMPARE(CurrentFile, fileBefore);
+        QCOMPARE(title(), titleBefore);
+    } else {
+        QVERIFY(!Modified);
+        QCOMPARE(app.readFile(savedTo).size(), 26 + 771 * qsizetype(changed.size()));
+        QCOMPARE(current(), savedTo);
+    }
+    QCOMPARE(tree(), changed);
 }
 
 void TestDocument::leaving_data()
@@ -655,6 +832,82 @@ void TestDocument::yesThenCancelStops()
     QCOMPARE(state(), QStringLiteral("untitled"));
 }
 
+void TestDocument::questionCancelled_data()
+{
+    QTest::addColumn<QString>("command"); // empty: the main window's close box
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("way");
+    for (const char* c : {"IDM_New", "IDM_Open", "IDM_Exit", "NewSpeedItem", "OpenSpeedItem", "ExitSpeedItem", ""})
+        for (bool named : {false, true})
+            for (const char* way : {"Cancel", "Esc", "close box"})
+                QTest::addRow("%s, %s, %s", *c ? c : "close box", named ? "named" : "untitled", way)
+                    << QString::fromLatin1(c) << named << QString::fromLatin1(way);
+}
+
+// The real question: Yes, No and Cancel, Yes the default; Cancel, Esc and its
+// close box stop the command that asked, and nothing changes.
+void TestDocument::questionCancelled()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, named);
+    QFETCH(QString, way);
+    AppFixture app;
+    MsgBoxScript::setScripted(false);
+    const auto rescript = qScopeGuard([] { MsgBoxScript::setScripted(true); });
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    if (named)
+        openThroughDialog(QStringLiteral("cat.qly"));
+    else
+        AppFixture::trigger("IDM_New");
+    change();
+    QTest::qWait(30); // the view makes the added item current
+    const QStringList before = tree();
+    const QString titleBefore = title();
+    const QString stateBefore = state();
+    const std::string fileBefore = CurrentFile;
+    QMenu* popupBefore = MainForm->PopupMenu;
+
+    QString asked;
+    Dialogs d; // the question only: no save or open dialog may follow
+    d.then([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        asked = box->text();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Confirm"));
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+        if (way == QLatin1String("Cancel"))
+            box->button(QMessageBox::Cancel)->click();
+        else if (way == QLatin1String("Esc"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+    if (command.isEmpty())
+        MainForm->close();
+    else
+        AppFixture::trigger(command.toLatin1().constData());
+    QTest::qWait(30);
+    QVERIFY(d.allDone());
+    QCOMPARE(d.unexpected, 0);
+    QCOMPARE(asked, Shown.arg(named ? QStringLiteral("cat.qly") : QStringLiteral("Untitled.qly")));
+    QVERIFY(MainForm->isVisible());
+    QCOMPARE(tree(), before);
+    QVERIFY(Modified);
+    QCOMPARE(title(), titleBefore);
+    QCOMPARE(state(), stateBefore);
+    QCOMPARE(CurrentFile, fileBefore);
+    QCOMPARE(MainForm->PopupMenu, popupBefore);
+    QCOMPARE(app.readFile(QStringLiteral("cat.qly")), SampleFile);
+    QCOMPARE(entries(app.dir()), (QStringList{QStringLiteral("cat.qly"), QStringLiteral("options.dat")}));
+
+    // Asked again, the question still leads on.
+    MsgBoxScript::setScripted(true);
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    AppFixture::trigger("IDM_Exit");
+    QVERIFY(!MainForm->isVisible());
+}
+
 void TestDocument::failedSave_data()
 {
     QTest::addColumn<bool>("saveAs");    // else Save of the named catalog "prev.qly"
@@ -671,7 +924,7 @@ void TestDocument::failedSave_data()
     QTest::newRow("Save: directory without write permission") << false << QString() << none << EACCES << QStringLiteral(".");
     QTest::newRow("Save: no right to write (injected)") << false << QString() << create << EACCES << QString();
     QTest::newRow("Save as: no such directory") << true << QStringLiteral("nodir/x.qly") << none << ENOENT << QString();
-    QTest::newRow("Save as: a name that is a directory") << true << QStringLiteral("sub") << none << EISDIR << QString();
+    QTest::newRow("Save as: a name that is a directory") << true << QStringLiteral("sub.qly") << none << EISDIR << QString();
     QTest::newRow("Save as: empty name") << true << QString() << none << ENOENT << QString();
     QTest::newRow("Save as: read-only target") << true << QStringLiteral("ro.qly") << none << EACCES << QString();
     QTest::newRow("Save as: full disk") << true << QStringLiteral("new.qly") << write << ENOSPC << QString();
@@ -690,7 +943,7 @@ void TestDocument::failedSave()
     if (!lockDir.isEmpty() && ::geteuid() == 0)
         QSKIP("root writes into any directory; the injected row stands for it");
     AppFixture app;
-    QDir(app.dir()).mkdir(QStringLiteral("sub"));
+    QDir(app.dir()).mkdir(QStringLiteral("sub.qly"));
     QDir(app.dir()).mkdir(QStringLiteral("rodir"));
     app.writeFile(QStringLiteral("prev.qly"), SampleFile);
     app.writeFile(QStringLiteral("ro.qly"), SampleFile);
@@ -715,9 +968,13 @@ void TestDocument::failedSave()
     if (step >= 0)
         CatalogWriteFault = [step](CatalogWriteStep s, int) { return int(s) == step ? step == int(CatalogWriteStep::Write) ? ENOSPC : EACCES : 0; };
 
+    // Replacing another file is asked first.
+    const bool replaces = saveAs && QFileInfo(app.path(name)).isFile();
     if (saveAs) {
         Dialogs d;
         d.then(typeAndOk(name));
+        if (replaces)
+            MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
         AppFixture::trigger("IDM_Saveas");
         QVERIFY(d.allDone());
     } else {
@@ -727,13 +984,17 @@ void TestDocument::failedSave()
     if (!lockDir.isEmpty())
         QFile::setPermissions(app.path(lockDir), dirMode);
 
-    QCOMPARE(warnings("Error"), QStringList{QStringLiteral("Cannot save %1: %2").arg(target, QString::fromLatin1(std::strerror(error)))});
+    const QString failure = QStringLiteral("Cannot save %1: %2").arg(target, QString::fromLatin1(std::strerror(error)));
+    if (replaces)
+        QCOMPARE(AppFixture::takeMessages(), (QStringList{name + QStringLiteral(" already exists. Replace it?"), failure}));
+    else
+        QCOMPARE(warnings("Error"), QStringList{failure});
     for (const char* f : {"prev.qly", "ro.qly", "rodir/x.qly"})
         QCOMPARE(app.readFile(QLatin1String(f)), SampleFile);
     QCOMPARE(entries(app.dir()), (QStringList{QStringLiteral("options.dat"), QStringLiteral("prev.qly"), QStringLiteral("ro.qly"),
-                                              QStringLiteral("rodir"), QStringLiteral("sub")}));
+                                              QStringLiteral("rodir"), QStringLiteral("sub.qly")}));
     QCOMPARE(entries(app.path(QStringLiteral("rodir"))), QStringList{QStringLiteral("x.qly")});
-    QVERIFY(entries(app.path(QStringLiteral("sub"))).isEmpty());
+    QVERIFY(entries(app.path(QStringLiteral("sub.qly"))).isEmpty());
     // Still unsaved, still under its old name.
     QVERIFY(Modified);
     QCOMPARE(tree(), before);

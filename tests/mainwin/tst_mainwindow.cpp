@@ -766,7 +766,7 @@ void TestMainWindow::questionsIgnoreEscapeAndCloseBox()
         stayedOpen = box->isVisible();
         box->button(QMessageBox::No)->click();
     });
-    const MsgAnswer a = ShowMessage(QStringLiteral("Save changes to a.qly?"), QStringLiteral("Confirm"),
+    const MsgAnswer a = ShowMessage(QStringLiteral("Are you sure to delete this folder?"), QStringLiteral("Deleting a"),
                                     MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes);
     QVERIFY(stayedOpen);
     QCOMPARE(a, MsgAnswer::No);

@@ -5,9 +5,9 @@
 #include "app/ValueColour.h"
 #include "catalog/QtText.h"
 #include "settings/DecodedCP.h"
+#include "settings/InstalledFiles.h"
 #include "shell/ShellServices.h"
 
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,8 +20,6 @@
 TAboutForm* AboutForm = nullptr;
 
 namespace {
-
-const char* const LicenseFileName = "License.txt";
 
 QFrame* line(QWidget* parent, const char* name)
 {
@@ -138,10 +136,11 @@ void TAboutForm::OkBitBtnClick()
 
 void TAboutForm::LicBitBtnClick()
 {
-    // File names here are case-sensitive: the name tested is the name opened.
-    const std::string path = PathBytes(QDir::current().absoluteFilePath(QString::fromLatin1(LicenseFileName)));
-    if (Shell().fileExists(path))
-        Shell().openDefault(path);
+    // Where the help file is looked for. File names here are case-sensitive:
+    // the name found is the name opened.
+    const QString found = FindLicenseFile();
+    if (!found.isEmpty())
+        Shell().openDefault(PathBytes(found));
     else
         ShowMessage(QStringLiteral("License.txt not found"), QStringLiteral("Error"), MsgIcon::Warning);
 }

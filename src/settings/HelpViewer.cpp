@@ -2,10 +2,9 @@
 
 #include "app/MsgBox.h"
 #include "mainwin/Main.h"
+#include "settings/InstalledFiles.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -16,26 +15,10 @@ QPointer<QTextBrowser> g_window;
 
 QStringList HelpFileCandidates(const QString& name)
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
-    QStringList dirs{QDir::currentPath(), programDir,
-                     QDir::cleanPath(programDir + QStringLiteral("/../share/quillery")),
-                     QStringLiteral(QLY_DATA_INSTALL_DIR)};
-    QStringList files;
-    for (const QString& d : dirs) {
-        const QString f = QDir(d).absoluteFilePath(name);
-        if (!files.contains(f))
-            files << f;
-    }
-    return files;
+    return HelpFileCandidates(name, QCoreApplication::applicationDirPath());
 }
 
-QString FindHelpFile(const QString& name)
-{
-    for (const QString& f : HelpFileCandidates(name))
-        if (QFileInfo(f).isFile())
-            return f;
-    return {};
-}
+QString FindHelpFile(const QString& name) { return FindInstalledFile(HelpFileCandidates(name)); }
 
 void ShowHelpContents(const QString& name)
 {

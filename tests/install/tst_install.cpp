@@ -1,5 +1,7 @@
 // Installs the built program into a fresh prefix and checks what lands in the
 // freedesktop places, with the freedesktop validators where they decide.
+#include "settings/InstalledFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -63,6 +65,7 @@ class TestInstall : public QObject {
 private slots:
     void initTestCase();
     void programAndData();
+    void programFindsItsFiles();
     void icons_data();
     void icons();
     void desktopEntry();
@@ -98,6 +101,22 @@ void TestInstall::programAndData()
             QVERIFY2(QFileInfo(m_prefix.filePath(QLatin1String(o.installed))).size() == QFileInfo(src).size(),
                      o.installed);
     }
+}
+
+// The installed program finds its help file and licence where they were
+// installed, started from a directory that holds neither.
+void TestInstall::programFindsItsFiles()
+{
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const QString bin = m_prefix.filePath(QStringLiteral("bin"));
+    const QString help = FindInstalledFile(HelpFileCandidates(QStringLiteral("qly.hlp"), bin));
+    const QString license = FindInstalledFile(LicenseFileCandidates(bin));
+    QDir::setCurrent(oldCwd);
+    QCOMPARE(help, QDir(share()).absoluteFilePath(QStringLiteral("quillery/qly.hlp")));
+    QCOMPARE(license, QDir(share()).absoluteFilePath(QStringLiteral("doc/quillery/License.txt")));
 }
 
 void TestInstall::icons_data()

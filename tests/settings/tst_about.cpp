@@ -6,6 +6,7 @@
 #include "settings/Aboutf.h"
 #include "settings/DecodedCP.h"
 #include "settings/HelpViewer.h"
+#include "settings/InstalledFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -48,6 +49,8 @@ private slots:
     void showsNameAndNotice();
     void license_data();
     void license();
+    void licenseLookup_data();
+    void licenseLookup();
     void helpFromMenuAndButton();
     void helpLookupOrder();
     void missingHelpFile();
@@ -83,6 +86,8 @@ void TestAbout::license()
 {
     QFETCH(bool, present);
     AppFixture app;
+    if (!present && !FindLicenseFile().isEmpty())
+        QSKIP("a licence is installed beside this program");
     if (present)
         app.writeFile(QStringLiteral("License.txt"), "MIT License\n");
     withAboutBox([&] {
@@ -103,6 +108,52 @@ void TestAbout::license()
         QCOMPARE(m.icon, MsgIcon::Warning);
         QVERIFY(app.shell.calls.isEmpty());
     }
+}
+
+void TestAbout::licenseLookup_data()
+{
+    QTest::addColumn<QStringList>("present"); // under a temporary directory holding prefix/ and work/
+    QTest::addColumn<QString>("found");
+    const QString work = QStringLiteral("work/License.txt"), beside = QStringLiteral("prefix/bin/License.txt"),
+                  installed = QStringLiteral("prefix/share/doc/quillery/License.txt");
+    QTest::newRow("installed only") << QStringList{installed} << installed;
+    QTest::newRow("beside the program first") << QStringList{installed, beside} << beside;
+    QTest::newRow("the current directory first") << QStringList{installed, beside, work} << work;
+    QTest::newRow("beside the help file is not the place") << QStringList{QStringLiteral("prefix/share/quillery/License.txt")}
+                                                           << QString();
+    QTest::newRow("none") << QStringList{} << QString();
+}
+
+// The licence is looked for where the help file is: the current directory,
+// beside the program, then the installed share/doc/quillery.
+void TestAbout::licenseLookup()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, found);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString oldCwd = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(oldCwd); });
+    for (const QString& d : {QStringLiteral("work"), QStringLiteral("prefix/bin")})
+        QVERIFY(QDir(root.path()).mkpath(d));
+    for (const QString& f : present) {
+        QVERIFY(QDir(root.path()).mkpath(QFileInfo(f).path()));
+        QFile file(root.filePath(f));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir::setCurrent(root.filePath(QStringLiteral("work"))));
+    const QStringList c = LicenseFileCandidates(root.filePath(QStringLiteral("prefix/bin")));
+    const QString got = FindInstalledFile(c);
+    if (found.isEmpty() && got == c.last())
+        QSKIP("a licence is installed where this build installs it");
+    QCOMPARE(got, found.isEmpty() ? QString() : QDir(root.path()).absoluteFilePath(found));
+    // The program itself looks in the same places.
+    const QStringList own = LicenseFileCandidates(QCoreApplication::applicationDirPath());
+    QCOMPARE(own.value(0), QDir::current().absoluteFilePath(QStringLiteral("License.txt")));
+    QCOMPARE(own.value(1), QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("License.txt")));
+    QCOMPARE(own.value(2),
+             QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/quillery/License.txt")));
+    QCOMPARE(own.value(3), QStringLiteral(QLY_DOC_INSTALL_DIR "/License.txt"));
 }
 
 void TestAbout::helpFromMenuAndButton()

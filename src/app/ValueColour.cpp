@@ -37,7 +37,6 @@ private:
         // Only the text role is the widget's own; the rest follows its parent
         // and the application.
         QPalette own;
-        own.setResolveMask(0);
         bool changed = false;
         for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             const QColor c = ValueColour(current.color(g, background));

@@ -8,11 +8,11 @@
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAction>
 #include <QStyle>
 
 #include <sys/stat.h>

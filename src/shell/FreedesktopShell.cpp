@@ -5,6 +5,7 @@
 #include "shell/FreedesktopShell.h"
 #include "shell/SplitPath.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -164,6 +166,86 @@ AppEntry toEntry(GAppInfo* app, bool forType)
     return e;
 }
 
+// A custom command the user saved in an open-with chooser: GIO writes it to
+// the user's own applications folder, hidden from menus, under a made-up id
+// ("userapp-<name>-XXXXXX.desktop", or "<program>-usercreated-<n>.desktop"
+// from older versions).
+bool isSavedCustomCommand(GAppInfo* app)
+{
+    if (!G_IS_DESKTOP_APP_INFO(app))
+        return false;
+    const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app));
+    const char* id = g_app_info_get_id(app);
+    constexpr std::string_view suffix = ".desktop";
+    if (!file || !id || !std::string_view(id).ends_with(suffix))
+        return false;
+    GChars folder(g_path_get_dirname(file));
+    GChars own(g_build_filename(g_get_user_data_dir(), "applications", nullptr));
+    if (g_strcmp0(folder.get(), own.get()) != 0)
+        return false;
+    std::string_view stem(id);
+    stem.remove_suffix(suffix.size());
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto alnum = [digit](char c) { return digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto allOf = [](std::string_view s, auto test) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), test);
+    };
+    constexpr std::string_view userapp = "userapp-";
+    if (stem.size() > userapp.size() + 7 && stem.starts_with(userapp) &&
+        stem[stem.size() - 7] == '-' && allOf(stem.substr(stem.size() - 6), alnum))
+        return true;
+    constexpr std::string_view usercreated = "-usercreated-";
+    const auto at = stem.rfind(usercreated);
+    return at != std::string_view::npos && at > 0 && allOf(stem.substr(at + usercreated.size()), digit);
+}
+
+// An application the chooser offers: one that takes a file, as a path or a
+// URI, and that this desktop shows, or a custom command of the user's own.
+bool takesFiles(GAppInfo* app)
+{
+    return (g_app_info_supports_files(app) || g_app_info_supports_uris(app)) &&
+           (g_app_info_should_show(app) || isSavedCustomCommand(app));
+}
+
+struct Offered {
+    GRef<GAppInfo> app;
+    QString id;
+    QString name;
+    QString commandLine;
+    bool recommended;
+};
+
+void offer(std::vector<Offered>& offered, std::set<QString>& ids, GAppInfo* app, bool recommended)
+{
+    const char* id = g_app_info_get_id(app);
+    if (!id || !takesFiles(app) || !ids.insert(qtext(id)).second)
+        return;
+    offered.push_back({GRef<GAppInfo>(G_APP_INFO(g_object_ref(app))), qtext(id),
+                       qtext(g_app_info_get_display_name(app)), qtext(g_app_info_get_commandline(app)), recommended});
+}
+
+// The type's recommended applications first, then the others, each group by
+// name in the user's order. Two entries of the same name and command line are
+// one application to the user (a custom command saved twice, a copy of a
+// launcher): the first is kept.
+std::vector<AppEntry> inChooserOrder(std::vector<Offered> offered)
+{
+    QCollator collator;
+    std::sort(offered.begin(), offered.end(), [&collator](const Offered& a, const Offered& b) {
+        if (a.recommended != b.recommended)
+            return a.recommended;
+        if (const int c = collator.compare(a.name, b.name); c != 0)
+            return c < 0;
+        return a.id < b.id;
+    });
+    std::vector<AppEntry> result;
+    std::set<std::pair<QString, QString>> looks;
+    for (const Offered& o : offered)
+        if (o.commandLine.isEmpty() || looks.insert({o.name, o.commandLine}).second)
+            result.push_back(toEntry(o.app.get(), o.recommended));
+    return result;
+}
+
 bool launch(GAppInfo* app, const std::string& path)
 {
     if (!app)
@@ -307,26 +389,18 @@ bool FreedesktopShell::openDefault(const std::string& path)
 
 std::vector<AppEntry> FreedesktopShell::applicationsFor(const std::string& path)
 {
-    std::vector<AppEntry> result;
-    std::set<std::string> seen;
+    std::vector<Offered> offered;
+    std::set<QString> ids;
     const std::string type = contentTypeOf(path);
-    GList* forType = type.empty() ? nullptr : g_app_info_get_all_for_type(type.c_str());
-    for (GList* l = forType; l; l = l->next) {
-        auto* app = static_cast<GAppInfo*>(l->data);
-        if (const char* id = g_app_info_get_id(app); id && seen.insert(id).second)
-            result.push_back(toEntry(app, true));
-    }
-    g_list_free_full(forType, g_object_unref);
+    GList* recommended = type.empty() ? nullptr : g_app_info_get_recommended_for_type(type.c_str());
+    for (GList* l = recommended; l; l = l->next)
+        offer(offered, ids, static_cast<GAppInfo*>(l->data), true);
+    g_list_free_full(recommended, g_object_unref);
     GList* all = g_app_info_get_all();
-    for (GList* l = all; l; l = l->next) {
-        auto* app = static_cast<GAppInfo*>(l->data);
-        if (!g_app_info_should_show(app))
-            continue;
-        if (const char* id = g_app_info_get_id(app); id && seen.insert(id).second)
-            result.push_back(toEntry(app, false));
-    }
+    for (GList* l = all; l; l = l->next)
+        offer(offered, ids, static_cast<GAppInfo*>(l->data), false);
     g_list_free_full(all, g_object_unref);
-    return result;
+    return inChooserOrder(std::move(offered));
 }
 
 bool FreedesktopShell::launchWith(const QString& appId, const std::string& path)

@@ -3,11 +3,32 @@
 #include "catalog/QtText.h"
 #include "shell/SplitPath.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int IdRole = Qt::UserRole;
+constexpr int SearchRole = Qt::UserRole + 1; // what the search field looks in
+
+bool isApp(const QListWidgetItem* item) { return item && (item->flags() & Qt::ItemIsSelectable); }
+
+// Every word typed appears in the name or the program's file name, in any case.
+bool matches(const QString& haystack, const QStringList& words)
+{
+    return std::all_of(words.begin(), words.end(),
+                       [&](const QString& w) { return haystack.contains(w, Qt::CaseInsensitive); });
+}
+
+} // namespace
 
 OpenWithDialog::OpenWithDialog(const std::vector<AppEntry>& apps, const QString& fileName, QWidget* parent)
     : QDialog(parent)
@@ -22,22 +43,34 @@ OpenWithDialog::OpenWithDialog(const std::vector<AppEntry>& apps, const QString&
     prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
 
+    SearchEdit = new QLineEdit(this);
+    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    SearchEdit->setPlaceholderText(QStringLiteral("Search programs"));
+    SearchEdit->setClearButtonEnabled(true);
+    SearchEdit->installEventFilter(this);
+
     AppList = new QListWidget(this);
     AppList->setObjectName(QStringLiteral("AppList"));
-    bool others = false;
+    AppList->setSelectionMode(QAbstractItemView::SingleSelection);
+    QListWidgetItem* firstRecommended = nullptr;
     for (const AppEntry& app : apps) {
         // A line between the type's own applications and all the others.
-        if (!app.forType && !others && AppList->count() > 0) {
-            auto* line = new QListWidgetItem(QStringLiteral("Other programs"), AppList);
-            line->setFlags(Qt::NoItemFlags);
+        if (!app.forType && !m_others && firstRecommended) {
+            m_others = new QListWidgetItem(QStringLiteral("Other programs"), AppList);
+            m_others->setFlags(Qt::NoItemFlags);
         }
-        others = others || !app.forType;
         auto* item = new QListWidgetItem(app.icon, app.name, AppList);
-        item->setData(Qt::UserRole, app.id);
+        item->setData(IdRole, app.id);
+        item->setData(SearchRole, app.name + QLatin1Char('\n') + QFileInfo(app.executable).fileName());
         item->setToolTip(app.executable);
+        if (app.forType && !firstRecommended)
+            firstRecommended = item;
     }
-    if (AppList->count() > 0)
-        AppList->setCurrentRow(0);
+    // Only a program meant for this type is a safe guess; otherwise the user picks.
+    if (firstRecommended)
+        AppList->setCurrentItem(firstRecommended);
+    else
+        AppList->setCurrentRow(-1);
 
     OkButton = new QPushButton(QStringLiteral("&Open"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
@@ -47,9 +80,12 @@ OpenWithDialog::OpenWithDialog(const std::vector<AppEntry>& apps, const QString&
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(AppList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        if (item->flags() & Qt::ItemIsSelectable)
+        if (isApp(item))
             accept();
     });
+    connect(AppList, &QListWidget::itemSelectionChanged, this, &OpenWithDialog::updateOk);
+    connect(AppList, &QListWidget::currentItemChanged, this, &OpenWithDialog::updateOk);
+    connect(SearchEdit, &QLineEdit::textChanged, this, &OpenWithDialog::SearchEditChange);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -57,15 +93,82 @@ OpenWithDialog::OpenWithDialog(const std::vector<AppEntry>& apps, const QString&
     buttons->addWidget(CancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
+    layout->addWidget(SearchEdit);
     layout->addWidget(AppList);
     layout->addLayout(buttons);
+    setTabOrder(SearchEdit, AppList);
+    setTabOrder(AppList, OkButton);
+    setTabOrder(OkButton, CancelButton);
+    SearchEdit->setFocus();
+    updateOk();
     resize(360, 400);
 }
 
 QString OpenWithDialog::chosenId() const
 {
     const QListWidgetItem* item = AppList->currentItem();
-    return item ? item->data(Qt::UserRole).toString() : QString();
+    return isApp(item) && item->isSelected() && !item->isHidden() ? item->data(IdRole).toString() : QString();
+}
+
+void OpenWithDialog::updateOk() { OkButton->setEnabled(!chosenId().isEmpty()); }
+
+QListWidgetItem* OpenWithDialog::firstShownApp() const
+{
+    for (int i = 0; i < AppList->count(); ++i)
+        if (QListWidgetItem* item = AppList->item(i); isApp(item) && !item->isHidden())
+            return item;
+    return nullptr;
+}
+
+void OpenWithDialog::SearchEditChange(const QString& text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool recommendedShown = false;
+    bool othersShown = false;
+    bool pastLine = false;
+    for (int i = 0; i < AppList->count(); ++i) {
+        QListWidgetItem* item = AppList->item(i);
+        if (item == m_others) {
+            pastLine = true;
+            continue;
+        }
+        const bool shown = matches(item->data(SearchRole).toString(), words);
+        item->setHidden(!shown);
+        (pastLine ? othersShown : recommendedShown) |= shown;
+    }
+    if (m_others)
+        m_others->setHidden(!(recommendedShown && othersShown));
+    // Typing narrows the choice to what is shown: the first match is taken
+    // when the chosen one is no longer among them.
+    QListWidgetItem* current = AppList->currentItem();
+    if (!isApp(current) || current->isHidden() || !current->isSelected()) {
+        QListWidgetItem* first = words.isEmpty() ? nullptr : firstShownApp();
+        if (first) {
+            AppList->setCurrentItem(first);
+        } else {
+            AppList->setCurrentItem(nullptr);
+            AppList->clearSelection();
+        }
+    }
+    if (QListWidgetItem* shown = AppList->currentItem())
+        AppList->scrollToItem(shown);
+    updateOk();
+}
+
+bool OpenWithDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Down (or Page Down) from the search field goes on into the list.
+    if (watched == SearchEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && firstShownApp()) {
+            const QListWidgetItem* current = AppList->currentItem();
+            if (!isApp(current) || current->isHidden() || !current->isSelected())
+                AppList->setCurrentItem(firstShownApp());
+            AppList->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ChooseAndOpen(const std::string& path, QWidget* parent)

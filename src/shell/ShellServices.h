@@ -19,7 +19,7 @@ struct AppEntry {
     QString name;       // the name users see
     QString executable; // path or name of the program file
     QIcon icon;
-    bool forType = false; // registered for the file's type
+    bool forType = false; // recommended for the file's type
 };
 
 struct FileTypeInfo {
@@ -50,7 +50,8 @@ public:
 
     // The file's default action: its default application. True when it started.
     virtual bool openDefault(const std::string& path) = 0;
-    // Applications that can open the file: those registered for its type first, then all others.
+    // Applications that can be given the file, each once: those recommended for
+    // its type first, then the others, each group in the user's order of names.
     virtual std::vector<AppEntry> applicationsFor(const std::string& path) = 0;
     // Starts the application with the file's full path as one argument.
     virtual bool launchWith(const QString& appId, const std::string& path) = 0;

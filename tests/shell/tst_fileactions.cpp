@@ -69,6 +69,8 @@ private slots:
     void existenceTest();
     void openWithChooser_data();
     void openWithChooser();
+    void openWithChooserByKeyboard_data();
+    void openWithChooserByKeyboard();
     void explorer_data();
     void explorer();
     void doubleClick_data();
@@ -177,6 +179,14 @@ void TestFileActions::openWithChooser()
             });
             for (int i = 0; i < dialog->AppList->count(); ++i)
                 listed << dialog->AppList->item(i)->text();
+            // The type's first application is the guess.
+            QCOMPARE(dialog->chosenId(), QString("editor.desktop"));
+            QVERIFY(dialog->OkButton->isEnabled());
+            for (QWidget* next : std::initializer_list<QWidget*>{dialog->AppList, dialog->OkButton,
+                                                                 dialog->CancelButton, dialog->SearchEdit}) {
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+                QCOMPARE(dialog->focusWidget(), next);
+            }
             const auto items = dialog->AppList->findItems(pick, Qt::MatchExactly);
             if (items.isEmpty())
                 return;
@@ -189,6 +199,84 @@ void TestFileActions::openWithChooser()
         QCOMPARE(listed, (QStringList{"Editor", "Other", "Other programs", "Viewer"}));
     QCOMPARE(what(app.shell), QStringList{"openDefault  " + path} + expected);
     QCOMPARE(AppFixture::takeMessages(), QStringList());
+}
+
+// The chooser as a keyboard user meets it: the search field has the focus,
+// typing narrows the list, Down goes on into it, Return opens what is chosen.
+void TestFileActions::openWithChooserByKeyboard_data()
+{
+    QTest::addColumn<bool>("recommended"); // the shell knows programs for the type
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("downs"); // Down presses after typing
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("launched"); // by Return; "" when Open is disabled
+    const QStringList all{"Editor", "Notes", "Other programs", "Image Viewer", "Text Tool"};
+    const QStringList others{"Image Viewer", "Text Tool"};
+    QTest::newRow("recommended one preselected") << true << "" << 0 << all << "editor.desktop";
+    QTest::newRow("nothing preselected without") << false << "" << 0 << others << "";
+    QTest::newRow("by name, in any case") << true << "VIEW" << 0 << QStringList{"Image Viewer"} << "viewer.desktop";
+    QTest::newRow("by program file") << true << "mouse" << 0 << QStringList{"Text Tool"} << "tool.desktop";
+    QTest::newRow("every word") << true << "te to" << 0 << QStringList{"Text Tool"} << "tool.desktop";
+    QTest::newRow("both groups keep the line")
+        << true << "te" << 0 << QStringList{"Notes", "Other programs", "Text Tool"} << "notes.desktop";
+    QTest::newRow("no match") << true << "zzz" << 0 << QStringList() << "";
+    QTest::newRow("down enters the list") << false << "" << 1 << others << "viewer.desktop";
+    QTest::newRow("down moves in the list") << false << "" << 2 << others << "tool.desktop";
+    QTest::newRow("down passes the line") << true << "" << 3 << all << "viewer.desktop";
+    QTest::newRow("down in a narrowed list")
+        << true << "te" << 2 << QStringList{"Notes", "Other programs", "Text Tool"} << "tool.desktop";
+}
+
+void TestFileActions::openWithChooserByKeyboard()
+{
+    QFETCH(bool, recommended);
+    QFETCH(QString, typed);
+    QFETCH(int, downs);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, launched);
+    AppFixture app;
+    const QString path = app.path("a.txt");
+    touch(path);
+    app.shell.openDefaultResult = false;
+    app.shell.apps = {{"viewer.desktop", "Image Viewer", "/usr/bin/ristretto", {}, false},
+                      {"tool.desktop", "Text Tool", "/usr/bin/mousepad", {}, false}};
+    if (recommended)
+        app.shell.apps.insert(app.shell.apps.begin(), {{"editor.desktop", "Editor", "/usr/bin/editor", {}, true},
+                                                       {"notes.desktop", "Notes", "/usr/bin/gnotes", {}, true}});
+    addFile("item", path);
+
+    bool ran = false;
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<OpenWithDialog*>(w);
+        QVERIFY(dialog);
+        ran = true;
+        const QScopeGuard close([&] {
+            if (dialog->isVisible())
+                dialog->CancelButton->click();
+        });
+        QCOMPARE(dialog->focusWidget(), dialog->SearchEdit);
+        QCOMPARE(dialog->OkButton->isEnabled(), recommended);
+        QTest::keyClicks(dialog->SearchEdit, typed);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Down);
+        if (downs > 0)
+            QCOMPARE(dialog->focusWidget(), dialog->AppList);
+        QStringList visible;
+        for (int i = 0; i < dialog->AppList->count(); ++i)
+            if (!dialog->AppList->item(i)->isHidden())
+                visible << dialog->AppList->item(i)->text();
+        QCOMPARE(visible, shown);
+        QCOMPARE(dialog->chosenId(), launched);
+        QCOMPARE(dialog->OkButton->isEnabled(), !launched.isEmpty());
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog->isVisible(), launched.isEmpty());
+    });
+    AppFixture::trigger("IDM_FOpen");
+    QVERIFY(ran);
+    QStringList expected{"openDefault  " + path};
+    if (!launched.isEmpty())
+        expected << "launchWith " + launched + " " + path;
+    QCOMPARE(what(app.shell), expected);
 }
 
 void TestFileActions::explorer_data()

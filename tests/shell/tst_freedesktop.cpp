@@ -72,16 +72,21 @@ void writePng(const QString& path, QColor colour)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-void writeApp(const QString& id, const QString& name, const QString& extraArg, const QString& mimeTypes,
-              const QString& icon)
+// A desktop entry that starts the recorder with arguments, in the applications
+// folder of "data" (the user's own) or "sys" (the system's).
+void writeApp(const QString& id, const QString& name, const QString& args, const QString& lines = {},
+              const QString& folder = "data")
 {
-    QString exec = execQuoted(QStringLiteral(QLY_RECORDER));
-    if (!extraArg.isEmpty())
-        exec += ' ' + extraArg;
-    writeText(desktopPath("data/applications/" + id),
-              QString("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\nMimeType=%3\nIcon=%4\n")
-                  .arg(name, exec, mimeTypes, icon)
+    writeText(desktopPath(folder + "/applications/" + id),
+              QString("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %3\nIcon=quillery-recorder\n%4")
+                  .arg(name, execQuoted(QStringLiteral(QLY_RECORDER)), args, lines)
                   .toUtf8());
+}
+
+void saveCustomCommand(const QString& name, const QString& type, const QStringList& command)
+{
+    if (QProcess::execute(QStringLiteral(QLY_CUSTOMCOMMAND), QStringList{name, type} + command) != 0)
+        qFatal("cannot save the custom command %s", qPrintable(name));
 }
 
 void buildDesktop()
@@ -114,20 +119,50 @@ void buildDesktop()
               "    <comment>Quillery test document</comment>\n"
               "    <glob pattern=\"*.qlytest\"/>\n"
               "  </mime-type>\n"
+              "  <mime-type type=\"application/x-quillery-choose\">\n"
+              "    <comment>Quillery document to choose for</comment>\n"
+              "    <glob pattern=\"*.qlychoose\"/>\n"
+              "  </mime-type>\n"
               "</mime-info>\n");
     if (QProcess::execute("update-mime-database", {desktopPath("data/mime")}) != 0)
         qFatal("update-mime-database (package shared-mime-info) is needed");
 
-    writeApp("quillery-recorder.desktop", "Quillery Recorder", {}, "application/x-quillery-test;",
-             "quillery-recorder");
-    writeApp("quillery-other.desktop", "Quillery Other", "other", "text/x-quillery-other;", "quillery-recorder");
-    writeApp("quillery-files.desktop", "Quillery Files", "files", "inode/directory;", "quillery-recorder");
+    writeApp("quillery-recorder.desktop", "Quillery Recorder", "%f", "MimeType=application/x-quillery-test;\n");
+    writeApp("quillery-other.desktop", "Quillery Other", "other %f", "MimeType=text/x-quillery-other;\n");
+    writeApp("quillery-files.desktop", "Quillery Files", "files %f", "MimeType=inode/directory;\n");
+    // What the open-with chooser has to sort out for a .qlychoose file: two
+    // programs recommended for it, one taking paths, one URIs; a settings
+    // window and a helper that are recommended but must not be offered; one
+    // shown only elsewhere; one that wants URIs, not paths; a system entry
+    // masked by the user's own; two
+    // entries that are one program; names that sort differently by locale.
+    const QString choose = "MimeType=application/x-quillery-choose;\n";
+    writeApp("quillery-zeta.desktop", "Zeta Editor", "zeta %F", choose);
+    writeApp("quillery-uris.desktop", "alpha Viewer", "uris %u", choose);
+    // GIO gives a local path even to a program that takes URIs, unless it says it wants the URI.
+    writeApp("quillery-web.desktop", "Web Fetcher", "web %U", "X-GIO-NoFuse=true\n");
+    writeApp("quillery-settings.desktop", "Choice Settings", "--preferences", choose);
+    writeApp("quillery-hidden.desktop", "Hidden Helper", "hidden %f", choose + "NoDisplay=true\n");
+    writeApp("quillery-kde.desktop", "Elsewhere Viewer", "kde %f", "OnlyShowIn=KDE;\n");
+    writeApp("quillery-dup.desktop", "Masked Viewer", "masked %f", {}, "sys");
+    writeApp("quillery-dup.desktop", "Duplicate Viewer", "dup %f");
+    writeApp("quillery-dup-copy.desktop", "Duplicate Viewer", "dup %f");
+    writeApp("quillery-eclair.desktop", "\u00c9clair Reader", "eclair %f");
+    writeApp("quillery-angstrom.desktop", "\u00c5ngstr\u00f6m Viewer", "angstrom %f");
     // GIO finds applications by type through the cache that installing packages keeps up to date.
     if (QProcess::execute("update-desktop-database", {desktopPath("data/applications")}) != 0)
         qFatal("update-desktop-database (package desktop-file-utils) is needed");
     writeText(desktopPath("config/mimeapps.list"), "[Default Applications]\n"
                                                    "application/x-quillery-test=quillery-recorder.desktop\n"
                                                    "inode/directory=quillery-files.desktop\n");
+    // As older versions of GIO saved custom commands; only the user's own count as such.
+    writeApp("qly_recorder-usercreated-1.desktop", "Old Command", "old %f", "NoDisplay=true\n");
+    writeApp("tool-usercreated-1.desktop", "System Helper", "system %f", "NoDisplay=true\n", "sys");
+    // Custom commands the user saved earlier, the first one twice.
+    const QString recorder = QStringLiteral(QLY_RECORDER);
+    for (int i = 0; i < 2; ++i)
+        saveCustomCommand("My Command", "application/x-quillery-choose", {recorder, "custom"});
+    saveCustomCommand("Saved Command", "text/x-quillery-other", {recorder, "saved"});
 
     writeText(desktopPath("sys/icons/hicolor/index.theme"),
               "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,48x48/mimetypes\n\n"
@@ -205,6 +240,10 @@ private slots:
     void hostileNamesThroughTheCatalog_data() { hostileNames_data(); }
     void hostileNamesThroughTheCatalog();
     void chooserListsTheApplications();
+    void chooserOffersWhatCanOpenTheFile_data();
+    void chooserOffersWhatCanOpenTheFile();
+    void chosenApplicationReceivesTheFile_data();
+    void chosenApplicationReceivesTheFile();
     void explorer();
     void unregisteredAndAbsent();
     void quickViewOverTheSessionBus();
@@ -435,6 +474,9 @@ void TestFreedesktop::chooserListsTheApplications()
         const QScopeGuard close([dialog] { dialog->OkButton->click(); });
         for (int i = 0; i < dialog->AppList->count(); ++i)
             listed << dialog->AppList->item(i)->text();
+        // Nothing is recommended for the file: nothing is chosen for the user.
+        QVERIFY(dialog->chosenId().isEmpty());
+        QVERIFY(!dialog->OkButton->isEnabled());
         const auto items = dialog->AppList->findItems("Quillery Other", Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
         dialog->AppList->setCurrentItem(items.first());
@@ -443,6 +485,122 @@ void TestFreedesktop::chooserListsTheApplications()
     QVERIFY(listed.contains("Quillery Recorder"));
     QVERIFY(listed.contains("Quillery Files"));
     QCOMPARE(takeRecord(), (QList<QByteArray>{recorderName(), "other", QByteArray::fromStdString(path)}));
+}
+
+// The chooser in a given locale on a file, as the user would see it.
+struct ChooserSeen {
+    QStringList rows;
+    QString chosen; // the preselected row; empty when none
+};
+
+ChooserSeen showChooser(const std::string& path, const QLocale& locale)
+{
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const QScopeGuard restore([&] { QLocale::setDefault(before); });
+    ChooserSeen seen;
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<OpenWithDialog*>(w);
+        QVERIFY(dialog);
+        const QScopeGuard close([dialog] { dialog->CancelButton->click(); });
+        for (int i = 0; i < dialog->AppList->count(); ++i)
+            seen.rows << dialog->AppList->item(i)->text();
+        if (!dialog->chosenId().isEmpty())
+            seen.chosen = dialog->AppList->currentItem()->text();
+        QCOMPARE(dialog->OkButton->isEnabled(), !seen.chosen.isEmpty());
+    });
+    ChooseAndOpen(path, MainForm);
+    return seen;
+}
+
+void TestFreedesktop::chooserOffersWhatCanOpenTheFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("chosen");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QStringList recommended{"alpha Viewer", "My Command", "Zeta Editor", "Other programs"};
+    const QString angstrom = QString::fromUtf8("\xc3\x85ngstr\xc3\xb6m Viewer");
+    const QString eclair = QString::fromUtf8("\xc3\x89" "clair Reader");
+    const QStringList others{"Duplicate Viewer",  eclair,          "Old Command", "Quillery Files", "Quillery Other",
+                             "Quillery Recorder", "Saved Command", "Web Fetcher"};
+    QTest::newRow("recommended first") << "a.qlychoose" << english << recommended + QStringList{angstrom} + others
+                                       << "alpha Viewer";
+    // Swedish puts the letter after Z.
+    QTest::newRow("in the user's order")
+        << "a.qlychoose" << QLocale(QLocale::Swedish, QLocale::Sweden) << recommended + others + QStringList{angstrom}
+        << "alpha Viewer";
+    QTest::newRow("none recommended") << "a.qlyunknown" << english
+                                      << QStringList{"alpha Viewer",     angstrom,        "Duplicate Viewer",
+                                                     eclair,             "My Command",    "Old Command",
+                                                     "Quillery Files",
+                                                     "Quillery Other",   "Quillery Recorder", "Saved Command",
+                                                     "Web Fetcher",      "Zeta Editor"}
+                                      << "";
+}
+
+void TestFreedesktop::chooserOffersWhatCanOpenTheFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, chosen);
+    RealApp real;
+    const std::string path = PathBytes(real.app.path(file));
+    writeBytesFile(path);
+    const ChooserSeen seen = showChooser(path, locale);
+    QCOMPARE(seen.rows, rows);
+    QCOMPARE(seen.chosen, chosen);
+    QVERIFY(nothingStarted());
+}
+
+void TestFreedesktop::chosenApplicationReceivesTheFile_data()
+{
+    QTest::addColumn<QString>("typed"); // into the search field, then Return
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<bool>("uri");
+    QTest::newRow("a path") << "zeta" << QByteArray("zeta") << false;
+    QTest::newRow("URIs, given a path") << "alpha" << QByteArray("uris") << false;
+    QTest::newRow("URIs, given a URI") << "fetch" << QByteArray("web") << true;
+    QTest::newRow("custom command") << "my command" << QByteArray("custom") << false;
+    QTest::newRow("custom command of another type") << "saved" << QByteArray("saved") << false;
+    QTest::newRow("custom command of old") << "old" << QByteArray("old") << false;
+    QTest::newRow("the user's entry, not the system's") << "duplicate" << QByteArray("dup") << false;
+}
+
+void TestFreedesktop::chosenApplicationReceivesTheFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, argument);
+    QFETCH(bool, uri);
+    RealApp real;
+    const std::string path = PathBytes(real.app.dir()) + "/-a $(b) 'c' #1 100%?\n\xff.qlychoose";
+    writeBytesFile(path);
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<OpenWithDialog*>(w);
+        QVERIFY(dialog);
+        const QScopeGuard close([dialog] {
+            if (dialog->isVisible())
+                dialog->CancelButton->click();
+        });
+        QTest::keyClicks(dialog->SearchEdit, typed);
+        QTest::keyClick(dialog->SearchEdit, Qt::Key_Return);
+    });
+    ChooseAndOpen(path, MainForm);
+    const QList<QByteArray> record = takeRecord();
+    QCOMPARE(record.size(), 3);
+    QCOMPARE(record[0], recorderName());
+    QCOMPARE(record[1], argument);
+    if (uri) {
+        // Percent-encoded as GIO writes URIs: all but the letters, digits and "-._~!$&'()*+,;=:@/".
+        QCOMPARE(record[2], "file://" + bytes.toPercentEncoding("!$&'()*+,;=:@/"));
+        QCOMPARE(QByteArray::fromPercentEncoding(record[2].mid(7)), bytes);
+    } else {
+        QCOMPARE(record[2], bytes);
+    }
+    QVERIFY(nothingStarted());
 }
 
 void TestFreedesktop::explorer()

@@ -46,6 +46,7 @@ OpenWithDialog::OpenWithDialog(const std::vector<AppEntry>& apps, const QString&
     SearchEdit = new QLineEdit(this);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
     SearchEdit->setPlaceholderText(QStringLiteral("Search programs"));
+    SearchEdit->setAccessibleName(QStringLiteral("Search programs"));
     SearchEdit->setClearButtonEnabled(true);
     SearchEdit->installEventFilter(this);
 

@@ -107,7 +107,7 @@ void run(const std::filesystem::path& dir, int items, int runs)
     std::fill_n(bytes.get(), size, 0x5a);
 
     const double save = best(runs, [&] {
-        if (!WriteCatalog(source, file).ok)
+        if (!WriteCatalog(source, file))
             std::abort();
     });
     const double saveBase = best(runs, [&] {

@@ -80,7 +80,7 @@ void writeCatalog(const std::string& file, int n)
         fill.branch(tree, top, count);
         made += count + 1;
     }
-    if (tree.ItemCount() != n || !WriteCatalog(tree, file).ok)
+    if (tree.ItemCount() != n || !WriteCatalog(tree, file))
         std::abort();
 }
 
@@ -303,7 +303,7 @@ void run(const QTemporaryDir& dir, int n)
             std::abort();
     });
     report("save", tree.ItemCount(), save, "WriteCatalog", seconds([&] {
-               if (!WriteCatalog(model, copy).ok)
+               if (!WriteCatalog(model, copy))
                    std::abort();
            }));
 

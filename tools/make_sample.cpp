@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         last[line.level] = added;
     }
     const CatalogWriteResult written = WriteCatalog(tree, argv[1]);
-    if (!written.ok) {
+    if (!written) {
         std::fprintf(stderr, "qly_make_sample: cannot write %s: %s\n", argv[1], written.reason.c_str());
         return 1;
     }

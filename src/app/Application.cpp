@@ -1,8 +1,10 @@
 #include "app/Application.h"
 
 #include "app/MsgBox.h"
+#include "catalog/QtText.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <new>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -35,6 +37,11 @@ QString ApplicationTitle()
         return t.isEmpty() ? QStringLiteral("Quillery") : t;
     }();
     return title;
+}
+
+std::string StateDirectory()
+{
+    return PathBytes(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
 }
 
 void ReportUncaught(const std::exception* e)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QApplication>
 
+#include <string>
+
 // The application object: its title, its help file, and the error box for
 // every exception that no handler caught, so none crosses Qt's event loop.
 class TApplication : public QApplication {
@@ -15,6 +17,10 @@ public:
 // The program file's name without directory and extension, first letter kept, the rest in lower case.
 QString ApplicationTitle();
 QString TitleFromProgramPath(const QString& path);
+
+// The program's own per-user state directory, as the file writers take it: the
+// backup of a file written in place waits there.
+std::string StateDirectory();
 
 // Runs a handler and shows what it throws in the error box.
 template <typename F>

@@ -1,5 +1,9 @@
 #include "app/Windows.h"
 
+#include "app/Application.h"
+#include "app/MsgBox.h"
+#include "catalog/QtText.h"
+#include "catalog/SafeReplace.h"
 #include "catalog/Openf.h"
 #include "catalog/Savef.h"
 #include "mainwin/Addf.h"
@@ -12,8 +16,28 @@
 #include "settings/Optionsf.h"
 #include "shell/Filef.h"
 
+namespace {
+// A write in place that the last run did not finish (a crash, a kill) left the
+// file's old bytes in the state directory: they go back before any file is read.
+void RestoreInterruptedWrites()
+{
+    for (const InterruptedReplace& r : RestoreInterruptedReplaces(StateDirectory())) {
+        const QString name = PathString(r.path);
+        if (r.error == 0)
+            ShowMessage(QStringLiteral("The program stopped while writing %1. Its previous contents have been restored.").arg(name),
+                        QStringLiteral("Warning"), MsgIcon::Warning);
+        else
+            ShowMessage(QStringLiteral("The program stopped while writing %1, and its previous contents could not be "
+                                       "restored: %2. They are kept in %3.")
+                            .arg(name, QString::fromLocal8Bit(r.reason.c_str()), PathString(r.keptIn)),
+                        QStringLiteral("Error"), MsgIcon::Warning);
+    }
+}
+} // namespace
+
 void CreateWindows()
 {
+    RestoreInterruptedWrites();
     // The order matters: the options dialog, last, may reopen the last
     // catalog through the main window and the open dialog.
     MainForm = new TMainForm();

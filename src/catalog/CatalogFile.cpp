@@ -1,13 +1,12 @@
 #include "catalog/CatalogFile.h"
 
+#include "catalog/FileHandle.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <random>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,48 +26,9 @@ constexpr std::size_t PathAt = 259;
 constexpr std::size_t DescrAt = 515;
 constexpr std::size_t FieldRoom = 255;
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd = -1) noexcept : m_fd(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle& operator=(FileHandle&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    ~FileHandle() { reset(); }
-    int get() const noexcept { return m_fd; }
-    void reset() noexcept
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    // Closes and reports what close says: on some file systems the last
-    // write error only shows here.
-    int close() noexcept
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int m_fd;
-};
-
 std::string describe(int err)
 {
     return std::strerror(err);
-}
-
-int injected(CatalogWriteStep step, int n = 0)
-{
-    return CatalogWriteFault ? CatalogWriteFault(step, n) : 0;
 }
 
 void putString(unsigned char* field, std::string_view text) noexcept
@@ -107,26 +67,6 @@ void putRecord(unsigned char* r, const CatalogNode& node) noexcept
     putString(r + DescrAt, data.Descr.view());
 }
 
-// 0 or the errno of the failed write.
-int writeAll(int fd, const unsigned char* p, std::size_t n, int& writeNumber)
-{
-    while (n > 0) {
-        if (const int err = injected(CatalogWriteStep::Write, writeNumber++))
-            return err;
-        const ssize_t done = ::write(fd, p, n);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (done == 0)
-            return ENOSPC;
-        p += done;
-        n -= static_cast<std::size_t>(done);
-    }
-    return 0;
-}
-
 // Reads up to n bytes; fewer only at the end of the file.
 std::size_t readAll(int fd, unsigned char* p, std::size_t n, int& err)
 {
@@ -145,103 +85,6 @@ std::size_t readAll(int fd, unsigned char* p, std::size_t n, int& err)
         got += static_cast<std::size_t>(done);
     }
     return got;
-}
-
-// The file a save replaces, found before anything is written.
-struct SaveTarget {
-    std::string path;      // symbolic links resolved
-    std::string directory; // where the temporary file goes
-    bool exists = false;
-    mode_t mode = 0;
-};
-
-// Where a link to a file not made yet points, followed link by link, as
-// opening the name for writing would follow it.
-std::string danglingTarget(std::string at)
-{
-    for (int hop = 0; hop < 40; ++hop) {
-        char to[PATH_MAX];
-        const ssize_t n = ::readlink(at.c_str(), to, sizeof to);
-        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof to)
-            break;
-        std::string next(to, static_cast<std::size_t>(n));
-        if (next.front() != '/') {
-            const std::size_t slash = at.rfind('/');
-            if (slash != std::string::npos)
-                next = at.substr(0, slash + 1) + next;
-        }
-        at = std::move(next);
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
-    }
-    return at;
-}
-
-int findTarget(const std::string& fileName, SaveTarget& t)
-{
-    if (fileName.empty())
-        return ENOENT;
-    if (fileName.find('\0') != std::string::npos)
-        return EINVAL; // the system would take the name only up to the zero
-    t.path = fileName;
-    struct stat st {};
-    if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replacing the link itself would cut it off from its file.
-        if (char* real = ::realpath(fileName.c_str(), nullptr)) {
-            t.path = real;
-            std::free(real);
-        } else if (errno == ENOENT) {
-            t.path = danglingTarget(fileName);
-        }
-    }
-    if (::stat(t.path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return EISDIR;
-        if (!S_ISREG(st.st_mode))
-            return EINVAL;
-        // A file its owner made read-only is not to be replaced behind his
-        // back; the mode bits count even for root, whom access() lets through.
-        if (::access(t.path.c_str(), W_OK) != 0)
-            return errno;
-        if ((st.st_mode & 0222) == 0)
-            return EACCES;
-        t.exists = true;
-        t.mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
-    const std::size_t slash = t.path.rfind('/');
-    if (slash == t.path.size() - 1)
-        return t.exists ? EISDIR : ENOENT;
-    t.directory = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : t.path.substr(0, slash);
-    return 0;
-}
-
-// A new file beside the target. The name is short and fixed in form so that it
-// fits wherever the target's own name fits.
-int createTemporary(const std::string& directory, std::string& name, FileHandle& file)
-{
-    static std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    if (const int err = injected(CatalogWriteStep::CreateTemporary))
-        return err;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = directory + "/.quillery-";
-        std::uint64_t bits = random();
-        for (int c = 0; c < 10; ++c, bits /= 36)
-            candidate += Letters[bits % 36];
-        candidate += ".tmp";
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            name = std::move(candidate);
-            file = FileHandle(fd);
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
 }
 
 // Takes the bytes a block at a time; 0 or an errno.
@@ -271,65 +114,16 @@ int writeRecords(CatalogTree& tree, const Sink& sink)
     return sink(block.get(), used);
 }
 
-void syncDirectory(const std::string& directory) noexcept
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
-CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName)
+CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, const std::string& stateDirectory)
 {
-    auto failed = [](int err) { return CatalogWriteResult{false, describe(err)}; };
-
-    SaveTarget target;
-    if (const int err = findTarget(fileName, target))
-        return failed(err);
-
-    std::string tempName;
-    FileHandle file;
-    if (const int err = createTemporary(target.directory, tempName, file))
-        return failed(err);
-    // Removed on every way out but the rename, an exception included.
-    struct TemporaryOff {
-        FileHandle& file;
-        const std::string& name;
-        bool kept = false;
-        ~TemporaryOff()
-        {
-            if (!kept) {
-                file.reset();
-                ::unlink(name.c_str());
-            }
-        }
-    } temporaryOff{file, tempName};
-
-    int err = 0;
-    if (target.exists && ::fchmod(file.get(), target.mode) != 0)
-        err = errno;
-    if (!err)
-        err = writeRecords(tree, [fd = file.get(), writeNumber = 0](const unsigned char* p, std::size_t n) mutable {
-            return writeAll(fd, p, n, writeNumber);
-        });
-    if (!err)
-        err = injected(CatalogWriteStep::Sync);
-    if (!err && ::fsync(file.get()) != 0)
-        err = errno;
-    if (!err)
-        err = file.close();
-    if (!err)
-        err = injected(CatalogWriteStep::Rename);
-    if (!err && ::rename(tempName.c_str(), target.path.c_str()) != 0)
-        err = errno;
-    if (err)
-        return failed(err);
-    temporaryOff.kept = true;
-    syncDirectory(target.directory);
-    return {};
+    return SafeReplace(
+        fileName,
+        [&tree](ReplaceSink& out) {
+            return writeRecords(tree, [&out](const unsigned char* p, std::size_t n) { return out.write(p, n); });
+        },
+        ReplacePolicy{.specialFilesInPlace = false, .writeBehind = false, .backupDirectory = stateDirectory});
 }
 
 std::string EncodeCatalog(CatalogTree& tree)

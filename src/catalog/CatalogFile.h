@@ -2,10 +2,10 @@
 // The catalog file: a 26-byte header, then one 771-byte record per item in
 // the tree's depth-first order. Levels are stored, links are rebuilt.
 #include "catalog/CatalogTree.h"
+#include "catalog/SafeReplace.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,24 +18,13 @@ inline constexpr std::uint8_t CatalogVersion = 10;
 inline constexpr const char* InvalidFileFormat = "Invalid file format.";
 inline constexpr const char* WrongFileVersion = "Wrong file version.";
 
-struct CatalogWriteResult {
-    bool ok = true;
-    std::string reason; // the system's description of the failure, as strerror gives it
-};
+using CatalogWriteResult = ReplaceResult;
 
-// Writes the whole tree to fileName through a temporary file in the same
-// directory, synced and renamed over the old file: a save that fails leaves
-// the previous file exactly as it was and no temporary file behind. A name
-// that is a symbolic link writes the file it points to; an existing file
-// keeps its permissions, and one that may not be written is not replaced.
-CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName);
-
-// For tests: asked before each step of a save (n numbers the writes from 0,
-// and is 0 for the other steps); a result other than 0 makes that step fail
-// with it as errno: ENOSPC on a write plays a full disk, EACCES on creating
-// the temporary file a directory that may not be written.
-enum class CatalogWriteStep { CreateTemporary, Write, Sync, Rename };
-inline std::function<int(CatalogWriteStep step, int n)> CatalogWriteFault;
+// Writes the whole tree to fileName the safe way (see SafeReplace): a save
+// that fails leaves the previous file exactly as it was and no temporary file
+// behind. A device or a pipe of that name is refused. stateDirectory holds the
+// backup of a file that has to be written in place.
+CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, const std::string& stateDirectory = {});
 
 enum class CatalogReadStatus {
     Ok,

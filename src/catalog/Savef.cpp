@@ -84,8 +84,8 @@ bool TSaveForm::SaveFile() { return SaveFile(CurrentFile); }
 
 bool TSaveForm::SaveFile(const std::string& fileName)
 {
-    const CatalogWriteResult result = WriteCatalog(MainForm->Tree, fileName);
-    if (!result.ok) {
+    const CatalogWriteResult result = WriteCatalog(MainForm->Tree, fileName, StateDirectory());
+    if (!result) {
         ShowMessage(QStringLiteral("Cannot save ") + PathString(fileName) + QStringLiteral(": ") +
                         QString::fromLocal8Bit(result.reason.c_str()),
                     QStringLiteral("Error"), MsgIcon::Warning);

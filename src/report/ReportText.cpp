@@ -6,18 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -87,167 +78,6 @@ std::size_t shownLength(std::string_view text)
     return chars;
 }
 
-int g_createFault = 0;
-int g_startFault = 0;
-int g_faultErrno = 0;
-std::int64_t g_faultAfter = -1;
-
-// Writes all of data, retrying short writes; false with errno set on failure.
-bool writeAll(int fd, std::string_view data, std::int64_t& written)
-{
-    std::size_t limit = data.size();
-    bool faulty = false;
-    if (g_faultAfter >= 0) {
-        const std::int64_t room = std::max<std::int64_t>(0, g_faultAfter - written);
-        if (static_cast<std::int64_t>(limit) > room) {
-            limit = static_cast<std::size_t>(room);
-            faulty = true;
-        }
-    }
-    std::size_t done = 0;
-    while (done < limit) {
-        const ssize_t n = ::write(fd, data.data() + done, limit - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-        written += n;
-    }
-    if (faulty) {
-        errno = g_faultErrno;
-        return false;
-    }
-    return true;
-}
-
-ReportWriteResult failure(int error)
-{
-    return {false, std::strerror(error)};
-}
-
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes chunks to fd on a thread of its own, so that the next chunk is
-// built while the disk takes the last one. The first failure stops it.
-class ChunkWriter {
-public:
-    explicit ChunkWriter(int fd) : m_fd(fd), m_thread(start()) {}
-    ~ChunkWriter() { finish(); }
-    ChunkWriter(const ChunkWriter&) = delete;
-    ChunkWriter& operator=(const ChunkWriter&) = delete;
-
-    // Hands a copy of chunk over; false once writing has failed.
-    bool put(std::string_view chunk)
-    {
-        std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [this] { return !m_full || m_error; });
-        if (m_error)
-            return false;
-        m_next.assign(chunk);
-        m_full = true;
-        m_cv.notify_all();
-        return true;
-    }
-
-    // Waits for every chunk to be written; 0 or the errno of the failure.
-    int finish()
-    {
-        if (m_thread.joinable()) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_done = true;
-            }
-            m_cv.notify_all();
-            m_thread.join();
-        }
-        return m_error;
-    }
-
-private:
-    std::thread start()
-    {
-        if (g_startFault)
-            throw std::system_error(g_startFault, std::generic_category());
-        return std::thread([this] { run(); });
-    }
-
-    void run()
-    {
-        std::string chunk;
-        for (;;) {
-            {
-                std::unique_lock lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_full || m_done; });
-                if (!m_full)
-                    return;
-                chunk.swap(m_next);
-                m_full = false;
-            }
-            m_cv.notify_all();
-            if (!writeAll(m_fd, chunk, m_written)) {
-                std::lock_guard lock(m_mutex);
-                m_error = errno ? errno : EIO;
-                m_cv.notify_all();
-                return;
-            }
-        }
-    }
-
-    const int m_fd;
-    std::int64_t m_written = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::string m_next;
-    bool m_full = false;
-    bool m_done = false;
-    int m_error = 0;
-    std::thread m_thread; // last: starts once the rest is ready
-};
-
-// Writes the report straight into fd; 0 on success, else the errno.
-int writeReport(int fd, CatalogTree& tree, std::string_view currentFile, std::string_view dateTime,
-                const ReportOptions& options)
-{
-    // No thread or no memory to spare is a report that cannot be written,
-    // with its temporary file removed like any other.
-    try {
-        ChunkWriter writer(fd);
-        const bool complete = GenerateReport(tree, currentFile, dateTime, options,
-                                             [&](std::string_view chunk) { return writer.put(chunk); });
-        const int error = writer.finish();
-        return error ? error : complete ? 0 : EIO;
-    } catch (const std::system_error& e) {
-        return e.code().value() ? e.code().value() : EIO;
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
-}
-
-// Devices and pipes cannot be replaced by a rename; they are written in place.
-ReportWriteResult writeInPlace(const std::string& target, CatalogTree& tree, std::string_view currentFile,
-                               std::string_view dateTime, const ReportOptions& options)
-{
-    if (g_createFault)
-        return failure(g_createFault);
-    // A pipe that nobody reads would hold the program for good: it is
-    // refused (ENXIO) rather than waited on.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return failure(errno);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    int error = writeReport(fd, tree, currentFile, dateTime, options);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    return error ? failure(error) : ReportWriteResult{};
-}
-
 } // namespace
 
 bool GenerateReport(CatalogTree& tree, std::string_view currentFile, std::string_view dateTime,
@@ -308,85 +138,34 @@ std::string ReportFileName(std::string_view editText)
 }
 
 ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree, std::string_view currentFile,
-                                  std::string_view dateTime, const ReportOptions& options)
+                                  std::string_view dateTime, const ReportOptions& options, const std::string& stateDirectory)
 {
-    if (fileName.empty())
-        return failure(ENOENT);
-    if (fileName.find('\0') != std::string::npos)
-        return failure(EINVAL); // the system would take the name only up to the zero
+    // A report over the catalog's own file would lose the catalog on disk
+    // without a word, whatever name or link leads to it.
+    struct stat target {}, catalog {};
+    if (!currentFile.empty() && fileName.find('\0') == std::string::npos && ::stat(fileName.c_str(), &target) == 0 &&
+        S_ISREG(target.st_mode) && ::stat(std::string(currentFile).c_str(), &catalog) == 0 &&
+        catalog.st_dev == target.st_dev && catalog.st_ino == target.st_ino)
+        return {EBUSY, "it is the file of the open catalog"};
 
-    // A link is followed, as truncating it would, rather than replaced.
-    std::string target = fileName;
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        } else if (errno == ENOENT) {
-            // A link to a file yet to be made: the report makes that file.
-            std::string link(PATH_MAX, '\0');
-            const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-            if (n > 0 && std::size_t(n) < link.size()) {
-                link.resize(std::size_t(n));
-                const std::size_t slash = target.rfind('/');
-                target = link.front() == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+    // Devices and pipes are written as they are (/dev/full, a pipe that has a
+    // reader); the report is written on a thread of its own while the next
+    // chunk is made.
+    return SafeReplace(
+        fileName,
+        [&](ReplaceSink& out) {
+            // No memory to spare is a report that cannot be written, with its
+            // temporary file removed like any other.
+            try {
+                const bool complete = GenerateReport(tree, currentFile, dateTime, options, [&out](std::string_view chunk) {
+                    return out.write(chunk.data(), chunk.size()) == 0;
+                });
+                return complete ? 0 : EIO;
+            } catch (const std::bad_alloc&) {
+                return ENOMEM;
             }
-        }
-    }
-
-    mode_t mode = newFileMode();
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return failure(EISDIR);
-        if (!S_ISREG(st.st_mode))
-            return writeInPlace(target, tree, currentFile, dateTime, options);
-        // A report over the catalog's own file would lose the catalog on disk
-        // without a word, whatever name or link leads to it.
-        struct stat catalog {};
-        if (!currentFile.empty() && ::stat(std::string(currentFile).c_str(), &catalog) == 0 &&
-            catalog.st_dev == st.st_dev && catalog.st_ino == st.st_ino)
-            return {false, "it is the file of the open catalog"};
-        // A file the user may not write is not replaced behind its back.
-        if (::access(target.c_str(), W_OK) != 0)
-            return failure(errno);
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return failure(errno);
-    }
-
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    // Leave room for the dot and the suffix within a file name's 255 bytes.
-    base.resize(std::min<std::size_t>(base.size(), 200));
-    std::string temp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
-
-    if (g_createFault)
-        return failure(g_createFault);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return failure(errno);
-    ::fchmod(fd, mode);
-
-    int error = writeReport(fd, tree, currentFile, dateTime, options);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return failure(error);
-    }
-
-    // Make the rename itself durable; the report is complete either way.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {};
+        },
+        ReplacePolicy{.specialFilesInPlace = true, .writeBehind = true, .backupDirectory = stateDirectory});
 }
 
 std::string CannotWriteReportText(std::string_view fileName, std::string_view reason)
@@ -454,20 +233,4 @@ std::string TimeFormatWithoutZone(std::string_view format)
     while (dropBlankTail(out)) {
     }
     return out;
-}
-
-void InjectReportCreateFault(int errorNumber)
-{
-    g_createFault = errorNumber;
-}
-
-void InjectReportStartFault(int errorNumber)
-{
-    g_startFault = errorNumber;
-}
-
-void InjectReportWriteFault(int errorNumber, std::int64_t afterBytes)
-{
-    g_faultErrno = errorNumber;
-    g_faultAfter = afterBytes;
 }

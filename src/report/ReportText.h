@@ -1,6 +1,8 @@
 #pragma once
 // The plain-text catalog report: its bytes, and writing them to a file so that
 // a report that cannot be written completely leaves nothing behind.
+#include "catalog/SafeReplace.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,21 +32,19 @@ bool GenerateReport(CatalogTree& tree, std::string_view currentFile, std::string
 std::string ReportText(CatalogTree& tree, std::string_view currentFile, std::string_view dateTime,
                        const ReportOptions& options);
 
-struct ReportWriteResult {
-    bool ok = true;
-    std::string reason; // the system's text for the failure; empty on success
-    explicit operator bool() const noexcept { return ok; }
-};
+using ReportWriteResult = ReplaceResult;
 
 // The name the report goes to: the edit's text, or "report.txt" when it is empty.
 std::string ReportFileName(std::string_view editText);
 
-// Writes the report to fileName through a temporary file in the same
-// directory, replacing an existing file only once the whole report is on disk.
-// On failure the previous file (if any) is untouched and no temporary is left.
-// The file named by currentFile, the catalog's own, is never replaced.
+// Writes the report to fileName the safe way (see SafeReplace): on failure
+// the previous file (if any) is untouched and no temporary is left. A device
+// or a pipe is written as it is. The file named by currentFile, the catalog's
+// own, is never replaced. stateDirectory holds the backup of a file that has
+// to be written in place.
 ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree, std::string_view currentFile,
-                                  std::string_view dateTime, const ReportOptions& options);
+                                  std::string_view dateTime, const ReportOptions& options,
+                                  const std::string& stateDirectory = {});
 
 // "Cannot write the report " + name + ": " + reason
 std::string CannotWriteReportText(std::string_view fileName, std::string_view reason);
@@ -56,15 +56,3 @@ bool ReportShowsTime(int hour, int minute, int second, int millisecond);
 // The locale's long time format without its time-zone part ("t" runs), the
 // blanks and brackets around it too; quoted literals are kept.
 std::string TimeFormatWithoutZone(std::string_view format);
-
-// Test seam: creating the report file fails with errorNumber, as where the
-// user may not write (the superuser may write anywhere); 0 turns it off.
-void InjectReportCreateFault(int errorNumber);
-
-// Test seam: the writer's thread fails to start with errorNumber, as when the
-// process may start no more threads; 0 turns it off.
-void InjectReportStartFault(int errorNumber);
-
-// Test seam: from now on a report file fails with errorNumber once afterBytes
-// bytes of it are written, as on a full disk; afterBytes < 0 turns it off.
-void InjectReportWriteFault(int errorNumber, std::int64_t afterBytes);

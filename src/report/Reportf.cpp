@@ -1,5 +1,6 @@
 #include "report/Reportf.h"
 
+#include "app/Application.h"
 #include "app/MsgBox.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
@@ -92,7 +93,7 @@ void TReportForm::ReportBitBtnClick()
     // The name is a path: taken whole, never cut to another file's name.
     const std::string name = ReportFileName(PathBytes(ReportEdit->text()));
     const std::string when = FromQString(ReportDateTime(QDateTime::currentDateTime(), QLocale::system()));
-    const ReportWriteResult result = WriteReportFile(name, MainForm->Tree, CurrentFile, when, options);
+    const ReportWriteResult result = WriteReportFile(name, MainForm->Tree, CurrentFile, when, options, StateDirectory());
     if (!result) {
         // The dialog stays open, so that the user can pick another name or cancel.
         ReportDone = false;

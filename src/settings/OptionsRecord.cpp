@@ -4,10 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <random>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,8 +15,6 @@ constexpr std::size_t ExpProgramAt = 1;
 constexpr std::size_t DblClickAt = 15;
 constexpr std::size_t LastFileAt = 16;
 constexpr std::size_t FieldSize = TOptionsRecord::TextRoom + 1;
-
-int g_failNextWrite = 0;
 
 std::string readField(const unsigned char* record, std::size_t at)
 {
@@ -40,53 +34,6 @@ void writeField(std::string& record, std::size_t at, std::string_view text)
 bool readOnlyMode(const struct stat& st)
 {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-OptionsWriteResult failure(int error)
-{
-    return {error, std::generic_category().message(error)};
-}
-
-std::string directoryOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string temporaryName(const std::string& target)
-{
-    static std::mt19937_64 generator{std::random_device{}()};
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    const auto slash = target.rfind('/');
-    std::string name = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    name += '.';
-    name += slash == std::string::npos ? target : target.substr(slash + 1);
-    name += ".tmp-";
-    for (int i = 0; i < 8; ++i)
-        name += digits[generator() % 36];
-    return name;
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    if (g_failNextWrite) {
-        errno = g_failNextWrite;
-        g_failNextWrite = 0;
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -156,81 +103,10 @@ OptionsFileRead readOptionsFile(const std::string& path)
     return result;
 }
 
-OptionsWriteResult writeOptionsFile(const TOptionsRecord& record, const std::string& path)
+OptionsWriteResult writeOptionsFile(const TOptionsRecord& record, const std::string& path, const std::string& stateDirectory)
 {
-    // A link is followed, so that the file it names is the one replaced.
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists) {
-        if (S_ISDIR(st.st_mode))
-            return failure(EISDIR);
-        // Renaming over a file needs no right to the file itself; refuse what
-        // truncating it would have refused.
-        if (readOnlyMode(st))
-            return failure(EACCES);
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            return failure(errno);
-    }
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = temporaryName(target);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failure(errno);
-    }
-    if (fd < 0)
-        return failure(EEXIST);
-
-    const auto abandon = [&](int error) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        return failure(error);
-    };
-
-    if (exists) {
-        if (::fchmod(fd, st.st_mode & 07777) != 0)
-            return abandon(errno);
-        // Only the superuser can hand the file back to its owner; for anyone
-        // else this fails harmlessly and the file stays theirs.
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-            const int owned = ::fchown(fd, st.st_uid, st.st_gid);
-            (void)owned;
-        }
-    }
-    if (!writeAll(fd, serializeOptionsRecord(record)))
-        return abandon(errno);
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return abandon(errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        return abandon(errno);
-
-    // The rename itself reaches the disk with the directory.
-    const int dirFd = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {};
+    const std::string bytes = serializeOptionsRecord(record);
+    return SafeReplace(
+        path, [&bytes](ReplaceSink& out) { return out.write(bytes.data(), bytes.size()); },
+        ReplacePolicy{.specialFilesInPlace = false, .writeBehind = false, .backupDirectory = stateDirectory});
 }
-
-namespace OptionsFileFaults {
-void failNextWrite(int error)
-{
-    g_failNextWrite = error;
-}
-} // namespace OptionsFileFaults

@@ -5,6 +5,8 @@
 //   offset  1  ExpProgram  14 bytes length byte, then room for 13 bytes
 //   offset 15  DblClick    1 byte   0 opens the file, anything else shows its properties
 //   offset 16  LastFile    14 bytes length byte, then room for 13 bytes
+#include "catalog/SafeReplace.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,20 +52,11 @@ struct OptionsFileRead {
 };
 OptionsFileRead readOptionsFile(const std::string& path = OptionsFileName);
 
-// Replaces the options file with the record: written to a temporary file in the
-// same directory, flushed to disk and renamed over the old one, so that a failed
-// write leaves the previous file as it was and no temporary file behind.
-// An existing file that is read-only (as readOptionsFile takes it) is refused
-// with EACCES rather than replaced.
-struct OptionsWriteResult {
-    int error = 0;      // errno of the step that failed; 0 when written
-    std::string reason; // the system's description of it, e.g. "Permission denied"
-    explicit operator bool() const noexcept { return error == 0; }
-};
-OptionsWriteResult writeOptionsFile(const TOptionsRecord& record, const std::string& path = OptionsFileName);
-
-namespace OptionsFileFaults {
-// The next writeOptionsFile fails with this error when it writes the record's
-// bytes, after its temporary file was made (0 clears it). For tests of a full disk.
-void failNextWrite(int error);
-} // namespace OptionsFileFaults
+// Replaces the options file with the record, the safe way (see SafeReplace):
+// a failed write leaves the previous file as it was and no temporary file
+// behind. An existing file that is read-only (as readOptionsFile takes it) is
+// refused with EACCES, a device or a pipe of that name with EINVAL.
+// stateDirectory holds the backup of a file that has to be written in place.
+using OptionsWriteResult = ReplaceResult;
+OptionsWriteResult writeOptionsFile(const TOptionsRecord& record, const std::string& path = OptionsFileName,
+                                    const std::string& stateDirectory = {});

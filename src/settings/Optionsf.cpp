@@ -175,7 +175,7 @@ void TOptionsForm::FormDestroy()
     r.ExpProgram = FromQString(ExpEdit->text(), TOptionsRecord::TextRoom);
     r.DblClick = OpenRadioButton->isChecked() ? 0 : 1;
     r.LastFile = optionsFieldText(CurrentFile);
-    const OptionsWriteResult written = writeOptionsFile(r, OptionsFileName);
+    const OptionsWriteResult written = writeOptionsFile(r, OptionsFileName, StateDirectory());
     if (!written)
         ShowErrorBox(QString::fromLocal8Bit(written.reason.c_str()));
 }

@@ -64,8 +64,8 @@ const QByteArray Umlauts = "Grüße, 東京 – ✓";
 class TestCatalogFile : public QObject {
     Q_OBJECT
 private slots:
-    void init() { CatalogWriteFault = {}; }
-    void cleanup() { CatalogWriteFault = {}; }
+    void init() { ReplaceFault = {}; }
+    void cleanup() { ReplaceFault = {}; }
     void roundTrip_data();
     void roundTrip();
     void writerZeroesWhatEarlierRecordsLeft();
@@ -116,7 +116,7 @@ void TestCatalogFile::roundTrip()
     for (int i : expand)
         source.SetExpanded(source.Item(i), true);
     const CatalogWriteResult w = WriteCatalog(source, bytesOf(path));
-    QVERIFY2(w.ok, w.reason.c_str());
+    QVERIFY2(w.ok(), w.reason.c_str());
     const QByteArray written = readAll(path);
     QCOMPARE(written.size(), 26 + 771 * qsizetype(recs.size()));
     QCOMPARE(written, catalogFile(recs));
@@ -136,13 +136,13 @@ void TestCatalogFile::writerZeroesWhatEarlierRecordsLeft()
     QTemporaryDir dir;
     CatalogTree secret;
     buildTree(secret, Recs{{1, Long255, 1, Long255, Long255}});
-    QVERIFY(WriteCatalog(secret, bytesOf(dir.filePath(QStringLiteral("a.qly")))).ok);
+    QVERIFY(WriteCatalog(secret, bytesOf(dir.filePath(QStringLiteral("a.qly")))).ok());
     QVERIFY(ReadCatalog(bytesOf(dir.filePath(QStringLiteral("a.qly"))), secret).ok());
 
     const Recs small{{1, "s", 0, "", ""}};
     CatalogTree other;
     buildTree(other, small);
-    QVERIFY(WriteCatalog(other, bytesOf(dir.filePath(QStringLiteral("b.qly")))).ok);
+    QVERIFY(WriteCatalog(other, bytesOf(dir.filePath(QStringLiteral("b.qly")))).ok());
     const QByteArray b = readAll(dir.filePath(QStringLiteral("b.qly")));
     QCOMPARE(b, catalogFile(small));
     QVERIFY(!b.contains("xx"));
@@ -311,13 +311,13 @@ void TestCatalogFile::writeFaults_data()
     QTest::newRow("read-only target") << QStringLiteral("ro.qly") << none << 0 << 0 << EACCES;
     QTest::newRow("directory without write permission") << QStringLiteral("rodir/c.qly") << none << 0 << 0 << EACCES;
     QTest::newRow("no write permission (injected)")
-        << QStringLiteral("c.qly") << int(CatalogWriteStep::CreateTemporary) << 0 << EACCES << EACCES;
-    QTest::newRow("full disk on the first write") << QStringLiteral("c.qly") << int(CatalogWriteStep::Write) << 0 << ENOSPC << ENOSPC;
-    QTest::newRow("full disk on a later block") << QStringLiteral("c.qly") << int(CatalogWriteStep::Write) << 2 << ENOSPC << ENOSPC;
-    QTest::newRow("sync fails") << QStringLiteral("c.qly") << int(CatalogWriteStep::Sync) << 0 << EIO << EIO;
-    QTest::newRow("rename fails") << QStringLiteral("c.qly") << int(CatalogWriteStep::Rename) << 0 << EXDEV << EXDEV;
+        << QStringLiteral("c.qly") << int(ReplaceStep::CreateTemporary) << 0 << EACCES << EACCES;
+    QTest::newRow("full disk on the first write") << QStringLiteral("c.qly") << int(ReplaceStep::Write) << 0 << ENOSPC << ENOSPC;
+    QTest::newRow("full disk on a later block") << QStringLiteral("c.qly") << int(ReplaceStep::Write) << 2 << ENOSPC << ENOSPC;
+    QTest::newRow("sync fails") << QStringLiteral("c.qly") << int(ReplaceStep::Sync) << 0 << EIO << EIO;
+    QTest::newRow("rename fails") << QStringLiteral("c.qly") << int(ReplaceStep::Rename) << 0 << EXDEV << EXDEV;
     // injected -1: an exception, which goes on to the caller's error box.
-    QTest::newRow("out of memory half-way") << QStringLiteral("c.qly") << int(CatalogWriteStep::Write) << 1 << -1 << ENOMEM;
+    QTest::newRow("out of memory half-way") << QStringLiteral("c.qly") << int(ReplaceStep::Write) << 1 << -1 << ENOMEM;
 }
 
 void TestCatalogFile::writeFaults()
@@ -344,8 +344,8 @@ void TestCatalogFile::writeFaults()
     for (int i = 0; i < 5000; ++i)
         tree.AddChild(0, "item " + std::to_string(i), TNodeData{"d", 0, ""});
     if (step >= 0)
-        CatalogWriteFault = [=](CatalogWriteStep s, int n) {
-            const int err = int(s) == step && n == atWrite ? injected : 0;
+        ReplaceFault = [=](const ReplaceFaultPoint& at) {
+            const int err = int(at.step) == step && at.writeNumber == atWrite ? injected : 0;
             if (err < 0)
                 throw std::bad_alloc();
             return err;
@@ -355,9 +355,9 @@ void TestCatalogFile::writeFaults()
     try {
         w = WriteCatalog(tree, name.isEmpty() ? std::string() : bytesOf(dir.filePath(name)));
     } catch (const std::bad_alloc&) {
-        w = {false, std::strerror(ENOMEM)};
+        w = ReplaceResult::failure(ENOMEM);
     }
-    QVERIFY(!w.ok);
+    QVERIFY(!w.ok());
     QCOMPARE(QString::fromStdString(w.reason), QString::fromLatin1(std::strerror(expected)));
     for (const char* f : {"c.qly", "ro.qly", "rodir/c.qly"})
         QCOMPARE(readAll(dir.filePath(QLatin1String(f))), previous);
@@ -379,7 +379,7 @@ void TestCatalogFile::writeKeepsModeAndLinks()
 
     CatalogTree tree;
     buildTree(tree, Recs{{1, "new"}});
-    QVERIFY(WriteCatalog(tree, bytesOf(link)).ok);
+    QVERIFY(WriteCatalog(tree, bytesOf(link)).ok());
     QCOMPARE(QFileInfo(link).symLinkTarget(), real);
     QCOMPARE(readAll(real), catalogFile(Recs{{1, "new"}}));
     struct stat st {};
@@ -390,7 +390,7 @@ void TestCatalogFile::writeKeepsModeAndLinks()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     const QString dangling = dir.filePath(QStringLiteral("ahead.qly"));
     QCOMPARE(::symlink("sub/later.qly", QFile::encodeName(dangling).constData()), 0);
-    QVERIFY(WriteCatalog(tree, bytesOf(dangling)).ok);
+    QVERIFY(WriteCatalog(tree, bytesOf(dangling)).ok());
     QCOMPARE(QFileInfo(dangling).symLinkTarget(), dir.filePath(QStringLiteral("sub/later.qly")));
     QCOMPARE(readAll(dir.filePath(QStringLiteral("sub/later.qly"))), catalogFile(Recs{{1, "new"}}));
 }

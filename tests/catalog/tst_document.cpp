@@ -136,7 +136,7 @@ class TestDocument : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
-    void cleanup() { CatalogWriteFault = {}; }
+    void cleanup() { ReplaceFault = {}; }
     void openDialog();
     void saveDialog();
     void openAccepted();
@@ -753,10 +753,10 @@ void TestDocument::closeBoxFailingStaysOpen()
     app.writeFile(QStringLiteral("cat.qly"), SampleFile);
     openThroughDialog(QStringLiteral("cat.qly"));
     change();
-    CatalogWriteFault = [](CatalogWriteStep, int) -> int { throw std::bad_alloc(); };
+    ReplaceFault = [](const ReplaceFaultPoint&) -> int { throw std::bad_alloc(); };
     MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
     MainForm->close();
-    CatalogWriteFault = {};
+    ReplaceFault = {};
     QCOMPARE(AppFixture::takeMessages().value(0), Shown.arg(QStringLiteral("cat.qly")));
     QVERIFY(MainForm->isVisible());
     QVERIFY(Modified);
@@ -917,19 +917,18 @@ void TestDocument::failedSave_data()
     QTest::addColumn<QString>("lockDir"); // made read-only for the row
 
     const int none = -1;
-    const int create = int(CatalogWriteStep::CreateTemporary);
-    const int write = int(CatalogWriteStep::Write);
+    const int create = int(ReplaceStep::CreateTemporary);
+    const int write = int(ReplaceStep::Write);
     QTest::newRow("Save: read-only target") << false << QString() << none << EACCES << QString();
     QTest::newRow("Save: full disk") << false << QString() << write << ENOSPC << QString();
-    QTest::newRow("Save: directory without write permission") << false << QString() << none << EACCES << QStringLiteral(".");
     QTest::newRow("Save: no right to write (injected)") << false << QString() << create << EACCES << QString();
     QTest::newRow("Save as: no such directory") << true << QStringLiteral("nodir/x.qly") << none << ENOENT << QString();
     QTest::newRow("Save as: a name that is a directory") << true << QStringLiteral("sub.qly") << none << EISDIR << QString();
     QTest::newRow("Save as: empty name") << true << QString() << none << ENOENT << QString();
     QTest::newRow("Save as: read-only target") << true << QStringLiteral("ro.qly") << none << EACCES << QString();
     QTest::newRow("Save as: full disk") << true << QStringLiteral("new.qly") << write << ENOSPC << QString();
-    QTest::newRow("Save as: directory without write permission") << true << QStringLiteral("rodir/x.qly") << none << EACCES
-                                                                 << QStringLiteral("rodir");
+    QTest::newRow("Save as: new file in a directory without write permission")
+        << true << QStringLiteral("rodir/new.qly") << none << EACCES << QStringLiteral("rodir");
     QTest::newRow("Save as: no right to write (injected)") << true << QStringLiteral("rodir/x.qly") << create << EACCES << QString();
 }
 
@@ -966,7 +965,12 @@ void TestDocument::failedSave()
     if (!lockDir.isEmpty())
         QFile::setPermissions(app.path(lockDir), QFile::ReadOwner | QFile::ExeOwner);
     if (step >= 0)
-        CatalogWriteFault = [step](CatalogWriteStep s, int) { return int(s) == step ? step == int(CatalogWriteStep::Write) ? ENOSPC : EACCES : 0; };
+        ReplaceFault = [step](const ReplaceFaultPoint& at) {
+            if (int(at.step) == step)
+                return step == int(ReplaceStep::Write) ? ENOSPC : EACCES;
+            // No right to write beside the file, nor where a write in place would keep its backup.
+            return step == int(ReplaceStep::CreateTemporary) && at.step == ReplaceStep::CreateBackup ? EACCES : 0;
+        };
 
     // Replacing another file is asked first.
     const bool replaces = saveAs && QFileInfo(app.path(name)).isFile();
@@ -980,7 +984,7 @@ void TestDocument::failedSave()
     } else {
         AppFixture::trigger("IDM_Save");
     }
-    CatalogWriteFault = {};
+    ReplaceFault = {};
     if (!lockDir.isEmpty())
         QFile::setPermissions(app.path(lockDir), dirMode);
 
@@ -1005,7 +1009,7 @@ void TestDocument::failedSave()
     // Exit asks again, and stops when its save fails the same way.
     if (!saveAs && lockDir.isEmpty()) {
         if (step >= 0)
-            CatalogWriteFault = [step](CatalogWriteStep s, int) { return int(s) == step ? ENOSPC : 0; };
+            ReplaceFault = [step](const ReplaceFaultPoint& at) { return int(at.step) == step ? ENOSPC : 0; };
         MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
         AppFixture::trigger("IDM_Exit");
         QCOMPARE(AppFixture::takeMessages().value(0), Shown.arg(target));

@@ -160,8 +160,7 @@ private slots:
 
 void TestReportDialogs::cleanup()
 {
-    InjectReportCreateFault(0);
-    InjectReportWriteFault(0, -1);
+    ReplaceFault = {};
     ReportDone = false;
     Modified = false;
 }
@@ -372,8 +371,12 @@ void TestReportDialogs::failedReport()
     const QByteArray previous = "the previous report\r\n";
     app.writeFile("report.txt", previous);
     makeCatalog(exampleCatalog());
-    InjectReportCreateFault(createFault);
-    InjectReportWriteFault(ENOSPC, fullAfter);
+    ReplaceFault = [createFault, fullAfter](const ReplaceFaultPoint& at) {
+        // No right to write beside the file, nor where a write in place would keep its backup.
+        if (at.step == ReplaceStep::CreateTemporary || at.step == ReplaceStep::CreateBackup)
+            return createFault;
+        return at.step == ReplaceStep::Write && fullAfter >= 0 && qint64(at.offset + at.size) > fullAfter ? ENOSPC : 0;
+    };
     const QSet<QString> before = entries(app.dir());
     Modified = true; // changes not yet saved stay marked so
 

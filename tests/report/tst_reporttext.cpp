@@ -50,6 +50,20 @@ ReportOptions opts(bool folders, bool files, bool location, bool comments)
     return o;
 }
 
+// The writer's one fault seam, for the step a row plays.
+void failAt(ReplaceStep step, int error)
+{
+    ReplaceFault = [step, error](const ReplaceFaultPoint& at) { return at.step == step ? error : 0; };
+}
+
+// A disk that is full once so many bytes of the report are written.
+void fullAfter(std::uint64_t bytes)
+{
+    ReplaceFault = [bytes](const ReplaceFaultPoint& at) {
+        return at.step == ReplaceStep::Write && at.offset + at.size > bytes ? ENOSPC : 0;
+    };
+}
+
 QByteArray readAll(const QString& name)
 {
     QFile f(name);
@@ -114,9 +128,7 @@ private slots:
 
 void TestReportText::cleanup()
 {
-    InjectReportWriteFault(0, -1);
-    InjectReportCreateFault(0);
-    InjectReportStartFault(0);
+    ReplaceFault = {};
 }
 
 void TestReportText::exampleReport()
@@ -360,7 +372,7 @@ void TestReportText::writesAndReplacesFile()
     const std::string name = ReportFileName("");
     QCOMPARE(name, std::string("report.txt"));
     const ReportWriteResult result = WriteReportFile(name, tree, "mycat.qly", When, ReportOptions{});
-    QVERIFY2(result.ok, result.reason.c_str());
+    QVERIFY2(result.ok(), result.reason.c_str());
     QVERIFY(result.reason.empty());
 
     QCOMPARE(readAll("report.txt"), bytes(ReportText(tree, "mycat.qly", When, ReportOptions{})));
@@ -380,7 +392,7 @@ void TestReportText::writesThroughLink()
 
     CatalogTree tree;
     buildCatalog(tree, exampleCatalog());
-    QVERIFY(WriteReportFile(link.toStdString(), tree, "mycat.qly", When, ReportOptions{}).ok);
+    QVERIFY(WriteReportFile(link.toStdString(), tree, "mycat.qly", When, ReportOptions{}).ok());
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readAll(real), bytes(ReportText(tree, "mycat.qly", When, ReportOptions{})));
 
@@ -388,7 +400,7 @@ void TestReportText::writesThroughLink()
     QVERIFY(QDir(dir.path()).mkdir("sub"));
     const QString dangling = dir.filePath("sub/dangling.txt");
     QVERIFY(::symlink("made.txt", dangling.toLocal8Bit().constData()) == 0);
-    QVERIFY(WriteReportFile(dangling.toStdString(), tree, "mycat.qly", When, ReportOptions{}).ok);
+    QVERIFY(WriteReportFile(dangling.toStdString(), tree, "mycat.qly", When, ReportOptions{}).ok());
     QVERIFY(QFileInfo(dangling).isSymLink());
     QCOMPARE(readAll(dir.filePath("sub/made.txt")), bytes(ReportText(tree, "mycat.qly", When, ReportOptions{})));
 }
@@ -400,7 +412,7 @@ void TestReportText::largeReport()
     CatalogTree tree;
     buildCatalog(tree, bigCatalog());
     const QString name = dir.filePath("big.txt");
-    QVERIFY(WriteReportFile(name.toStdString(), tree, "big.qly", When, ReportOptions{}).ok);
+    QVERIFY(WriteReportFile(name.toStdString(), tree, "big.qly", When, ReportOptions{}).ok());
     const QByteArray expected = bytes(ReportText(tree, "big.qly", When, ReportOptions{}));
     QVERIFY(expected.size() > 3 * (1 << 20));
     QCOMPARE(readAll(name), expected);
@@ -463,7 +475,7 @@ void TestReportText::writeFaults()
     case Setup::Refused:
     case Setup::ReadOnlyFs:
         QVERIFY(writeFile(dir.filePath(name), previous));
-        InjectReportCreateFault(error);
+        failAt(ReplaceStep::CreateTemporary, error);
         break;
     case Setup::Directory:
         QVERIFY(QDir(dir.path()).mkdir(name));
@@ -473,15 +485,15 @@ void TestReportText::writeFaults()
         break;
     case Setup::Full:
         QVERIFY(writeFile(dir.filePath(name), previous));
-        InjectReportWriteFault(ENOSPC, 0);
+        fullAfter(0);
         break;
     case Setup::FullPartWay:
         QVERIFY(writeFile(dir.filePath(name), previous));
-        InjectReportWriteFault(ENOSPC, 3 * (1 << 19));
+        fullAfter(3 * (1 << 19));
         break;
     case Setup::NoThread:
         QVERIFY(writeFile(dir.filePath(name), previous));
-        InjectReportStartFault(error);
+        failAt(ReplaceStep::StartWriter, error);
         break;
     case Setup::ZeroInName:
         QVERIFY(writeFile(dir.filePath("report.txt"), previous));
@@ -505,7 +517,7 @@ void TestReportText::writeFaults()
         QVERIFY(path.find('\0') != std::string::npos);
 
     const ReportWriteResult result = WriteReportFile(path, tree, "mycat.qly", When, ReportOptions{});
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(result.reason, std::string(std::strerror(error)));
     QCOMPARE(CannotWriteReportText(name.toStdString(), result.reason),
              "Cannot write the report " + name.toStdString() + ": " + std::strerror(error));
@@ -553,7 +565,7 @@ void TestReportText::openCatalogNotReplaced()
     CatalogTree tree;
     buildCatalog(tree, exampleCatalog());
     const ReportWriteResult result = WriteReportFile(name.toStdString(), tree, currentFile, When, ReportOptions{});
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(result.reason, std::string("it is the file of the open catalog"));
     QCOMPARE(readAll("mycat.qly"), catalog);
     QCOMPARE(entries("."), entriesBefore);

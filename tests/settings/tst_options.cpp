@@ -458,7 +458,7 @@ void TestOptions::failedWriteKeepsPreviousFile()
         if (fault == "read-only")
             QCOMPARE(::chmod(QFile::encodeName(app.path("options.dat")).constData(), 0444), 0);
         else
-            OptionsFileFaults::failNextWrite(ENOSPC);
+            ReplaceFault = [](const ReplaceFaultPoint& at) { return at.step == ReplaceStep::Write ? ENOSPC : 0; };
     }
     MsgBoxScript::clearShown();
     setSettings({true, QStringLiteral("mc"), true});
@@ -470,7 +470,7 @@ void TestOptions::failedWriteKeepsPreviousFile()
         QVERIFY(QFileInfo(app.path("options.dat")).isDir());
     else
         QCOMPARE(app.readFile("options.dat"), previous);
-    OptionsFileFaults::failNextWrite(0);
+    ReplaceFault = {};
     ::chmod(QFile::encodeName(app.path("options.dat")).constData(), 0755);
 }
 

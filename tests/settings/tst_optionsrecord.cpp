@@ -390,8 +390,9 @@ void TestOptionsRecord::writeFaults()
                 QSKIP("cannot act as an ordinary user here");
             QCOMPARE(::chmod(m_dir.c_str(), 0700), 0);
         } else {
-            OptionsFileFaults::failNextWrite(ENOSPC);
+            ReplaceFault = [](const ReplaceFaultPoint& at) { return at.step == ReplaceStep::Write ? ENOSPC : 0; };
             got = writeOptionsFile(r, path);
+            ReplaceFault = {};
         }
     }
 
@@ -407,7 +408,7 @@ void TestOptionsRecord::writeFaults()
         QCOMPARE(readAll(m_file), previous);
         QCOMPARE(entries(m_dir), QStringList{"options.dat"});
     }
-    // The next write goes through again: a fault does not linger.
+    // The next write goes through again.
     if (fault == "disk full")
         QVERIFY(bool(writeOptionsFile(r, path)));
 }

@@ -163,6 +163,7 @@ private slots:
     void questionCancelled();
     void failedSave_data();
     void failedSave();
+    void saveWhereNoFileCanBeMadeBeside();
     void speedButtons();
 };
 
@@ -1016,6 +1017,25 @@ void TestDocument::failedSave()
         QVERIFY(MainForm->isVisible());
         QVERIFY(Modified);
     }
+}
+
+// A catalog the user may write, in a directory he may not (played through the
+// writer's seam, since the tests run as root): saved in place.
+void TestDocument::saveWhereNoFileCanBeMadeBeside()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("prev.qly"), SampleFile);
+    const auto inode = app.inode(QStringLiteral("prev.qly"));
+    openThroughDialog(QStringLiteral("prev.qly"));
+    change();
+    ReplaceFault = [](const ReplaceFaultPoint& at) { return at.step == ReplaceStep::CreateTemporary ? EACCES : 0; };
+    AppFixture::trigger("IDM_Save");
+    ReplaceFault = {};
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QVERIFY(!Modified);
+    QCOMPARE(app.readFile(QStringLiteral("prev.qly")).size(), 26 + 771 * qsizetype(tree().size()));
+    QCOMPARE(app.inode(QStringLiteral("prev.qly")), inode);
+    QCOMPARE(entries(app.dir()), (QStringList{QStringLiteral("options.dat"), QStringLiteral("prev.qly")}));
 }
 
 void TestDocument::speedButtons()

@@ -141,6 +141,7 @@ private slots:
     void noTimeZoneInAnyLocale();
 
     void reportAndItsMessage();
+    void reportWhereNoFileCanBeMadeBeside();
     void speedBarButton();
     void leavingWithoutReport_data();
     void leavingWithoutReport();
@@ -222,6 +223,26 @@ void TestReportDialogs::reportAndItsMessage()
     // The walk leaves CurData at the last item.
     QCOMPARE(CurData, MainForm->Tree.Item(MainForm->Tree.ItemCount()).Data());
 
+}
+
+// A report.txt the user may write, in a directory he may not (played through
+// the writer's seam, since the tests run as root): written in place.
+void TestReportDialogs::reportWhereNoFileCanBeMadeBeside()
+{
+    AppFixture app;
+    app.writeFile("report.txt", QByteArray(100000, 'o'));
+    const auto inode = app.inode("report.txt");
+    makeCatalog(exampleCatalog(), "mycat.qly");
+    ReplaceFault = [](const ReplaceFaultPoint& at) { return at.step == ReplaceStep::CreateTemporary ? EACCES : 0; };
+    ModalScript script({clicking("ReportBitBtn"), clicking("OkBitBtn")});
+    AppFixture::trigger("IDM_Report");
+    ReplaceFault = {};
+    QCOMPARE(script.seen, (QStringList{"ReportForm", "RDoneForm"}));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QVERIFY(ReportDone);
+    const QByteArray file = app.readFile("report.txt");
+    QCOMPARE(file, expectedReport(file, ReportOptions{}));
+    QCOMPARE(app.inode("report.txt"), inode);
 }
 
 void TestReportDialogs::speedBarButton()

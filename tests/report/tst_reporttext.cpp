@@ -466,9 +466,7 @@ void TestReportText::writeFaults()
         QVERIFY(QDir(dir.path()).mkdir("ro"));
         QVERIFY(::chmod(dir.filePath("ro").toLocal8Bit().constData(), 0555) == 0);
         break;
-    case Setup::ReadOnlyFile:
-        if (::geteuid() == 0)
-            QSKIP("the superuser writes read-only files");
+    case Setup::ReadOnlyFile: // refused for the superuser too
         QVERIFY(writeFile(dir.filePath(name), previous));
         QVERIFY(::chmod(dir.filePath(name).toLocal8Bit().constData(), 0444) == 0);
         break;

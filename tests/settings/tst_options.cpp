@@ -23,6 +23,8 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +155,8 @@ private slots:
     void readOnlyFile();
     void failedWriteKeepsPreviousFile_data();
     void failedWriteKeepsPreviousFile();
+    void writtenWhereNoFileCanBeMadeBeside();
+    void killedWriteRestoredBeforeReading();
 };
 
 void TestOptions::firstRunWithoutFile()
@@ -472,6 +476,66 @@ void TestOptions::failedWriteKeepsPreviousFile()
         QCOMPARE(app.readFile("options.dat"), previous);
     ReplaceFault = {};
     ::chmod(QFile::encodeName(app.path("options.dat")).constData(), 0755);
+}
+
+// An options.dat the user may write, in a directory he may not (played through
+// the writer's seam, since the tests run as root): the run's settings are
+// written in place, not lost.
+void TestOptions::writtenWhereNoFileCanBeMadeBeside()
+{
+    AppFixture app(true);
+    const auto inode = app.inode("options.dat");
+    setSettings({false, QStringLiteral("mc"), true});
+    ReplaceFault = [](const ReplaceFaultPoint& at) { return at.step == ReplaceStep::CreateTemporary ? EACCES : 0; };
+    DestroyWindows();
+    ReplaceFault = {};
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(app.readFile("options.dat"), laidOut(0, "mc", 0, "Untitled.qly"));
+    QCOMPARE(app.inode("options.dat"), inode);
+    QCOMPARE(entries(app.dir()), QStringList{"options.dat"});
+}
+
+// A run killed while it wrote options.dat in place left the old bytes in the
+// state directory: the next start puts them back and says so, once, before
+// it reads the file.
+void TestOptions::killedWriteRestoredBeforeReading()
+{
+    QTemporaryDir home; // a state directory of the test's own
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const QByteArray previous = laidOut(0, "thunar", 0, "");
+    {
+        AppFixture app(false, [&](const QString& dir) {
+            withOptions(previous)(dir);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ReplaceFault = [](const ReplaceFaultPoint& at) {
+                    if (at.step == ReplaceStep::Sync)
+                        ::_exit(9);
+                    return at.step == ReplaceStep::CreateTemporary ? EACCES : 0;
+                };
+                writeOptionsFile(TOptionsRecord{1, "mc", 1, "x.qly"}, OptionsFileName, StateDirectory());
+                ::_exit(0);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(pid, &status, 0), pid);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+            QFile f(dir + QStringLiteral("/options.dat"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), laidOut(1, "mc", 1, "x.qly"));
+        });
+        const auto& shown = MsgBoxScript::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("The program stopped while writing %1. Its previous contents have been restored.")
+                                    .arg(QFileInfo(app.path("options.dat")).canonicalFilePath()));
+        QCOMPARE(shown[0].caption, QStringLiteral("Warning"));
+        QCOMPARE(shown[0].icon, MsgIcon::Warning);
+        QCOMPARE(liveSettings(), (Settings{false, QStringLiteral("thunar"), true}));
+        MsgBoxScript::clearShown();
+    }
+    AppFixture again;
+    QVERIFY(AppFixture::takeMessages().isEmpty());
 }
 
 QLY_GUI_TEST_MAIN(TestOptions)

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)> prepare)
 {
     m_oldCwd = QDir::currentPath();
@@ -104,4 +106,10 @@ QByteArray AppFixture::readFile(const QString& name) const
 {
     QFile f(m_dir.filePath(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+unsigned long long AppFixture::inode(const QString& name) const
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(m_dir.filePath(name)).constData(), &st) == 0 ? st.st_ino : 0;
 }

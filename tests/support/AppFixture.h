@@ -41,6 +41,8 @@ public:
     // Writes bytes to a file of the working directory.
     void writeFile(const QString& name, const QByteArray& bytes) const;
     QByteArray readFile(const QString& name) const;
+    // The inode of a file of the working directory, to tell a file written in place from a new one.
+    unsigned long long inode(const QString& name) const;
 
 private:
     QTemporaryDir m_dir;

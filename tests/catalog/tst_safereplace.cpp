@@ -1,0 +1,541 @@
+// How the three writers (catalog, options, report) replace their files: in
+// place behind a backup where no new file can be made or the file has other
+// names, the backup put back on a failure or at the next start, special
+// names, what a replaced file keeps, and temporary files a killed write left.
+#include "catalog/CatalogFile.h"
+#include "catalog/SafeReplace.h"
+#include "report/ReportText.h"
+#include "settings/OptionsRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Writer { Catalog, Options, Report };
+
+const char* const When = "12/21/05 3:04:05 PM";
+
+// Enough items for several blocks of the catalog writer.
+CatalogTree& sampleTree()
+{
+    static const std::unique_ptr<CatalogTree> tree = [] {
+        auto t = std::make_unique<CatalogTree>();
+        for (int i = 0; i < 5000; ++i)
+            t->AddChild(0, "item " + std::to_string(i), TNodeData{"a description", 1, "/home/u/file" + std::to_string(i)});
+        return t;
+    }();
+    return *tree;
+}
+
+const TOptionsRecord Options{1, "thunar", 0, "new.qly"};
+
+QByteArray expected(Writer w)
+{
+    switch (w) {
+    case Writer::Catalog:
+        return QByteArray::fromStdString(EncodeCatalog(sampleTree()));
+    case Writer::Options:
+        return QByteArray::fromStdString(serializeOptionsRecord(Options));
+    case Writer::Report:
+        return QByteArray::fromStdString(ReportText(sampleTree(), "cat.qly", When, ReportOptions{}));
+    }
+    return {};
+}
+
+ReplaceResult write(Writer w, const QString& path, const QString& state = QString())
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string stateDir = QFile::encodeName(state).toStdString();
+    switch (w) {
+    case Writer::Catalog:
+        return WriteCatalog(sampleTree(), name, stateDir);
+    case Writer::Options:
+        return writeOptionsFile(Options, name, stateDir);
+    case Writer::Report:
+        return WriteReportFile(name, sampleTree(), "cat.qly", When, ReportOptions{}, stateDir);
+    }
+    return {};
+}
+
+const char* targetName(Writer w)
+{
+    return w == Writer::Catalog ? "cat.qly" : w == Writer::Options ? "options.dat" : "report.txt";
+}
+
+void addWriterRows(const char* what)
+{
+    for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report})
+        QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(targetName(w)), QLatin1String(what)))) << w;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Longer than any new content, so that a file not cut back to size shows.
+const QByteArray OldBytes = QByteArray(200000, 'o') + "old end";
+
+void failAt(ReplaceStep step, int error, int writeNumber = 0)
+{
+    ReplaceFault = [=](const ReplaceFaultPoint& at) {
+        if (at.step != step || (step == ReplaceStep::Write && at.writeNumber != writeNumber))
+            return 0;
+        if (error < 0)
+            throw std::bad_alloc();
+        return error;
+    };
+}
+
+// Runs f in a child process that ends at the given step as if killed there,
+// with no file to be made beside the target when refuseBeside; false if it
+// did not end there.
+bool killedAt(ReplaceStep step, int writeNumber, bool refuseBeside, const std::function<void()>& f)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ReplaceFault = [=](const ReplaceFaultPoint& at) {
+            if (at.step == step && (step != ReplaceStep::Write || at.writeNumber == writeNumber))
+                ::_exit(9);
+            return refuseBeside && at.step == ReplaceStep::CreateTemporary ? EACCES : 0;
+        };
+        f();
+        ::_exit(0);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 9;
+}
+
+// What f returns, run in a child process as the given user; -1 when that
+// cannot be done here.
+int asUser(uid_t user, const std::function<int()>& f)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+            ::_exit(255);
+        ::_exit(std::min(f(), 254));
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(ReplaceStep)
+
+class TestSafeReplace : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { ReplaceFault = {}; }
+
+    void writtenInPlace_data();
+    void writtenInPlace();
+    void failedInPlaceWritePutsBack_data();
+    void failedInPlaceWritePutsBack();
+    void killedWriteRestoredAtNextStart_data();
+    void killedWriteRestoredAtNextStart();
+    void runningWriteLeftAlone();
+    void replacedSinceKeptAside();
+    void specialNames_data();
+    void specialNames();
+    void keepsOwnerModeAndAttributes_data();
+    void keepsOwnerModeAndAttributes();
+    void staleTemporaries_data();
+    void staleTemporaries();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString m_dir;   // where the targets are
+    QString m_state; // the state directory
+};
+
+void TestSafeReplace::init()
+{
+    ReplaceFault = {};
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    m_dir = m_tmp->filePath(QStringLiteral("work"));
+    m_state = m_tmp->filePath(QStringLiteral("state"));
+    QVERIFY(QDir().mkdir(m_dir));
+}
+
+void TestSafeReplace::writtenInPlace_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"directory without write permission (injected)", "directory without write permission",
+                            "a second hard link"}) {
+        for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report})
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(targetName(w)), QLatin1String(how))))
+                << w << QString::fromLatin1(how);
+    }
+}
+
+// The file itself is written: same inode, every name sees the new bytes,
+// nothing left behind, the backup gone.
+void TestSafeReplace::writtenInPlace()
+{
+    QFETCH(Writer, writer);
+    QFETCH(QString, how);
+    // Root writes into any directory: the real row then runs as nobody.
+    const bool real = how == QLatin1String("directory without write permission");
+    const bool asNobody = real && ::geteuid() == 0;
+    if (asNobody) {
+        QCOMPARE(::chmod(QFile::encodeName(m_tmp->path()).constData(), 0711), 0);
+        QVERIFY(QDir().mkdir(m_state));
+        QCOMPARE(::chmod(QFile::encodeName(m_state).constData(), 0777), 0);
+    }
+    const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
+    const QString other = m_tmp->filePath(QStringLiteral("other name"));
+    writeAll(target, OldBytes);
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0646), 0);
+    const bool linked = how.contains(QLatin1String("hard link"));
+    if (linked)
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
+    if (real)
+        QCOMPARE(::chmod(QFile::encodeName(m_dir).constData(), 0555), 0);
+    if (how.contains(QLatin1String("injected")))
+        failAt(ReplaceStep::CreateTemporary, EACCES);
+    const struct stat before = statOf(target);
+
+    ReplaceResult r;
+    if (asNobody) {
+        const int error = asUser(65534, [&] { return write(writer, target, m_state).error; });
+        if (error < 0)
+            QSKIP("cannot act as an ordinary user here");
+        r = error ? ReplaceResult::failure(error) : ReplaceResult{};
+    } else {
+        r = write(writer, target, m_state);
+    }
+    ::chmod(QFile::encodeName(m_dir).constData(), 0755);
+    QVERIFY2(r.ok(), r.reason.c_str());
+    QCOMPARE(readAll(target), expected(writer));
+    const struct stat after = statOf(target);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & 07777, mode_t(0646));
+    if (linked)
+        QCOMPARE(readAll(other), expected(writer));
+    QCOMPARE(entries(m_dir), QStringList{QLatin1String(targetName(writer))});
+    QCOMPARE(entries(m_state), QStringList{});
+}
+
+void TestSafeReplace::failedInPlaceWritePutsBack_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<ReplaceStep>("step");
+    QTest::addColumn<int>("atWrite");
+    QTest::addColumn<int>("error"); // -1: out of memory, thrown
+
+    for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report}) {
+        const QString name = QLatin1String(targetName(w));
+        QTest::newRow(qPrintable(name + QStringLiteral(": full disk at once"))) << w << ReplaceStep::Write << 0 << ENOSPC;
+        QTest::newRow(qPrintable(name + QStringLiteral(": sync fails"))) << w << ReplaceStep::Sync << 0 << EIO;
+    }
+    QTest::newRow("cat.qly: full disk on a later block") << Writer::Catalog << ReplaceStep::Write << 2 << ENOSPC;
+    QTest::newRow("cat.qly: out of memory half-way") << Writer::Catalog << ReplaceStep::Write << 1 << -1;
+    QTest::newRow("no room for the backup") << Writer::Catalog << ReplaceStep::CreateBackup << 0 << ENOSPC;
+}
+
+void TestSafeReplace::failedInPlaceWritePutsBack()
+{
+    QFETCH(Writer, writer);
+    QFETCH(ReplaceStep, step);
+    QFETCH(int, atWrite);
+    QFETCH(int, error);
+    const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
+    const QString other = m_tmp->filePath(QStringLiteral("other name"));
+    writeAll(target, OldBytes);
+    QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
+    const struct stat before = statOf(target);
+    failAt(step, error, atWrite);
+
+    ReplaceResult r;
+    try {
+        r = write(writer, target, m_state);
+    } catch (const std::bad_alloc&) {
+        r = ReplaceResult::failure(ENOMEM);
+    }
+    QCOMPARE(r.error, error < 0 ? ENOMEM : error);
+    QCOMPARE(QString::fromStdString(r.reason), QString::fromLatin1(std::strerror(r.error)));
+    QCOMPARE(readAll(target), OldBytes);
+    QCOMPARE(statOf(target).st_ino, before.st_ino);
+    QCOMPARE(entries(m_dir), QStringList{QLatin1String(targetName(writer))});
+    QCOMPARE(entries(m_state), QStringList{});
+}
+
+void TestSafeReplace::killedWriteRestoredAtNextStart_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<ReplaceStep>("step");
+    QTest::addColumn<int>("atWrite");
+    for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report})
+        QTest::newRow(qPrintable(QLatin1String(targetName(w)) + QStringLiteral(": killed before the sync")))
+            << w << ReplaceStep::Sync << 0;
+    QTest::newRow("cat.qly: killed half-way") << Writer::Catalog << ReplaceStep::Write << 2;
+    // A write that fails and whose backup cannot be put back either leaves it too.
+    QTest::newRow("cat.qly: failed, the backup not put back") << Writer::Catalog << ReplaceStep::Restore << 0;
+}
+
+void TestSafeReplace::killedWriteRestoredAtNextStart()
+{
+    QFETCH(Writer, writer);
+    QFETCH(ReplaceStep, step);
+    QFETCH(int, atWrite);
+    const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
+    writeAll(target, OldBytes);
+    // Relative to the working directory, as the program names its files.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    if (step == ReplaceStep::Restore) {
+        ReplaceFault = [](const ReplaceFaultPoint& at) {
+            return at.step == ReplaceStep::CreateTemporary ? EACCES : at.step == ReplaceStep::Sync ? EIO
+                 : at.step == ReplaceStep::Restore       ? ENOSPC : 0;
+        };
+        QCOMPARE(write(writer, QLatin1String(targetName(writer)), m_state).error, EIO);
+        ReplaceFault = {};
+    } else {
+        // A write in place (no file can be made beside it), killed at the step.
+        QVERIFY(killedAt(step, atWrite, true, [&] { write(writer, QLatin1String(targetName(writer)), m_state); }));
+    }
+    QVERIFY(readAll(target) != OldBytes);
+    QCOMPARE(entries(m_state).size(), 1);
+
+    const std::vector<InterruptedReplace> restored = RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString());
+    QCOMPARE(restored.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(restored[0].path), QFileInfo(target).absoluteFilePath());
+    QCOMPARE(restored[0].error, 0);
+    QCOMPARE(readAll(target), OldBytes);
+    QCOMPARE(entries(m_state), QStringList{});
+    QCOMPARE(entries(m_dir), QStringList{QLatin1String(targetName(writer))});
+    // Said once: nothing is left to restore at the start after.
+    QVERIFY(RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString()).empty());
+}
+
+// Another process still writing in place holds its backup: a start meanwhile
+// leaves both alone.
+void TestSafeReplace::runningWriteLeftAlone()
+{
+    const QString target = QDir(m_dir).filePath(QStringLiteral("cat.qly"));
+    writeAll(target, OldBytes);
+    QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(m_tmp->filePath("hard")).constData()), 0);
+    int toParent[2], toChild[2];
+    QVERIFY(::pipe(toParent) == 0 && ::pipe(toChild) == 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ReplaceFault = [&](const ReplaceFaultPoint& at) {
+            if (at.step == ReplaceStep::Sync) {
+                char c = 1;
+                if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1)
+                    ::_exit(2);
+            }
+            return 0;
+        };
+        ::_exit(write(Writer::Catalog, target, m_state).ok() ? 0 : 1);
+    }
+    char c = 0;
+    QCOMPARE(::read(toParent[0], &c, 1), ssize_t(1));
+    QCOMPARE(entries(m_state).size(), 1);
+    const bool nothing = RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString()).empty();
+    const QStringList stateWhileWriting = entries(m_state);
+    QCOMPARE(::write(toChild[1], &c, 1), ssize_t(1));
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
+    QVERIFY(nothing);
+    QCOMPARE(stateWhileWriting.size(), 1);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(readAll(target), expected(Writer::Catalog));
+    QCOMPARE(entries(m_state), QStringList{});
+}
+
+// A file replaced by another after the kill is not overwritten with old
+// bytes; the backup is kept aside and reported once.
+void TestSafeReplace::replacedSinceKeptAside()
+{
+    const QString target = QDir(m_dir).filePath(QStringLiteral("report.txt"));
+    writeAll(target, OldBytes);
+    QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(m_tmp->filePath("hard")).constData()), 0);
+    QVERIFY(killedAt(ReplaceStep::Sync, 0, false, [&] { write(Writer::Report, target, m_state); }));
+    QVERIFY(QFile::remove(target));
+    writeAll(target, "the user's own new file");
+
+    const std::vector<InterruptedReplace> found = RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString());
+    QCOMPARE(found.size(), std::size_t(1));
+    QVERIFY(found[0].error != 0);
+    QCOMPARE(readAll(target), QByteArray("the user's own new file"));
+    QCOMPARE(readAll(QFile::decodeName(QByteArray::fromStdString(found[0].keptIn))).right(OldBytes.size()), OldBytes);
+    QVERIFY(RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString()).empty());
+}
+
+void TestSafeReplace::specialNames_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report}) {
+        const QString name = QLatin1String(targetName(w));
+        QTest::newRow(qPrintable(name + QStringLiteral(": a dangling link"))) << w << QStringLiteral("dangling") << 0;
+        // The report writes into a pipe that has a reader; nobody reads this one.
+        QTest::newRow(qPrintable(name + QStringLiteral(": a FIFO"))) << w << QStringLiteral("fifo")
+                                                                    << (w == Writer::Report ? ENXIO : EINVAL);
+        QTest::newRow(qPrintable(name + QStringLiteral(": a link to a FIFO")))
+            << w << QStringLiteral("link to fifo") << (w == Writer::Report ? ENXIO : EINVAL);
+        QTest::newRow(qPrintable(name + QStringLiteral(": a link to a device")))
+            << w << QStringLiteral("link to device") << (w == Writer::Report ? 0 : EINVAL);
+    }
+}
+
+void TestSafeReplace::specialNames()
+{
+    QFETCH(Writer, writer);
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
+    const QByteArray t = QFile::encodeName(target);
+    const QString fifo = QDir(m_dir).filePath(QStringLiteral("pipe"));
+    if (kind == QLatin1String("dangling")) {
+        QVERIFY(QDir(m_dir).mkdir(QStringLiteral("sub")));
+        QCOMPARE(::symlink("sub/named.file", t.constData()), 0);
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(t.constData(), 0644), 0);
+    } else if (kind == QLatin1String("link to fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        QCOMPARE(::symlink("pipe", t.constData()), 0);
+    } else {
+        QCOMPARE(::symlink("/dev/null", t.constData()), 0);
+    }
+    const QStringList before = entries(m_dir);
+
+    const ReplaceResult r = write(writer, target, m_state);
+    QCOMPARE(r.error, error);
+    if (kind == QLatin1String("dangling")) {
+        QVERIFY(S_ISLNK(statOf(target).st_mode));
+        QCOMPARE(readAll(QDir(m_dir).filePath(QStringLiteral("sub/named.file"))), expected(writer));
+        QCOMPARE(entries(m_dir), before);
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(S_ISFIFO(statOf(target).st_mode));
+    } else if (kind == QLatin1String("link to fifo")) {
+        QVERIFY(S_ISLNK(statOf(target).st_mode));
+        QVERIFY(S_ISFIFO(statOf(fifo).st_mode));
+    } else {
+        QVERIFY(S_ISLNK(statOf(target).st_mode));
+        QVERIFY(S_ISCHR(statOf(QStringLiteral("/dev/null")).st_mode));
+    }
+    QCOMPARE(entries(m_dir), before);
+}
+
+void TestSafeReplace::keepsOwnerModeAndAttributes_data()
+{
+    QTest::addColumn<Writer>("writer");
+    addWriterRows("replaced");
+}
+
+void TestSafeReplace::keepsOwnerModeAndAttributes()
+{
+    QFETCH(Writer, writer);
+    const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
+    const QByteArray t = QFile::encodeName(target);
+    writeAll(target, OldBytes);
+    if (::setxattr(t.constData(), "user.quillery.note", "kept", 4, 0) != 0)
+        QSKIP("the file system takes no user attributes here");
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(t.constData(), 4321, 4322), 0);
+    QCOMPARE(::chmod(t.constData(), 0604), 0);
+    const struct stat before = statOf(target);
+
+    const ReplaceResult r = write(writer, target, m_state);
+    QVERIFY2(r.ok(), r.reason.c_str());
+    QCOMPARE(readAll(target), expected(writer));
+    const struct stat after = statOf(target);
+    QVERIFY(after.st_ino != before.st_ino); // a new file, not written in place
+    QCOMPARE(after.st_mode & 07777, mode_t(0604));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    char value[16] = {};
+    QCOMPARE(::getxattr(t.constData(), "user.quillery.note", value, sizeof value), ssize_t(4));
+    QCOMPARE(QByteArray(value), QByteArray("kept"));
+    QCOMPARE(entries(m_dir), QStringList{QLatin1String(targetName(writer))});
+}
+
+void TestSafeReplace::staleTemporaries_data()
+{
+    QTest::addColumn<Writer>("writer");
+    addWriterRows("a write");
+}
+
+// Temporary files of the program's naming that no writer holds are what a
+// killed write left: the next write beside them removes them.
+void TestSafeReplace::staleTemporaries()
+{
+    QFETCH(Writer, writer);
+    const QDir dir(m_dir);
+    const QStringList stale{QStringLiteral(".quillery-0a1b2c3d4e.tmp"), QStringLiteral(".quillery-zzzzzzzzzz.tmp")};
+    // How the options writer named its temporary files before.
+    const QString legacy = QStringLiteral(".options.dat.tmp-ab12cd34");
+    const QString held = QStringLiteral(".quillery-heldheld00.tmp");
+    const QStringList others{QStringLiteral(".quillery-notes.tmp"), QStringLiteral(".quillery-ABCDEFGHIJ.tmp"),
+                             QStringLiteral(".quillery-0a1b2c3d4e.tmp.keep"), QStringLiteral(".report.txt.tmp-AB12CD34")};
+    for (const QString& name : stale + others + QStringList{legacy, held})
+        writeAll(dir.filePath(name), "left over");
+    const int holder = ::open(QFile::encodeName(dir.filePath(held)).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    const auto release = qScopeGuard([holder] { ::close(holder); });
+    QCOMPARE(::flock(holder, LOCK_EX), 0);
+
+    const ReplaceResult r = write(writer, dir.filePath(QLatin1String(targetName(writer))), m_state);
+    QVERIFY2(r.ok(), r.reason.c_str());
+    QStringList left = others + QStringList{held, QLatin1String(targetName(writer))};
+    if (writer != Writer::Options)
+        left << legacy;
+    left.sort();
+    QCOMPARE(entries(m_dir), left);
+}
+
+QTEST_APPLESS_MAIN(TestSafeReplace)
+#include "tst_safereplace.moc"

@@ -1,4 +1,5 @@
-// Opening and saving catalogs of 100,000 and 1,000,000 items, each beside
+// Opening and saving catalogs of 100,000 and 1,000,000 items (saved the
+// usual way and in place behind a backup), each beside
 // raw reads and writes of the same bytes in the same run, and the memory an
 // open catalog takes beside the size of its file.
 #include "BenchTiming.h"
@@ -115,6 +116,18 @@ void run(const std::filesystem::path& dir, int items, int runs)
             std::abort();
     });
     report("catalog_save", items, save, saveBase);
+
+    // A catalog with a second hard link is written in place, after a backup
+    // copy of the old file in the state directory.
+    const std::string link = (dir / "link.qly").string();
+    const std::string state = (dir / "state").string();
+    std::filesystem::create_hard_link(file, link);
+    const double inPlace = best(runs, [&] {
+        if (!WriteCatalog(source, file, state))
+            std::abort();
+    });
+    std::filesystem::remove(link);
+    report("catalog_save_in_place", items, inPlace, saveBase);
 
     const double openBase = best(runs, [&] {
         if (rawRead(file, bytes.get(), size) != size)

@@ -754,7 +754,13 @@ ReplaceResult writeInPlace(const Target& t, const ReplaceProducer& produce, cons
         bool written = false;
         ~Settle()
         {
-            if (written || backup.putBack(target) == 0)
+            bool restored = false;
+            try {
+                restored = !written && backup.putBack(target) == 0;
+            } catch (...) {
+                // The fault seam threw: the backup stays for the next start.
+            }
+            if (written || restored)
                 backup.remove();
         }
     } settle{backup, target.get()};

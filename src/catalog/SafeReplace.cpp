@@ -524,7 +524,8 @@ int takeOver(int fd, const Target& t)
     if (mine.st_uid != t.st.st_uid || mine.st_gid != t.st.st_gid) {
         // Only the superuser gives a file away; a user may still give it a
         // group he is in. Either may fail harmlessly: the file stays his.
-        if (::fchown(fd, t.st.st_uid, t.st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), t.st.st_gid) != 0) {
+        if (::fchown(fd, t.st.st_uid, t.st.st_gid) != 0) {
+            [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), t.st.st_gid);
         }
         if (::fstat(fd, &mine) != 0)
             return errno;

@@ -231,17 +231,22 @@ public:
             ::unlink(m_name.c_str());
     }
 
-    int create(const std::string& directory, mode_t mode)
+    // target: the file it is for, as the fault seam names it.
+    int create(const std::string& directory, mode_t mode, std::string_view target)
     {
         m_directory = directory;
-        const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            m_fd = FileHandle(fd);
-            ::flock(fd, LOCK_EX); // nobody else can see it yet
-            return 0;
+        int err = fault(ReplaceStep::CreateUnnamed, target);
+        if (!err) {
+            const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                m_fd = FileHandle(fd);
+                ::flock(fd, LOCK_EX); // nobody else can see it yet
+                return 0;
+            }
+            err = errno;
         }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return errno;
+        if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
+            return err;
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = directory + '/' + temporaryName();
             FileHandle file(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
@@ -677,7 +682,7 @@ public:
         const std::string head = encodeHeader(m_header);
         m_header.dataAt = head.size();
         NewFile file;
-        if (const int err = file.create(directory, 0600))
+        if (const int err = file.create(directory, 0600, path))
             return err;
         if (const int err = writeAll(file.fd(), head.data(), head.size()))
             return err;
@@ -850,7 +855,7 @@ ReplaceResult SafeReplace(const std::string& fileName, const ReplaceProducer& pr
     NewFile file;
     int err = fault(ReplaceStep::CreateTemporary, t.path);
     if (!err)
-        err = file.create(t.directory, 0666);
+        err = file.create(t.directory, 0666, t.path);
     if (err) {
         // A file the user may write in a directory he may not.
         if (mayWriteInPlace && (err == EACCES || err == EPERM))

@@ -76,6 +76,7 @@ std::vector<InterruptedReplace> RestoreInterruptedReplaces(const std::string& ba
 // fail with it as errno (it may also throw).
 enum class ReplaceStep {
     CreateTemporary, // the new file beside the target: EACCES plays a directory the user may not write to
+    CreateUnnamed,   // the same, unnamed: EOPNOTSUPP plays a file system that has no unnamed files
     CreateBackup,    // the backup copy, before a write in place
     StartWriter,     // the thread of writeBehind
     Write,           // each block of new bytes: ENOSPC plays a full disk

@@ -185,6 +185,8 @@ private slots:
     void keepsOwnerModeAndAttributes();
     void staleTemporaries_data();
     void staleTemporaries();
+    void newFileUnnamedOrLocked_data();
+    void newFileUnnamedOrLocked();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -535,6 +537,59 @@ void TestSafeReplace::staleTemporaries()
         left << legacy;
     left.sort();
     QCOMPARE(entries(m_dir), left);
+}
+
+void TestSafeReplace::newFileUnnamedOrLocked_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<bool>("unnamedFiles"); // whether the file system makes unnamed files
+    for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report}) {
+        const QString name = QLatin1String(targetName(w));
+        QTest::newRow(qPrintable(name + QStringLiteral(": unnamed files"))) << w << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(": no unnamed files"))) << w << false;
+    }
+}
+
+// While the new bytes are written, the new file has no name where the file
+// system allows it, or else a temporary one that the writer holds locked; it
+// is named just before the rename, still locked.
+void TestSafeReplace::newFileUnnamedOrLocked()
+{
+    QFETCH(Writer, writer);
+    QFETCH(bool, unnamedFiles);
+    const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
+    writeAll(target, OldBytes);
+    // What the directory holds besides the target, each with whether a writer holds it.
+    auto temporaries = [this, writer] {
+        QStringList out;
+        for (const QString& name : entries(m_dir)) {
+            if (name == QLatin1String(targetName(writer)))
+                continue;
+            const int fd = ::open(QFile::encodeName(QDir(m_dir).filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            if (fd >= 0)
+                ::close(fd);
+            out << (name.startsWith(QLatin1String(".quillery-")) && name.endsWith(QLatin1String(".tmp")) ? "temporary" : name) +
+                       QLatin1String(held ? " held" : " free");
+        }
+        return out;
+    };
+    QStringList whileWriting, beforeRename;
+    ReplaceFault = [&](const ReplaceFaultPoint& at) {
+        if (at.step == ReplaceStep::CreateUnnamed && !unnamedFiles)
+            return EOPNOTSUPP;
+        if (at.step == ReplaceStep::Sync)
+            whileWriting = temporaries();
+        if (at.step == ReplaceStep::Rename)
+            beforeRename = temporaries();
+        return 0;
+    };
+    const ReplaceResult r = write(writer, target, m_state);
+    QVERIFY2(r.ok(), r.reason.c_str());
+    QCOMPARE(whileWriting, unnamedFiles ? QStringList{} : QStringList{QStringLiteral("temporary held")});
+    QCOMPARE(beforeRename, QStringList{QStringLiteral("temporary held")});
+    QCOMPARE(readAll(target), expected(writer));
+    QCOMPARE(entries(m_dir), QStringList{QLatin1String(targetName(writer))});
 }
 
 QTEST_APPLESS_MAIN(TestSafeReplace)

@@ -121,7 +121,8 @@ void TOptionsForm::FormCreate()
     } else {
         const TOptionsRecord& r = read.record;
         AutoCheckBox->setChecked(r.AutoOpen != 0);
-        m_expLimit->setText(ExpEdit, ToQString(beforeZero(r.ExpProgram)));
+        m_expStored = beforeZero(r.ExpProgram);
+        m_expLimit->setText(ExpEdit, ToQString(m_expStored));
         if (r.DblClick == 0)
             OpenRadioButton->setChecked(true);
         else
@@ -172,7 +173,8 @@ void TOptionsForm::FormDestroy()
 {
     TOptionsRecord r;
     r.AutoOpen = AutoCheckBox->isChecked() ? 1 : 0;
-    r.ExpProgram = FromQString(ExpEdit->text(), TOptionsRecord::TextRoom);
+    const QString program = ExpEdit->text();
+    r.ExpProgram = program == ToQString(m_expStored) ? m_expStored : FromQString(program, TOptionsRecord::TextRoom);
     r.DblClick = OpenRadioButton->isChecked() ? 0 : 1;
     r.LastFile = optionsFieldText(CurrentFile);
     const OptionsWriteResult written = writeOptionsFile(r, OptionsFileName, StateDirectory());

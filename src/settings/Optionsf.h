@@ -3,6 +3,8 @@
 // reads ExpEdit and the tree's double-click reads OpenRadioButton at any time.
 #include "app/Form.h"
 
+#include <string>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -44,6 +46,10 @@ private:
         bool openFile = false;
     } m_snapshot;
     TypedLengthValidator* m_expLimit = nullptr;
+    // The program name as "options.dat" held it, written back byte for byte
+    // while ExpEdit still shows it (it may be Windows-1252, or 13 bytes that
+    // take more in UTF-8).
+    std::string m_expStored;
 };
 
 extern TOptionsForm* OptionsForm;

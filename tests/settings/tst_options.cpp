@@ -152,6 +152,8 @@ private slots:
     void enterOnCancelCancels();
     void typedLengthAndStoredLength();
     void bytesOfAKnownState();
+    void untouchedProgramKeepsItsBytes_data();
+    void untouchedProgramKeepsItsBytes();
     void readOnlyFile();
     void failedWriteKeepsPreviousFile_data();
     void failedWriteKeepsPreviousFile();
@@ -418,6 +420,59 @@ void TestOptions::bytesOfAKnownState()
     CurrentFile = "Documents/letters.qly";
     DestroyWindows();
     QCOMPARE(second.readFile("options.dat"), laidOut(1, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 1, "Documents/let"));
+}
+
+void TestOptions::untouchedProgramKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("edit"); // "none", "ok" (shown, Ok), "cancel" (edited, Cancel), "typed"
+    QTest::addColumn<QByteArray>("written");
+    const QByteArray editeur("\xE9" "diteur");
+    const QByteArray thirteen("\xE9" "abcdefghijkl"); // 14 bytes in UTF-8
+    const QByteArray brokenEnd("abcdefghijkl\xC3");
+    QTest::newRow("Windows-1252, untouched") << editeur << QStringLiteral("\u00e9diteur") << "none" << editeur;
+    QTest::newRow("Windows-1252, shown and Ok") << editeur << QStringLiteral("\u00e9diteur") << "ok" << editeur;
+    QTest::newRow("Windows-1252, edited then cancelled") << editeur << QStringLiteral("\u00e9diteur") << "cancel" << editeur;
+    QTest::newRow("Windows-1252, typed over") << editeur << QStringLiteral("\u00e9diteur") << "typed"
+                                              << QByteArray("\xC3\xA9" "dit");
+    QTest::newRow("13 bytes with an accent") << thirteen << QStringLiteral("\u00e9abcdefghijkl") << "none" << thirteen;
+    QTest::newRow("13 bytes, a broken last letter") << brokenEnd << QStringLiteral("abcdefghijkl\u00c3") << "none"
+                                                    << brokenEnd;
+    QTest::newRow("UTF-8, untouched") << QByteArray("\xC3\xA9" "dit") << QStringLiteral("\u00e9dit") << "none"
+                                      << QByteArray("\xC3\xA9" "dit");
+}
+
+void TestOptions::untouchedProgramKeepsItsBytes()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, written);
+    AppFixture app(false, withOptions(laidOut(1, stored, 1, "")));
+    QCOMPARE(OptionsForm->ExpEdit->text(), shown);
+    if (edit == "ok" || edit == "cancel") {
+        bool ran = false;
+        AppFixture::whenModal([&](QWidget*) {
+            if (edit == "cancel") {
+                QTest::keyClick(OptionsForm->ExpEdit, Qt::Key_End);
+                QTest::keyClick(OptionsForm->ExpEdit, Qt::Key_Backspace);
+                QVERIFY(OptionsForm->ExpEdit->text() != shown);
+            }
+            (edit == "ok" ? OptionsForm->OkBitBtn : OptionsForm->CancelBitBtn)->click();
+            ran = true;
+        });
+        AppFixture::trigger("IDM_General");
+        QVERIFY(ran);
+        QCOMPARE(OptionsForm->ExpEdit->text(), shown);
+    } else if (edit == "typed") {
+        OptionsForm->ExpEdit->setFocus();
+        OptionsForm->ExpEdit->selectAll();
+        QTest::keyClick(OptionsForm->ExpEdit, Qt::Key_Delete);
+        OptionsForm->ExpEdit->insert(QStringLiteral("\u00e9dit"));
+    }
+    DestroyWindows();
+    QCOMPARE(app.readFile("options.dat").toHex(' '), laidOut(1, written, 1, "Untitled.qly").toHex(' '));
 }
 
 void TestOptions::readOnlyFile()

@@ -11,14 +11,14 @@
 
 void ShowCurrentFileInTitle()
 {
-    MainForm->setWindowTitle(QStringLiteral("Quillery - ") + PathString(CurrentFile));
+    MainForm->setWindowTitle(QStringLiteral("Quillery - ") + ToQString(CurrentFile));
 }
 
 bool TMainForm::SaveChanges()
 {
     if (!Modified)
         return true;
-    const MsgAnswer answer = ShowMessage(QStringLiteral("Save changes to ") + PathString(CurrentFile) + QLatin1Char('?'),
+    const MsgAnswer answer = ShowMessage(QStringLiteral("Save changes to ") + ToQString(CurrentFile) + QLatin1Char('?'),
                                          QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNoCancel,
                                          MsgAnswer::Yes, this);
     if (answer == MsgAnswer::Cancel)

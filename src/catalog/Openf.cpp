@@ -3,22 +3,24 @@
 #include "app/Application.h"
 #include "app/MsgBox.h"
 #include "catalog/CatalogFile.h"
+#include "catalog/DirectoryListing.h"
 #include "catalog/Document.h"
 #include "catalog/FormParts.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 TOpenForm* OpenForm = nullptr;
 
-TOpenForm::TOpenForm(QWidget* parent) : TForm(parent), m_directory(QDir::currentPath())
+TOpenForm::TOpenForm(QWidget* parent) : TForm(parent), m_directory(CurrentDirectory())
 {
     setObjectName(QStringLiteral("OpenForm"));
     setWindowTitle(QStringLiteral("Open file"));
@@ -44,14 +46,29 @@ TOpenForm::TOpenForm(QWidget* parent) : TForm(parent), m_directory(QDir::current
     fixSize();
 }
 
+namespace {
+// Each entry keeps the name's own bytes: what it shows may not give them back.
+constexpr int NameBytesRole = Qt::UserRole;
+} // namespace
+
+QString TOpenForm::Directory() const { return PathString(m_directory); }
+
 void TOpenForm::FormActivate()
 {
-    // Read afresh each time, so that catalogs saved meanwhile show up.
+    // Read afresh each time, so that catalogs saved meanwhile show up. Qt's
+    // own listing leaves out names that are not UTF-8.
     FileListBox->clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    const QStringList names = QDir(m_directory).entryList({QStringLiteral("*.qly")}, QDir::Files, QDir::Name);
-    for (const QString& name : names)
-        new QListWidgetItem(icon, name, FileListBox);
+    std::vector<std::pair<QString, std::string>> entries;
+    for (std::string& name : CatalogNamesIn(m_directory)) {
+        QString shown = ToQString(name);
+        entries.emplace_back(std::move(shown), std::move(name));
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [shown, name] : entries) {
+        auto* item = new QListWidgetItem(icon, shown, FileListBox);
+        item->setData(NameBytesRole, QByteArray(name.data(), qsizetype(name.size())));
+    }
     // Through the view, so that it counts as chosen: otherwise the list makes
     // its first entry current when it takes the focus, and the first Down
     // would pick the second file.
@@ -71,11 +88,14 @@ bool TOpenForm::OkBitBtnClick()
         path = LastFile;
     } else {
         const QList<QListWidgetItem*> chosen = FileListBox->selectedItems();
-        if (!chosen.isEmpty()) {
-            const QString entry = chosen.front()->text();
-            name = PathBytes(entry);
-            path = PathBytes(QDir(m_directory).filePath(entry));
+        if (chosen.isEmpty()) {
+            ShowMessage(QStringLiteral("Select a catalog to open."), QStringLiteral("Attention"), MsgIcon::Warning,
+                        MsgButtons::Ok, MsgAnswer::Ok, this);
+            FileListBox->setFocus();
+            return false;
         }
+        name = chosen.front()->data(NameBytesRole).toByteArray().toStdString();
+        path = m_directory.ends_with('/') ? m_directory + name : m_directory + '/' + name;
     }
 
     CatalogTree loaded;
@@ -84,7 +104,7 @@ bool TOpenForm::OkBitBtnClick()
     reject();
     if (!result.ok()) {
         if (result.status == CatalogReadStatus::CannotOpen)
-            ShowMessage(QStringLiteral("Cannot open ") + PathString(name), QStringLiteral("Attention"), MsgIcon::Warning);
+            ShowMessage(QStringLiteral("Cannot open ") + ToQString(name), QStringLiteral("Attention"), MsgIcon::Warning);
         for (const char* message : result.messages)
             ShowMessage(QString::fromLatin1(message), QStringLiteral("Attention"), MsgIcon::Warning);
         return false;

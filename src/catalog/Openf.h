@@ -1,6 +1,8 @@
 #pragma once
 #include "app/Form.h"
 
+#include <string>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -17,11 +19,12 @@ public:
     QPushButton* CancelBitBtn = nullptr;
 
     // The directory the list shows: the one current when the dialog was made.
-    QString Directory() const { return m_directory; }
+    QString Directory() const;
 
     // The reader: the entry selected in the list, or LastFile while AutoOpening
     // is set (the reopening at start-up calls it directly). The open catalog is
     // replaced only by a whole, sound file. True when the file was taken.
+    // With nothing selected it says so and leaves the dialog open.
     bool OkBitBtnClick();
     void CancelBitBtnClick();
 
@@ -29,7 +32,7 @@ protected:
     void FormActivate() override;
 
 private:
-    QString m_directory;
+    std::string m_directory; // bytes, as the file system has them
 };
 
 extern TOpenForm* OpenForm;

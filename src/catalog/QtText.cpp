@@ -49,6 +49,11 @@ std::string FromQString(const QString& text, std::size_t max)
     return std::string(v.substr(0, utf8CutLength(v, max)));
 }
 
+std::string StoredUnlessEdited(const QString& text, const std::string& stored, std::size_t max)
+{
+    return text == ToQString(stored) ? stored : FromQString(text, max);
+}
+
 std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString PathString(std::string_view bytes)

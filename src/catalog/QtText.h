@@ -9,6 +9,9 @@
 QString ToQString(std::string_view bytes);
 // UTF-8, cut on a character boundary to at most max bytes.
 std::string FromQString(const QString& text, std::size_t max = 255);
+// The stored bytes while text still shows them unchanged (a Windows-1252
+// text, or one that UTF-8 would make longer than max); else FromQString(text, max).
+std::string StoredUnlessEdited(const QString& text, const std::string& stored, std::size_t max = 255);
 // Bytes of a file name as the file system takes them.
 std::string PathBytes(const QString& path);
 QString PathString(std::string_view bytes);

@@ -74,7 +74,7 @@ TSaveForm::TSaveForm(QWidget* parent) : TForm(parent)
 
 void TSaveForm::FormActivate()
 {
-    SaveEdit->setText(PathString(CurrentFile));
+    SaveEdit->setText(ToQString(CurrentFile));
     SaveEdit->setFocus();
 }
 
@@ -99,15 +99,17 @@ void TSaveForm::OkBitBtnClick()
 {
     // Nothing trimmed; only a bare name gets the extension.
     const QString typed = WithCatalogExtension(SaveEdit->text());
+    // Left as offered, the open catalog's name keeps its bytes, UTF-8 or not.
+    const bool offered = typed == ToQString(CurrentFile);
     // No and a refused name keep the dialog open for another name, as file
     // dialogs do.
-    if (typed.toUtf8().size() > 255) {
+    if (!offered && typed.toUtf8().size() > 255) {
         ShowMessage(QStringLiteral("The name is longer than 255 bytes. Please shorten it."), QStringLiteral("Error"),
                     MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
         SaveEdit->setFocus();
         return;
     }
-    const std::string name = FromQString(typed, 255);
+    const std::string name = StoredUnlessEdited(typed, CurrentFile);
     if (ReplacesAnotherFile(name) &&
         ShowMessage(typed + QStringLiteral(" already exists. Replace it?"), QStringLiteral("Confirm"), MsgIcon::Question,
                     MsgButtons::YesNo, MsgAnswer::No, this) != MsgAnswer::Yes) {

@@ -173,8 +173,7 @@ void TOptionsForm::FormDestroy()
 {
     TOptionsRecord r;
     r.AutoOpen = AutoCheckBox->isChecked() ? 1 : 0;
-    const QString program = ExpEdit->text();
-    r.ExpProgram = program == ToQString(m_expStored) ? m_expStored : FromQString(program, TOptionsRecord::TextRoom);
+    r.ExpProgram = StoredUnlessEdited(ExpEdit->text(), m_expStored, TOptionsRecord::TextRoom);
     r.DblClick = OpenRadioButton->isChecked() ? 0 : 1;
     r.LastFile = optionsFieldText(CurrentFile);
     const OptionsWriteResult written = writeOptionsFile(r, OptionsFileName, StateDirectory());

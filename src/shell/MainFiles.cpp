@@ -2,6 +2,7 @@
 #include "mainwin/Main.h"
 
 #include "app/MsgBox.h"
+#include "catalog/DirectoryListing.h"
 #include "catalog/TNodeData.h"
 #include "settings/Optionsf.h"
 #include "shell/OpenWith.h"
@@ -10,10 +11,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include <cerrno>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -31,18 +29,6 @@ bool fileFound(const TNodeData* data)
         return true;
     ShowMessage(QStringLiteral("File not found."), QStringLiteral("Attention"), MsgIcon::Warning);
     return false;
-}
-
-std::string currentDirectory()
-{
-    std::string dir(4096, '\0');
-    while (!::getcwd(dir.data(), dir.size())) {
-        if (errno != ERANGE)
-            return ".";
-        dir.resize(dir.size() * 2);
-    }
-    dir.resize(std::char_traits<char>::length(dir.c_str()));
-    return dir;
 }
 
 } // namespace
@@ -70,7 +56,7 @@ void TMainForm::IDM_QuickViewClick()
 void TMainForm::IDM_ExplorerClick()
 {
     const QString program = OptionsForm->ExpEdit->text();
-    const bool started = program.isEmpty() ? Shell().openFileManager(currentDirectory())
+    const bool started = program.isEmpty() ? Shell().openFileManager(CurrentDirectory())
                                            : Shell().startProgram(program, {});
     if (!started)
         ShowMessage(QStringLiteral("Cannot launch the Explorer"), QStringLiteral("Error"), MsgIcon::Warning);

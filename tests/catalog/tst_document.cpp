@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -143,6 +144,8 @@ private slots:
     void openEmptyCatalog();
     void openRefused_data();
     void openRefused();
+    void okWithNothingSelected();
+    void namesAsTheDirectoryHasThem();
     void reopenAtStartup_data();
     void reopenAtStartup();
     void newCatalog();
@@ -306,7 +309,7 @@ void openThroughDialog(const QString& name)
 
 void TestDocument::openRefused_data()
 {
-    QTest::addColumn<QString>("pick"); // empty: Ok with nothing selected
+    QTest::addColumn<QString>("pick");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("fromNamed"); // else from the state "no catalog yet"
     QTest::addColumn<QStringList>("messages");
@@ -329,7 +332,6 @@ void TestDocument::openRefused_data()
     for (int l = 1; l <= 257; ++l)
         deep.push_back({l, "L"});
     row("257 levels deep", "deep.qly", catalogFile(deep), {format});
-    row("nothing selected", "", {}, {QStringLiteral("Cannot open ")});
     row("removed after listing", "gone.qly", "x", {QStringLiteral("Cannot open gone.qly")});
 }
 
@@ -341,8 +343,7 @@ void TestDocument::openRefused()
     QFETCH(QStringList, messages);
     AppFixture app;
     app.writeFile(QStringLiteral("prev.qly"), SampleFile);
-    if (!pick.isEmpty())
-        app.writeFile(pick, bytes);
+    app.writeFile(pick, bytes);
     if (fromNamed)
         openThroughDialog(QStringLiteral("prev.qly"));
     const QStringList before = tree();
@@ -354,10 +355,8 @@ void TestDocument::openRefused()
     d.then([&](QWidget* w) {
         auto* f = qobject_cast<TOpenForm*>(w);
         QVERIFY(f);
-        if (!pick.isEmpty()) {
-            f->FileListBox->setCurrentItem(f->FileListBox->findItems(pick, Qt::MatchExactly).value(0));
-            QVERIFY(f->FileListBox->currentItem());
-        }
+        f->FileListBox->setCurrentItem(f->FileListBox->findItems(pick, Qt::MatchExactly).value(0));
+        QVERIFY(f->FileListBox->currentItem());
         if (pick == QLatin1String("gone.qly"))
             QFile::remove(app.path(pick));
         QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
@@ -370,6 +369,92 @@ void TestDocument::openRefused()
     QCOMPARE(title(), titleBefore);
     QCOMPARE(state(), stateBefore);
     QCOMPARE(CurrentFile, fileBefore);
+}
+
+void TestDocument::okWithNothingSelected()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), SampleFile);
+    bool stillOpen = false;
+    QList<MsgBoxScript::Shown> shown;
+    Dialogs d;
+    d.then([&](QWidget* w) {
+        auto* f = qobject_cast<TOpenForm*>(w);
+        QVERIFY(f);
+        QTest::keyClick(f->FileListBox, Qt::Key_Return); // Ok is the default button
+        shown = MsgBoxScript::shown();
+        MsgBoxScript::clearShown();
+        stillOpen = f->isVisible() && f->focusWidget() == f->FileListBox;
+        // The user does what the message says.
+        QTest::keyClick(f->FileListBox, Qt::Key_Down);
+        QTest::keyClick(f->FileListBox, Qt::Key_Return);
+    });
+    AppFixture::trigger("IDM_Open");
+    QVERIFY(d.allDone());
+    QCOMPARE(d.unexpected, 0);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Select a catalog to open."));
+    QCOMPARE(shown[0].caption, QStringLiteral("Attention"));
+    QCOMPARE(shown[0].icon, MsgIcon::Warning);
+    QVERIFY(stillOpen);
+    QVERIFY(MsgBoxScript::shown().isEmpty());
+    QCOMPARE(current(), QStringLiteral("cat.qly"));
+    QCOMPARE(tree(), dumpRecs(Sample));
+}
+
+void TestDocument::namesAsTheDirectoryHasThem()
+{
+    AppFixture app;
+    const std::string dir = QFile::encodeName(app.dir()).toStdString();
+    // By bytes: QFile would take a name that is not UTF-8 for another one.
+    const auto put = [&](const std::string& name, const QByteArray& bytes) {
+        std::ofstream(dir + '/' + name, std::ios::binary) << bytes.toStdString();
+    };
+    const auto got = [&](const std::string& name) {
+        std::ifstream in(dir + '/' + name, std::ios::binary);
+        return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    const std::string windows = "caf\xE9.qly"; // Windows-1252, not UTF-8
+    const std::string utf8 = "\xC3\xA9t\xC3\xA9.qly";
+    const QByteArray other = catalogFile(Recs{{1, "other"}});
+    put(windows, SampleFile);
+    put(utf8, other);
+    put("UPPER.QLY", other);
+    put(".hidden.qly", other);
+    QCOMPARE(::symlink((dir + '/' + utf8).c_str(), (dir + "/link.qly").c_str()), 0);
+    QCOMPARE(::symlink((dir + "/nowhere").c_str(), (dir + "/dangling.qly").c_str()), 0);
+
+    QStringList listed;
+    Dialogs d;
+    d.then([&](QWidget* w) {
+        auto* f = qobject_cast<TOpenForm*>(w);
+        QVERIFY(f);
+        for (int i = 0; i < f->FileListBox->count(); ++i)
+            listed << f->FileListBox->item(i)->text();
+        const auto items = f->FileListBox->findItems(QStringLiteral("caf\u00e9.qly"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        f->FileListBox->setCurrentItem(items.front());
+        QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
+    });
+    AppFixture::trigger("IDM_Open");
+    QVERIFY(d.allDone());
+    QCOMPARE(listed, (QStringList{"UPPER.QLY", "caf\u00e9.qly", "link.qly", "\u00e9t\u00e9.qly"}));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(tree(), dumpRecs(Sample)); // the file of exactly those bytes
+    QCOMPARE(CurrentFile, windows);
+    QCOMPARE(title(), QStringLiteral("Quillery - caf\u00e9.qly"));
+
+    // Save as, left as offered, writes the same file again.
+    change();
+    d.then(typeAndOk(QStringLiteral("caf\u00e9.qly")));
+    AppFixture::trigger("IDM_Saveas");
+    QVERIFY(d.allDone());
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(CurrentFile, windows);
+    Recs changed = Sample;
+    changed.push_back({1, "added"});
+    QCOMPARE(got(windows), catalogFile(changed));
+    QVERIFY(!QFile::exists(app.path(QStringLiteral("caf\ufffd.qly"))));
 }
 
 void TestDocument::reopenAtStartup_data()

@@ -151,6 +151,7 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
 
     std::vector<CatalogTree::NewItem> items;
     std::vector<std::string> tooLong;
+    std::vector<std::string> withZero;
     int notLocal = 0;
     const QList<QUrl> urls = drop->mimeData() ? drop->mimeData()->urls() : QList<QUrl>();
     items.reserve(static_cast<std::size_t>(urls.size()));
@@ -162,9 +163,14 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
             ++notLocal;
             continue;
         }
-        // A cut path would name another file.
+        // A cut path would name another file; so would every later use of a
+        // path holding a zero byte (%00), which ends there.
         if (path->size() > ShortString::MaxLength) {
             tooLong.push_back(std::move(*path));
+            continue;
+        }
+        if (path->find('\0') != std::string::npos) {
+            withZero.push_back(std::move(*path));
             continue;
         }
         CatalogTree::NewItem item;
@@ -179,15 +185,22 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
     if (!items.empty() && Tree.Item(target).Level() >= CatalogTree::MaxLevel)
         QMetaObject::invokeMethod(
             this, [] { ShowErrorBox(QString::fromLatin1(MaxOutlineDepthExceeded)); }, Qt::QueuedConnection);
-    else if (!items.empty())
+    else if (!items.empty()) {
         Tree.AddChildren(target, std::move(items));
-    Modified = true;
+        Modified = true;
+    }
 
     drop->setDropAction(*act);
     drop->accept();
     if (!tooLong.empty())
         notes.push_back({QStringLiteral("Not added, because the path is longer than 255 bytes:\n%1").arg(listOf(tooLong)),
                          error});
+    if (!withZero.empty()) {
+        for (std::string& path : withZero)
+            for (std::size_t at = path.find('\0'); at != std::string::npos; at = path.find('\0', at))
+                path.replace(at, 1, "%00");
+        notes.push_back({QStringLiteral("Not added, because the path holds a zero byte:\n") + listOf(withZero), error});
+    }
     if (notLocal > 0)
         notes.push_back({QStringLiteral("Only files of this computer can be added; %1 of the dropped items %2 left out.")
                              .arg(notLocal)

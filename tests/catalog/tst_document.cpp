@@ -418,6 +418,11 @@ void TestDocument::namesAsTheDirectoryHasThem()
     const std::string utf8 = "\xC3\xA9t\xC3\xA9.qly";
     const QByteArray other = catalogFile(Recs{{1, "other"}});
     put(windows, SampleFile);
+    // Beyond QTemporaryDir's clean-up, which knows UTF-8 names only.
+    struct Remove {
+        std::string path;
+        ~Remove() { std::remove(path.c_str()); }
+    } remove{dir + '/' + windows};
     put(utf8, other);
     put("UPPER.QLY", other);
     put(".hidden.qly", other);

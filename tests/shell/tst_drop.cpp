@@ -115,6 +115,9 @@ private slots:
     void namesAsTheFileSystemHasThem();
     void pathsLongerThan255BytesRefused_data();
     void pathsLongerThan255BytesRefused();
+    void pathWithZeroByteRefused();
+    void dropAddingNothingLeavesUnmodified_data();
+    void dropAddingNothingLeavesUnmodified();
     void dropWithNoItemSelected();
     void dropBelowDeepestLevel();
     void nonLocalUrlsSaidOnce();
@@ -296,6 +299,58 @@ void TestDrop::pathsLongerThan255BytesRefused()
     }
 }
 
+void TestDrop::pathWithZeroByteRefused()
+{
+    AppFixture app;
+    Catalog c = newCatalog();
+    const std::string real = makeFile(app.dir(), "real.txt");
+    const std::string other = makeFile(app.dir(), "other.txt");
+    const QByteArray dir = QUrl::fromLocalFile(app.dir()).toEncoded();
+    QVERIFY(drop(uriList(dir + "/real.txt%00.pdf\r\n" + dir + "/other.txt\r\n")).accepted);
+    QCOMPARE(childTexts(c.inbox, 1), QStringList{"other.txt"});
+    QCOMPARE(c.inbox->Child(1)->Data()->Path.view(), other);
+    QVERIFY(Modified);
+    const auto shown = MsgBoxScript::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Not added, because the path holds a zero byte:\n") + PathString(real) +
+                                QStringLiteral("%00.pdf"));
+    QCOMPARE(shown[0].caption, QStringLiteral("Error"));
+    QCOMPARE(shown[0].icon, MsgIcon::Warning);
+}
+
+void TestDrop::dropAddingNothingLeavesUnmodified_data()
+{
+    QTest::addColumn<QByteArray>("list"); // %D: the test's directory as a URL
+    QTest::addColumn<int>("messages");
+    QTest::newRow("a path over 255 bytes") << QByteArray("%D/" + QByteArray(300, 'x') + "\r\n") << 1;
+    QTest::newRow("a zero byte") << QByteArray("%D/a.txt%00\r\n") << 1;
+    QTest::newRow("another machine's file") << QByteArray("file://server/share/a.txt\r\n") << 1;
+    QTest::newRow("a comment and a remote file")
+        << QByteArray("# only this\r\nsftp://host/a.txt\r\n") << 1;
+}
+
+void TestDrop::dropAddingNothingLeavesUnmodified()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(int, messages);
+    AppFixture app;
+    Catalog c = newCatalog();
+    makeFile(app.dir(), "a.txt");
+    // The drag's entry needs one local file to be taken; the drop holds none that can be added.
+    list.replace("%D", QUrl::fromLocalFile(app.dir()).toEncoded());
+    const std::unique_ptr<QMimeData> enterMime(urls({fileUrl(makeFile(app.dir(), "b.txt"))}));
+    std::unique_ptr<QMimeData> dropMime(uriList(list));
+    QWidget* viewport = MainForm->Outline->viewport();
+    QDragEnterEvent enter({5, 5}, AllActions, enterMime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent e({5, 5}, AllActions, dropMime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+    QCoreApplication::processEvents();
+    QCOMPARE(c.inbox->ChildCount(), 1);
+    QVERIFY(!Modified);
+    QCOMPARE(MsgBoxScript::shown().size(), messages);
+}
+
 void TestDrop::dropWithNoItemSelected()
 {
     AppFixture app;
@@ -321,6 +376,7 @@ void TestDrop::dropBelowDeepestLevel()
     MainForm->Outline->expandAll();
     MainForm->SelectNode(&tree().Item(CatalogTree::MaxLevel));
     MainForm->OutlineClick();
+    Modified = false;
     std::unique_ptr<QMimeData> mime(urls({fileUrl(makeFile(app.dir(), "a.txt"))}));
     QWidget* viewport = MainForm->Outline->viewport();
     QDragEnterEvent enter({5, 5}, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
@@ -332,6 +388,7 @@ void TestDrop::dropBelowDeepestLevel()
     QCoreApplication::processEvents();
     QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("Maximum outline depth exceeded.")});
     QCOMPARE(tree().ItemCount(), CatalogTree::MaxLevel);
+    QVERIFY(!Modified);
 }
 
 void TestDrop::nonLocalUrlsSaidOnce()

@@ -228,7 +228,8 @@ void TMainForm::buildTree()
     PathPanel = new QLabel(central);
     PathPanel->setObjectName(QStringLiteral("PathPanel"));
     PathPanel->setFixedHeight(20);
-    PathPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // A lowered outer bevel around a raised inner one: the etched look.
+    PathPanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     PathPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     PathPanel->setTextFormat(Qt::PlainText);
     // A long path is cut off at the right edge rather than widening the window.

@@ -46,8 +46,8 @@ QFrame* panel(QWidget* parent, const char* name)
 {
     auto* f = new QFrame(parent);
     f->setObjectName(QLatin1String(name));
-    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    f->setLineWidth(2);
+    // A lowered outer bevel around a raised inner one: the etched look.
+    f->setFrameStyle(QFrame::Box | QFrame::Sunken);
     return f;
 }
 

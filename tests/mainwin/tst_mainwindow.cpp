@@ -1,6 +1,7 @@
 // The main window offscreen: start-up state, the selection refresh, keys,
 // the right click, short-cuts and the enabling table.
 #include "support/AppFixture.h"
+#include "support/Bevel.h"
 
 #include "catalog/Document.h"
 #include "app/Form.h"
@@ -72,6 +73,7 @@ private slots:
     void shortcutsFollowTheEditMenu();
     void selectionRefresh();
     void pathBarDecodesEachText();
+    void pathBarIsEtched();
     void emptyTreeRefresh();
     void keyboardMovesRefresh();
     void rightClickKeepsCurrent();
@@ -251,6 +253,12 @@ void TestMainWindow::pathBarDecodesEachText()
     MainForm->Outline->expandAll();
     clickRow(&MainForm->Tree.Item(2));
     QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("\u00c4rger\\\u00e9t\u00e9"));
+}
+
+void TestMainWindow::pathBarIsEtched()
+{
+    AppFixture app;
+    QCOMPARE(etchedBevelFault(MainForm->PathPanel), QString());
 }
 
 void TestMainWindow::emptyTreeRefresh()

@@ -1,6 +1,7 @@
 // Open, Quick View, Explorer, the double-click and the file properties dialog,
 // through the fake shell.
 #include "ShellTestHelpers.h"
+#include "support/Bevel.h"
 
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
@@ -77,6 +78,7 @@ private slots:
     void doubleClick();
 
     void propertiesFields();
+    void panelsAreEtched();
     void iconLocation_data();
     void iconLocation();
     void typeAndApplication_data();
@@ -404,6 +406,18 @@ void TestFileActions::propertiesFields()
         QCOMPARE(f->NLabel->text(), QString("Report 2004.final.doc"));
         QCOMPARE(f->DLabel->text(), QString());
         QCOMPARE(f->SLabel->text(), QString());
+    });
+}
+
+void TestFileActions::panelsAreEtched()
+{
+    AppFixture app;
+    const QString path = app.path("a.txt");
+    touch(path);
+    addFile("a.txt", path);
+    showProperties([&](TFileForm* f) {
+        for (QWidget* panel : {static_cast<QWidget*>(f->PropPanel), static_cast<QWidget*>(f->CPanel)})
+            QCOMPARE(etchedBevelFault(panel), QString());
     });
 }
 

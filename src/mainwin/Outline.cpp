@@ -3,6 +3,11 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
+#include <cmath>
 
 #include <vector>
 
@@ -131,4 +136,77 @@ QItemSelectionModel::SelectionFlags TOutline::selectionCommand(const QModelIndex
     if (!index.isValid() || (event && event->type() == QEvent::MouseButtonRelease))
         return QItemSelectionModel::NoUpdate;
     return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+void TOutline::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    const int indent = indentation();
+    // Without decorated roots a top-level row has no column at all.
+    const int columns = indent > 0 ? rect.width() / indent : 0;
+    if (columns == 0 || !index.isValid())
+        return;
+    const bool rtl = isRightToLeft();
+    // Column k belongs to the item's k-th ancestor, 0 to the item itself.
+    const auto columnLeft = [&](int k) { return rtl ? rect.left() + k * indent : rect.right() + 1 - (k + 1) * indent; };
+    const bool children = model()->hasChildren(index);
+
+    if (children) {
+        QStyleOptionViewItem opt;
+        initViewItemOption(&opt);
+        opt.rect = QRect(columnLeft(0), rect.top(), indent, rect.height());
+        // Without the sibling and item states a style draws the indicator alone, not lines of its own.
+        opt.state = QStyle::State_Children | (isEnabled() ? QStyle::State_Enabled : QStyle::State_None);
+        if (isExpanded(index))
+            opt.state |= QStyle::State_Open;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &opt, painter, this);
+    }
+
+    // Drawn in device pixels, so that a line is as sharp at 1.5 times as at 1.
+    const QTransform toDevice = painter->deviceTransform();
+    const qreal scale = std::hypot(toDevice.m11(), toDevice.m12());
+    if (scale <= 0)
+        return;
+    const int thick = std::max(1, int(std::lround(scale)));
+    const auto dx = [&](qreal x) { return int(std::lround(toDevice.map(QPointF(x, 0)).x())); };
+    const auto dy = [&](qreal y) { return int(std::lround(toDevice.map(QPointF(0, y)).y())); };
+    const int top = dy(rect.top());
+    const int bottom = dy(rect.top() + rect.height());
+    const int middle = dy(rect.top() + rect.height() / 2.0) - thick / 2;
+    // The line of a column runs down its middle; the indicator keeps a gap around it.
+    const auto lineX = [&](int k) { return dx(columnLeft(k) + indent / 2.0) - thick / 2; };
+    const qreal gap = children ? std::min(indent, rect.height()) / 2.0 - 3 : 0;
+
+    painter->save();
+    painter->setWorldTransform(toDevice.inverted() * painter->worldTransform());
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QColor color = palette().color(QPalette::Mid);
+    const auto vertical = [&](int x, int y1, int y2) {
+        if (y2 > y1)
+            painter->fillRect(QRect(x, y1, thick, y2 - y1), color);
+    };
+
+    const int x0 = lineX(0);
+    const int gapTop = dy(rect.top() + rect.height() / 2.0 - gap);
+    const int gapBottom = dy(rect.top() + rect.height() / 2.0 + gap);
+    const QModelIndex parent = index.parent();
+    const bool first = index.row() == 0 && !parent.isValid();
+    const bool last = index.row() == model()->rowCount(parent) - 1;
+    if (!first)
+        vertical(x0, top, children ? gapTop : middle + thick);
+    if (!last)
+        vertical(x0, children ? gapBottom : middle, bottom);
+    // Across to the item's picture.
+    const int edge = dx(rtl ? columnLeft(0) : columnLeft(0) + indent);
+    const int from = children ? dx(columnLeft(0) + indent / 2.0 + (rtl ? -gap : gap)) : x0 + (rtl ? thick : 0);
+    if (rtl)
+        painter->fillRect(QRect(edge, middle, from - edge, thick), color);
+    else
+        painter->fillRect(QRect(from, middle, edge - from, thick), color);
+
+    // Through the row, for every ancestor that has a sibling below it.
+    int k = 1;
+    for (QModelIndex a = parent; a.isValid() && k < columns; a = a.parent(), ++k)
+        if (a.row() < model()->rowCount(a.parent()) - 1)
+            vertical(lineX(k), top, bottom);
+    painter->restore();
 }

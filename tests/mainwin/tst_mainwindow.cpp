@@ -9,6 +9,7 @@
 #include "catalog/Savef.h"
 #include "mainwin/Addf.h"
 #include "mainwin/Editf.h"
+#include "catalog/QtText.h"
 #include "mainwin/Main.h"
 #include "report/Infof.h"
 #include "report/Rdonef.h"
@@ -31,6 +32,7 @@
 #include <QSignalSpy>
 #include <QToolBar>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -62,6 +64,30 @@ Sample buildSample()
     t.AddSibling(0, "notes.txt", file("/home/u/notes.txt", "Notes"));
     return {&t.Item(1), &t.Item(2), &t.Item(3), &t.Item(4)};
 }
+// What a run of pixels shows, from a step by step: "none" (all background),
+// "line N" (one run of N pixels of the line colour, nothing else), or
+// "mixed" (anything else: two runs, or colours between, as a blurred line has).
+QString lineAcross(const QImage& image, QPoint from, QPoint step, int count, QRgb line, QRgb background)
+{
+    int runs = 0;
+    int width = 0;
+    bool inRun = false;
+    for (int i = 0; i < count; ++i) {
+        const QRgb c = image.pixel(from + i * step);
+        if (c == line) {
+            runs += inRun ? 0 : 1;
+            ++width;
+            inRun = true;
+        } else if (c == background) {
+            inRun = false;
+        } else {
+            return QStringLiteral("mixed");
+        }
+    }
+    if (runs == 0)
+        return QStringLiteral("none");
+    return runs == 1 ? QStringLiteral("line %1").arg(width) : QStringLiteral("mixed");
+}
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -74,6 +100,8 @@ private slots:
     void selectionRefresh();
     void pathBarDecodesEachText();
     void pathBarIsEtched();
+    void treeLines_data();
+    void treeLines();
     void emptyTreeRefresh();
     void keyboardMovesRefresh();
     void rightClickKeepsCurrent();
@@ -259,6 +287,67 @@ void TestMainWindow::pathBarIsEtched()
 {
     AppFixture app;
     QCOMPARE(etchedBevelFault(MainForm->PathPanel), QString());
+}
+
+void TestMainWindow::treeLines_data()
+{
+    QTest::addColumn<qreal>("scale");
+    for (qreal scale : {1.0, 1.25, 1.5, 2.0, 3.0})
+        QTest::newRow(qPrintable(QString::number(scale))) << scale;
+}
+
+void TestMainWindow::treeLines()
+{
+    QFETCH(qreal, scale);
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    const Sample s = buildSample();
+    TOutline* view = MainForm->Outline;
+    view->expandAll();
+    view->selectionModel()->clear();
+    QWidget* viewport = view->viewport();
+    QImage image(viewport->size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    viewport->render(&image);
+    const QRgb mid = view->palette().color(QPalette::Mid).rgb();
+    const QRgb base = view->palette().color(QPalette::Base).rgb();
+    const int indent = view->indentation();
+    const auto dev = [&](qreal v) { return int(v * scale); };
+
+    // Column k of a row belongs to its k-th ancestor, 0 to the row itself.
+    enum Where { Above, Below, Across };
+    const auto look = [&](CatalogNode* row, int k, Where where) {
+        const QRect r = view->visualRect(MainForm->IndexOf(row));
+        const int left = r.left() - (k + 1) * indent;
+        if (where == Across) // down through the right end of the column
+            return lineAcross(image, {dev(left + indent - 2), dev(r.top() + r.height() / 4.0)}, {0, 1},
+                              dev(r.height() / 2.0), mid, base);
+        const qreal y = where == Above ? r.top() + 1 : r.bottom() - 1;
+        return lineAcross(image, {dev(left), dev(y)}, {1, 0}, dev(indent), mid, base);
+    };
+    const QString line = QStringLiteral("line %1").arg(std::max(1, int(std::lround(scale))));
+    const QString none = QStringLiteral("none");
+    const struct {
+        CatalogNode* row;
+        int column;
+        Where where;
+        QString want;
+    } checks[] = {
+        {s.docs, 0, Above, none}, // the first row of all
+        {s.docs, 0, Below, line},     {s.docs, 0, Across, line},   {s.letters, 0, Above, line},
+        {s.letters, 0, Below, none},  {s.letters, 0, Across, line}, {s.letters, 1, Above, line},
+        {s.letters, 1, Below, line},  {s.y2004, 0, Above, line},    {s.y2004, 0, Below, none},
+        {s.y2004, 0, Across, line},   {s.y2004, 1, Above, none},    {s.y2004, 2, Above, line},
+        {s.y2004, 2, Below, line},    {s.notes, 0, Above, line},    {s.notes, 0, Below, none},
+        {s.notes, 0, Across, line},
+    };
+    for (const auto& c : checks)
+        QVERIFY2(look(c.row, c.column, c.where) == c.want,
+                 qPrintable(QStringLiteral("%1, column %2, %3: %4, not %5")
+                                .arg(ToQString(c.row->Text().view()))
+                                .arg(c.column)
+                                .arg(c.where == Above ? "above" : c.where == Below ? "below" : "across")
+                                .arg(look(c.row, c.column, c.where), c.want)));
 }
 
 void TestMainWindow::emptyTreeRefresh()

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 TMainForm* MainForm = nullptr;
 const void* AppInstance = nullptr;
 
@@ -298,9 +300,10 @@ QAction* TMainForm::action(const char* name) const
     return nullptr;
 }
 
-void TMainForm::ApplyEnabling(EnableEvent event)
+void TMainForm::ApplyEnabling(EnableEvent event) { ApplyEnabling(EnablingFor(event)); }
+
+void TMainForm::ApplyEnabling(const EnablingRow& row)
 {
-    const EnablingRow& row = EnablingFor(event);
     auto set = [this](std::string_view name, bool on) {
         const QString n = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
         // The menus belong to the menu bar, not to the window itself.
@@ -309,8 +312,11 @@ void TMainForm::ApplyEnabling(EnableEvent event)
             m->menuAction()->setEnabled(on);
             return;
         }
-        if (QAction* a = action(n.toLatin1().constData()))
-            a->setEnabled(on);
+        QAction* a = action(n.toLatin1().constData());
+        // The table names commands as strings: a misspelt one would do nothing, unseen.
+        if (!a)
+            throw std::logic_error("the enabling table names no command " + std::string(name));
+        a->setEnabled(on);
     };
     for (std::string_view n : row.enables)
         set(n, true);

@@ -49,8 +49,10 @@ public:
     bool AcceptsDrops() const;
     void SetAcceptDrops(bool on);
 
-    // One row of the enabling table.
+    // One row of the enabling table. A name the window has no menu or action
+    // of is a fault of the table, and throws std::logic_error.
     void ApplyEnabling(EnableEvent event);
+    void ApplyEnabling(const EnablingRow& row);
 
     // The selection refresh.
     void OutlineClick();

@@ -110,6 +110,7 @@ private slots:
     void expandKeysKeepCurrent();
     void enablingRows_data();
     void enablingRows();
+    void enablingNamesEveryCommand();
     void enablingSequences_data();
     void enablingSequences();
     void menus_data();
@@ -517,6 +518,22 @@ void TestMainWindow::enablingRows()
         QVERIFY2(!AppFixture::enabled(n.toLatin1().constData()), qPrintable(n));
 }
 
+void TestMainWindow::enablingNamesEveryCommand()
+{
+    AppFixture app;
+    for (const EnablingRow& row : EnablingTable())
+        QVERIFY_THROWS_NO_EXCEPTION(MainForm->ApplyEnabling(row));
+    for (const char* misspelt : {"IDM_Sve", "SaveSpeeditem"}) {
+        EnablingRow row = EnablingFor(EnableEvent::Named);
+        row.enables.push_back(misspelt);
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, MainForm->ApplyEnabling(row));
+    }
+
+    // Nor may a test take a name the window does not have for a disabled command.
+    QEXPECT_FAIL("", "a missing command fails the test", Continue);
+    const bool on = AppFixture::enabled("IDM_Sve");
+    QVERIFY(!on); // had the call not failed, this would be the unexpected pass, and fail
+}
 
 namespace {
 enum class Popup { None, Folder, File };

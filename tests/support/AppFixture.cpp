@@ -59,7 +59,12 @@ bool blockedByMenu(const QAction* a)
 bool AppFixture::enabled(const char* name)
 {
     QAction* a = action(name);
-    return a && a->isEnabled() && !blockedByMenu(a);
+    // A misspelt name must not pass for a disabled command.
+    if (!a) {
+        QTest::qFail(qPrintable(QStringLiteral("no action %1").arg(QLatin1String(name))), __FILE__, __LINE__);
+        return false;
+    }
+    return a->isEnabled() && !blockedByMenu(a);
 }
 
 void AppFixture::trigger(const char* name)

@@ -26,7 +26,8 @@ public:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     FakeShell shell;
 
-    // What a user could choose: the action is enabled, and so is every menu above it.
+    // What a user could choose: the action is enabled, and so is every menu
+    // above it. A name the window has no action of fails the test.
     static bool enabled(const char* name);
     // Triggers a menu item, button or pop-up entry after checking that the user could.
     static void trigger(const char* name);

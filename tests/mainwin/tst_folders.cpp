@@ -1,7 +1,9 @@
 // Adding, editing and deleting folders through the real dialogs, offscreen.
 #include "support/AppFixture.h"
 
+#include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
+#include "catalog/Openf.h"
 #include "mainwin/Addf.h"
 #include "mainwin/Editf.h"
 #include "mainwin/Main.h"
@@ -9,6 +11,7 @@
 #include "mainwin/ShortEdit.h"
 #include "shell/Filef.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -16,12 +19,16 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace {
 TNodeData folder(const char* descr = "") { return TNodeData{descr, 0, ""}; }
@@ -154,6 +161,7 @@ private slots:
     void deleteBranchAndNextCurrent();
     void everyRouteReachesTheCommand_data();
     void everyRouteReachesTheCommand();
+    void outlineModelStaysSound();
 };
 
 void TestFolders::dialogsAsShown()
@@ -692,6 +700,78 @@ void TestFolders::everyRouteReachesTheCommand()
     const QString seen = watch.opened.isEmpty() ? MsgBoxScript::shown()[0].text : watch.opened;
     QCOMPARE(seen, arrived);
     QCOMPARE(tree().ItemCount(), onFile ? 2 : 1); // Delete was answered No
+}
+
+// Qt's own checks of a model, run on every change the window makes to the tree.
+void TestFolders::outlineModelStaysSound()
+{
+    AppFixture app;
+    QAbstractItemModelTester tester(MainForm->Outline->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TOutline* view = MainForm->Outline;
+
+    AppFixture::trigger("IDM_New");
+    addFolder(false, QStringLiteral("Inbox"));
+    addFolder(true, QStringLiteral("Letters"));
+    view->expandAll();
+    select(&tree().Item(2));
+    addFolder(true, QStringLiteral("2004"));
+    addFolder(false, QStringLiteral("Bills"));
+    select(&tree().Item(1));
+    addFolder(false, QStringLiteral("Music"));
+    select(&tree().Item(1));
+    const int before = tree().Item(1).ChildCount();
+
+    // Files dropped on the selected folder, with two that are refused.
+    const std::string dir = QFile::encodeName(app.dir()).toStdString();
+    for (const char* name : {"a.txt", "b.txt"})
+        QFile(QFile::decodeName(QByteArray::fromStdString(dir + '/' + name))).open(QIODevice::WriteOnly);
+    const QByteArray url = QUrl::fromLocalFile(app.dir()).toEncoded();
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/uri-list"), url + "/a.txt\r\n" + url + "/b.txt\r\n" + url +
+                                                       "/c%00.txt\r\n" + url + "/" + QByteArray(300, 'x') + "\r\n");
+    const std::unique_ptr<QMimeData> owner(mime);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter({5, 5}, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDropEvent drop({5, 5}, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    QCoreApplication::processEvents();
+    QCOMPARE(tree().Item(1).ChildCount(), before + 2);
+
+    // Expanding and collapsing by the keys, the whole branch too.
+    view->setFocus();
+    for (Qt::Key k : {Qt::Key_Minus, Qt::Key_Plus, Qt::Key_Asterisk, Qt::Key_Return, Qt::Key_Return, Qt::Key_Down,
+                      Qt::Key_Minus, Qt::Key_Up})
+        QTest::keyClick(view, k);
+    view->collapseAll();
+    view->expandAll();
+
+    // Deleting a leaf, then a branch.
+    const int items = tree().ItemCount();
+    select(&tree().Item(items));
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_Delete");
+    QCOMPARE(tree().ItemCount(), items - 1);
+    CatalogNode* branch = &tree().Item(2);
+    QVERIFY(branch->ChildCount() > 0);
+    select(branch);
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_Delete");
+    const int kept = tree().ItemCount();
+    QVERIFY(kept < items - 2);
+
+    QVERIFY(WriteCatalog(tree(), dir + "/cat.qly").ok);
+    MsgBoxScript::setNextAnswer(MsgAnswer::No); // not saved
+    AppFixture::trigger("IDM_New");
+    QCOMPARE(tree().ItemCount(), 0);
+    addFolder(false, QStringLiteral("New"));
+    Modified = false;
+    onDialog<TOpenForm>("IDM_Open", [](TOpenForm* f) {
+        f->FileListBox->setCurrentRow(0);
+        QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
+    });
+    QCOMPARE(tree().ItemCount(), kept);
+    view->expandAll();
 }
 
 QLY_GUI_TEST_MAIN(TestFolders)

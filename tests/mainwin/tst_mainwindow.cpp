@@ -521,6 +521,7 @@ void TestMainWindow::enablingRows()
 void TestMainWindow::enablingNamesEveryCommand()
 {
     AppFixture app;
+    CurData = nullptr; // the selection row reads it; no handler set it here
     for (const EnablingRow& row : EnablingTable())
         QVERIFY_THROWS_NO_EXCEPTION(MainForm->ApplyEnabling(row));
     for (const char* misspelt : {"IDM_Sve", "SaveSpeeditem"}) {

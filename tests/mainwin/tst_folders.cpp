@@ -760,7 +760,7 @@ void TestFolders::outlineModelStaysSound()
     const int kept = tree().ItemCount();
     QVERIFY(kept < items - 2);
 
-    QVERIFY(WriteCatalog(tree(), dir + "/cat.qly").ok);
+    QVERIFY(WriteCatalog(tree(), dir + "/cat.qly").ok());
     MsgBoxScript::setNextAnswer(MsgAnswer::No); // not saved
     AppFixture::trigger("IDM_New");
     QCOMPARE(tree().ItemCount(), 0);

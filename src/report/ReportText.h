@@ -53,6 +53,7 @@ std::string CannotWriteReportText(std::string_view fileName, std::string_view re
 // seconds, is midnight.
 bool ReportShowsTime(int hour, int minute, int second, int millisecond);
 
-// The locale's long time format without its time-zone part ("t" runs), the
-// blanks and brackets around it too; quoted literals are kept.
+// The locale's long time format without its time-zone part ("t" runs), and
+// without the blanks, brackets and comma that went with it; quoted literals
+// are kept. A day period ("B"), which Qt cannot show, becomes AM/PM.
 std::string TimeFormatWithoutZone(std::string_view format);

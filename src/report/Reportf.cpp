@@ -1,6 +1,7 @@
 #include "report/Reportf.h"
 
 #include "app/Application.h"
+#include "app/DateText.h"
 #include "app/MsgBox.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
@@ -92,7 +93,7 @@ void TReportForm::ReportBitBtnClick()
 
     // The name is a path: taken whole, never cut to another file's name.
     const std::string name = ReportFileName(PathBytes(ReportEdit->text()));
-    const std::string when = FromQString(ReportDateTime(QDateTime::currentDateTime(), QLocale::system()));
+    const std::string when = FromQString(DateTimeText(QDateTime::currentDateTime()));
     const ReportWriteResult result = WriteReportFile(name, MainForm->Tree, CurrentFile, when, options, StateDirectory());
     if (!result) {
         // The dialog stays open, so that the user can pick another name or cancel.
@@ -115,14 +116,4 @@ void TReportForm::reject()
 {
     ReportDone = false;
     TForm::reject();
-}
-
-QString ReportDateTime(const QDateTime& when, const QLocale& locale)
-{
-    const QString date = locale.toString(when.date(), QLocale::ShortFormat);
-    const QTime time = when.time();
-    if (!ReportShowsTime(time.hour(), time.minute(), time.second(), time.msec()))
-        return date;
-    const std::string format = TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat).toStdString());
-    return date + QLatin1Char(' ') + locale.toString(time, QString::fromStdString(format));
 }

@@ -6,10 +6,8 @@
 #include <string>
 
 class QCheckBox;
-class QDateTime;
 class QGroupBox;
 class QLineEdit;
-class QLocale;
 class QPushButton;
 
 class TReportForm : public TForm {
@@ -42,7 +40,3 @@ protected:
 extern TReportForm* ReportForm;
 // True when the report dialog's latest showing wrote a report.
 extern bool ReportDone;
-
-// The moment of writing as line 2 of the report shows it: the short date,
-// then the long time without its zone, except within the first second of the day.
-QString ReportDateTime(const QDateTime& when, const QLocale& locale);

@@ -1,6 +1,7 @@
 #include "shell/Filef.h"
 
 #include "app/Application.h"
+#include "app/DateText.h"
 #include "app/ValueColour.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
@@ -61,44 +62,6 @@ void setBold(QLabel* l)
 void showIcon(QLabel* target, const QIcon& icon) { target->setPixmap(icon.pixmap(IconSize, IconSize)); }
 
 } // namespace
-
-QString WithoutTimeZone(const QString& timeFormat)
-{
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < timeFormat.size(); ++i) {
-        const QChar c = timeFormat[i];
-        if (c == u'\'') {
-            quoted = !quoted;
-            out += c;
-            continue;
-        }
-        if (quoted || c != u't') {
-            out += c;
-            continue;
-        }
-        while (i + 1 < timeFormat.size() && timeFormat[i + 1] == u't')
-            ++i;
-        while (!out.isEmpty() && out.back().isSpace())
-            out.chop(1);
-        if (out.isEmpty())
-            while (i + 1 < timeFormat.size() && timeFormat[i + 1].isSpace())
-                ++i;
-    }
-    return out.trimmed();
-}
-
-QString FileDateText(const QDateTime& when, const QLocale& locale)
-{
-    if (!when.isValid())
-        return {};
-    const QDateTime local = when.toLocalTime();
-    const QTime t = local.time();
-    QString text = locale.toString(local.date(), QLocale::ShortFormat);
-    if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
-        text += u' ' + locale.toString(t, WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
-    return text;
-}
 
 TFileForm::TFileForm(QWidget* parent) : TForm(parent)
 {
@@ -200,7 +163,7 @@ void TFileForm::FormActivate()
     NLabel->setText(ToQString(parts.name));
     PLabel->setText(ToQString(parts.folder));
     // A file gone since the existence test shows no date and no size.
-    DLabel->setText(FileDateText(shell.fileAge(path)));
+    DLabel->setText(DateTimeText(shell.fileAge(path)));
     const std::optional<std::int64_t> size = shell.entrySize(path);
     SLabel->setText(size ? QString::number(*size) : QString());
 

@@ -1,9 +1,6 @@
 #pragma once
 #include "app/Form.h"
 
-#include <QDateTime>
-#include <QLocale>
-
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -45,9 +42,3 @@ protected:
 };
 
 extern TFileForm* FileForm;
-
-// A file's date as the dialog shows it: the short date, then, unless the time
-// is exactly midnight, the long time without its time zone.
-QString FileDateText(const QDateTime& when, const QLocale& locale = QLocale::system());
-// A long time format with its time-zone fields and the blanks before them taken out.
-QString WithoutTimeZone(const QString& timeFormat);

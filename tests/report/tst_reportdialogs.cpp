@@ -3,6 +3,7 @@
 #include "report/CatalogRows.h"
 #include "support/AppFixture.h"
 
+#include "app/DateText.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
@@ -138,7 +139,8 @@ private slots:
 
     void dateTime_data();
     void dateTime();
-    void noTimeZoneInAnyLocale();
+    void dateTimeInEveryLocale_data();
+    void dateTimeInEveryLocale();
 
     void reportAndItsMessage();
     void reportWhereNoFileCanBeMadeBeside();
@@ -185,26 +187,47 @@ void TestReportDialogs::dateTime()
     QFETCH(QString, locale);
     QFETCH(QDateTime, when);
     QFETCH(QString, text);
-    QString shown = ReportDateTime(when, QLocale(locale));
+    QString shown = DateTimeText(when, QLocale(locale));
     // Newer locale data puts a narrow no-break space before AM and PM.
     shown.replace(QChar(0x202F), QLatin1Char(' '));
     QCOMPARE(shown, text);
 }
 
-void TestReportDialogs::noTimeZoneInAnyLocale()
+void TestReportDialogs::dateTimeInEveryLocale_data()
 {
-    const QDateTime when(QDate(2005, 12, 21), QTime(15, 4, 5));
+    QTest::addColumn<QLocale>("locale");
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+        QTest::newRow(qPrintable(locale.name())) << locale;
+}
+
+// Whatever a locale's long time format does with its zone (at the end or in
+// front, in brackets, after a comma), the text keeps none of it.
+void TestReportDialogs::dateTimeInEveryLocale()
+{
+    QFETCH(QLocale, locale);
+    const QDateTime when(QDate(2005, 12, 21), QTime(15, 4, 6));
+    const QString shown = DateTimeText(when, locale);
+    const QString why = locale.name() + QStringLiteral(": \"") + shown + QLatin1Char('"');
+    QVERIFY2(shown.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')), qPrintable(why));
+    QVERIFY2(shown.contains(locale.toString(6)), qPrintable(why));
+
     const QString zone = when.timeZoneAbbreviation();
-    const QString zoneName = QTimeZone::systemTimeZone().displayName(when, QTimeZone::LongName);
+    const QString zoneName = QTimeZone::systemTimeZone().displayName(when, QTimeZone::LongName, locale);
     QVERIFY(!zone.isEmpty());
-    const QList<QLocale> all = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
-    for (const QLocale& locale : all) {
-        const QString shown = ReportDateTime(when, locale);
-        QVERIFY2(!shown.contains(zone) && (zoneName.isEmpty() || !shown.contains(zoneName)),
-                 qPrintable(locale.name() + QStringLiteral(": ") + shown));
-        QVERIFY2(!shown.endsWith(QLatin1Char(' ')) && !shown.contains(QStringLiteral("()")),
-                 qPrintable(locale.name() + QStringLiteral(": ") + shown));
-    }
+    QVERIFY2(!shown.contains(zone) && (zoneName.isEmpty() || !shown.contains(zoneName)), qPrintable(why));
+    for (const char* empty : {"()", "[]", "( )", "[ ]", "\uFF08\uFF09"})
+        QVERIFY2(!shown.contains(QString::fromUtf8(empty)), qPrintable(why));
+    auto blank = [](QChar c) { return c.isSpace(); };
+    QVERIFY2(!blank(shown.back()), qPrintable(why));
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        QVERIFY2(!(blank(shown[i]) && blank(shown[i - 1])), qPrintable(why));
+    for (QChar separator : {u',', u';', u'\u060C', u'\uFF0C', u'\u3001'})
+        QVERIFY2(shown.back() != separator, qPrintable(why));
+    // A letter that Qt shows as it stands instead of the day period.
+    const QString time = shown.mid(shown.indexOf(QLatin1Char(' ')) + 1);
+    QVERIFY2(!time.contains(QLatin1Char('B')) || locale.amText().contains(QLatin1Char('B'), Qt::CaseInsensitive) ||
+                 locale.pmText().contains(QLatin1Char('B'), Qt::CaseInsensitive),
+             qPrintable(why));
 }
 
 void TestReportDialogs::reportAndItsMessage()

@@ -340,6 +340,17 @@ void TestReportText::timeFormatWithoutZone_data()
     QTest::newRow("long zone name") << QByteArray("HH:mm:ss tttt") << QByteArray("HH:mm:ss");
     QTest::newRow("zone first") << QByteArray("t HH:mm:ss") << QByteArray("HH:mm:ss");
     QTest::newRow("zone in brackets") << QByteArray("H:mm:ss (t)") << QByteArray("H:mm:ss");
+    QTest::newRow("zone in square brackets") << QByteArray("APh:mm:ss [t]") << QByteArray("APh:mm:ss");
+    QTest::newRow("blanks inside the brackets") << QByteArray("HH:mm:ss ( t )") << QByteArray("HH:mm:ss");
+    QTest::newRow("brackets around more stay") << QByteArray("HH:mm:ss (t AP)") << QByteArray("HH:mm:ss (AP)");
+    QTest::newRow("comma before the zone") << QByteArray("HH:mm:ss, t") << QByteArray("HH:mm:ss");
+    QTest::newRow("comma after AM/PM") << QByteArray("h:mm:ss AP, t") << QByteArray("h:mm:ss AP");
+    QTest::newRow("zone in between") << QByteArray("HH:mm:ss t AP") << QByteArray("HH:mm:ss AP");
+    QTest::newRow("zone first, then a comma") << QByteArray("t, HH:mm:ss") << QByteArray("HH:mm:ss");
+    QTest::newRow("abbreviation dot of a literal kept") << QByteArray("H:mm:ss '\xD1\x87'. t")
+                                                        << QByteArray("H:mm:ss '\xD1\x87'.");
+    QTest::newRow("day period") << QByteArray("Bh:mm:ss [t]") << QByteArray("APh:mm:ss");
+    QTest::newRow("quoted B kept") << QByteArray("HH 'B' mm") << QByteArray("HH 'B' mm");
     QTest::newRow("after a no-break space") << QByteArray("HH:mm:ss\xC2\xA0t") << QByteArray("HH:mm:ss");
     QTest::newRow("after a narrow no-break space") << QByteArray("h:mm:ss\xE2\x80\xAF" "AP t")
                                                    << QByteArray("h:mm:ss\xE2\x80\xAF" "AP");

@@ -3,6 +3,7 @@
 #include "ShellTestHelpers.h"
 #include "support/Bevel.h"
 
+#include "app/DateText.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
@@ -84,13 +85,12 @@ private slots:
     void typeAndApplication_data();
     void typeAndApplication();
     void midnightShowsTheDateAlone();
+    void dateWithoutZone_data();
+    void dateWithoutZone();
     void sizeAbove4GiB();
     void okAndCancel_data();
     void okAndCancel();
     void tooLongDescriptionIsRefused();
-    void timeZoneLeftOut_data();
-    void timeZoneLeftOut();
-    void dateInLocales();
 };
 
 void TestFileActions::existenceTest_data()
@@ -376,7 +376,7 @@ void TestFileActions::propertiesFields()
         QCOMPARE(f->NLabel->text(), QString("Report 2004.final.doc"));
         QCOMPARE(f->PLabel->text(), app.path("sub dir") + "/");
         QCOMPARE(f->SLabel->text(), QString("1234567"));
-        QCOMPARE(f->DLabel->text(), FileDateText(QFileInfo(path).lastModified()));
+        QCOMPARE(f->DLabel->text(), DateTimeText(QFileInfo(path).lastModified()));
         QCOMPARE(f->DescrEdit->text(), QString("described"));
         QVERIFY(!f->DescrEdit->isModified());
         QCOMPARE(f->focusWidget(), f->DescrEdit);
@@ -533,6 +533,39 @@ void TestFileActions::midnightShowsTheDateAlone()
     }
 }
 
+void TestFileActions::dateWithoutZone_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("zone in brackets") << "ca_ES" << "15:04:06";
+    QTest::newRow("zone in square brackets, day period") << "zh_TW" << QString::fromUtf8("\u4e0b\u53483:04:06");
+    QTest::newRow("comma before the zone") << "be_BY" << "15:04:06";
+    QTest::newRow("zone in front") << "zh_CN" << "15:04:06";
+}
+
+// The dialog's date is the program's one date text, in the user's locale.
+void TestFileActions::dateWithoutZone()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, time);
+    AppFixture app;
+    const QString path = app.path("a.txt");
+    touch(path);
+    const QDateTime when(QDate(2005, 12, 21), QTime(15, 4, 6));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    f.close();
+    addFile("a", path);
+    const QLocale was;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(was); });
+    showProperties([&](TFileForm* form) {
+        QCOMPARE(form->DLabel->text(), QLocale().toString(when.date(), QLocale::ShortFormat) + " " + time);
+        QCOMPARE(form->DLabel->text(), DateTimeText(when));
+    });
+}
+
 void TestFileActions::sizeAbove4GiB()
 {
     AppFixture app;
@@ -611,37 +644,6 @@ void TestFileActions::tooLongDescriptionIsRefused()
     });
     QCOMPARE(ToQString(node->Data()->Descr.view()), QStringLiteral("\u00e9").repeated(99));
     QVERIFY(Modified);
-}
-
-void TestFileActions::timeZoneLeftOut_data()
-{
-    QTest::addColumn<QString>("format");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("zone at the end") << "HH:mm:ss t" << "HH:mm:ss";
-    QTest::newRow("long zone name") << "h:mm:ss AP tttt" << "h:mm:ss AP";
-    QTest::newRow("zone first") << "t HH:mm:ss" << "HH:mm:ss";
-    QTest::newRow("zone in between") << "HH:mm:ss t AP" << "HH:mm:ss AP";
-    QTest::newRow("quoted t stays") << "HH 'h' mm 'tt' ss t" << "HH 'h' mm 'tt' ss";
-    QTest::newRow("no zone") << "HH:mm:ss" << "HH:mm:ss";
-}
-
-void TestFileActions::timeZoneLeftOut()
-{
-    QFETCH(QString, format);
-    QFETCH(QString, expected);
-    QCOMPARE(WithoutTimeZone(format), expected);
-}
-
-void TestFileActions::dateInLocales()
-{
-    const QDateTime when(QDate(2004, 6, 15), QTime(13, 2, 4));
-    for (const char* name : {"en_US", "de_DE", "ja_JP"}) {
-        const QLocale locale{QLatin1String(name)};
-        const QString text = FileDateText(when, locale);
-        QVERIFY2(text.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + " "), qPrintable(text));
-        QVERIFY2(text.contains("04"), qPrintable(text));
-        QVERIFY2(!text.contains(when.timeZoneAbbreviation()), qPrintable(text));
-    }
 }
 
 QLY_GUI_TEST_MAIN(TestFileActions)

@@ -98,13 +98,23 @@ void TOutline::keyPressEvent(QKeyEvent* event)
         default: break;
         }
     }
+    // The other key for the pop-up menu, where a keyboard has no menu key.
+    if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        emit popupRequested(keyboardPopupPos());
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 
+// Only the left button picks rows: the right one opens the pop-up menu (by
+// its own event), and the middle and side buttons do nothing here. Qt's view
+// would let any of them make a row current and double-click it, which with
+// "Open file" chosen starts an application.
 void TOutline::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
-        event->accept(); // the right button never moves the current item
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
         return;
     }
     QTreeView::mousePressEvent(event);
@@ -112,21 +122,35 @@ void TOutline::mousePressEvent(QMouseEvent* event)
 
 void TOutline::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QTreeView::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+    if (indexAt(event->position().toPoint()).isValid())
         emit leftClicked();
+}
+
+void TOutline::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void TOutline::contextMenuEvent(QContextMenuEvent* event)
 {
-    QPoint at = event->globalPos();
-    // From the keyboard the menu belongs under the current row, not at the
-    // tree's corner where Qt puts it.
-    if (event->reason() != QContextMenuEvent::Mouse)
-        if (const QRect r = visualRect(currentIndex()); r.isValid())
-            at = viewport()->mapToGlobal(r.bottomLeft());
-    emit popupRequested(at);
+    emit popupRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : keyboardPopupPos());
     event->accept();
+}
+
+QPoint TOutline::keyboardPopupPos() const
+{
+    // Under the current row, not at the tree's corner where Qt puts it.
+    const QRect r = visualRect(currentIndex());
+    return r.isValid() ? viewport()->mapToGlobal(r.bottomLeft()) : mapToGlobal(QPoint(0, 0));
 }
 
 QItemSelectionModel::SelectionFlags TOutline::selectionCommand(const QModelIndex& index, const QEvent* event) const

@@ -1,8 +1,9 @@
 #pragma once
 #include <QTreeView>
 
-// The catalog tree's view. Enter toggles the current item; a right click
-// opens the pop-up menu of the current item without changing it.
+// The catalog tree's view. Enter toggles the current item; only the left
+// button picks a row or double-clicks it; a right click, the menu key and
+// Shift+F10 open the pop-up menu of the current item without changing it.
 class TOutline : public QTreeView {
     Q_OBJECT
 public:
@@ -27,10 +28,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Tree lines in the palette's mid colour, in whole device pixels, and
     // the style's expand indicator on rows with children.
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+
+private:
+    // Where a pop-up menu asked for from the keyboard goes.
+    QPoint keyboardPopupPos() const;
 };

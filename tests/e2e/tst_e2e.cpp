@@ -211,11 +211,11 @@ public:
     }
 
     // The first visible window whose title matches the pattern, waiting for it.
-    QString waitWindow(const QString& pattern) const
+    QString waitWindow(const QString& pattern, int ms = kWaitMs) const
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < kWaitMs) {
+        while (t.elapsed() < ms) {
             const QString ids = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
             if (!ids.isEmpty())
                 return ids.section(QLatin1Char('\n'), 0, 0);
@@ -320,6 +320,7 @@ class TestEndToEnd : public QObject {
 private slots:
     void startsAndEndsOnTerminate();
     void session();
+    void onlyTheLeftButtonPicks();
 };
 
 // The window comes up under its start-up title; the end of a session
@@ -433,6 +434,94 @@ void TestEndToEnd::session()
     const QByteArray options = readAll(desk.work(QStringLiteral("options.dat")));
     const QByteArray wantOptions = optionsRecord(true, "", true, "notes.qly");
     QVERIFY2(options == wantOptions, ("options.dat: " + firstDifference(options, wantOptions)).constData());
+}
+
+// The mouse's other buttons on the tree of a reopened catalog whose items all
+// refer to one file, with "Show properties" for the double-click: a middle
+// press does not move the current row, and neither a middle double-click nor
+// a right one (while the tree has no pop-up menu) runs the double-click.
+void TestEndToEnd::onlyTheLeftButtonPicks()
+{
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    desk.writeFile(QStringLiteral("doc.txt"), "text\n");
+    const int rows = 14;
+    QByteArray catalog = catalogHeader(rows);
+    for (int i = 1; i <= rows; ++i)
+        catalog += catalogRecord(QStringLiteral("item %1").arg(i, 2, 10, QLatin1Char('0')).toUtf8(), 1, true,
+                                 desk.work(QStringLiteral("doc.txt")).toUtf8(), "");
+    desk.writeFile(QStringLiteral("clicks.qly"), catalog);
+    desk.writeFile(QStringLiteral("options.dat"), optionsRecord(true, "", true, "clicks.qly"));
+
+    QProcess program;
+    Reaper reaper{program};
+    desk.start(program, QStringLiteral(QLY_PROGRAM));
+    QVERIFY2(program.waitForStarted(kWaitMs), "the program did not start");
+    const QString main = desk.waitWindow(QStringLiteral("^Quillery - clicks.qly$"));
+    QVERIFY2(!main.isEmpty(), "the catalog was not reopened at start-up");
+    const QRect frame = desk.geometry(main);
+    auto num = [](int v) { return QString::number(v); };
+    auto at = [&](int y) { desk.mouse({QStringLiteral("mousemove"), num(frame.left() + frame.width() / 4), num(y)}); };
+    // Left half, middle height: a row of the tree well below the first.
+    const int middle = frame.top() + frame.height() / 2;
+    auto click = [&](const char* button, int times) {
+        desk.mouse({QStringLiteral("click"), QStringLiteral("--repeat"), num(times), QStringLiteral("--delay"),
+                    QStringLiteral("80"), QLatin1String(button)});
+        // Apart from the next click by more than a double-click's time.
+        pause(700);
+    };
+    // What Delete would remove names the current item; No keeps it.
+    auto current = [&]() -> QString {
+        desk.keys(main, {QStringLiteral("ctrl+d")});
+        const QString box = desk.waitWindow(QStringLiteral("^Deleting "));
+        if (box.isEmpty())
+            return QStringLiteral("(Delete asked nothing)");
+        const QString name = desk.title(box);
+        desk.keys(box, {QStringLiteral("Return")});
+        desk.waitGone(QStringLiteral("^Deleting "));
+        return name;
+    };
+    auto noProperties = [&](const char* what) {
+        const QString shown = desk.waitWindow(QStringLiteral("^(File properties|Attention)$"), 1500);
+        if (!shown.isEmpty())
+            desk.keys(shown, {QStringLiteral("Escape")});
+        QVERIFY2(shown.isEmpty(), what);
+    };
+
+    QCOMPARE(current(), QStringLiteral("Deleting item 01"));
+    // The middle button on rows all over the tree.
+    for (int y = middle - 60; y <= middle; y += 20) {
+        at(y);
+        click("2", 1);
+    }
+    QCOMPARE(current(), QStringLiteral("Deleting item 01"));
+    click("2", 2);
+    noProperties("a middle double-click showed the file's properties");
+
+    // The left button does pick that row and double-click it.
+    click("1", 2);
+    const QString props = desk.waitWindow(QStringLiteral("^File properties$"));
+    QVERIFY2(!props.isEmpty(), "a left double-click on a file showed no properties");
+    desk.keys(props, {QStringLiteral("Escape")});
+    QVERIFY(desk.waitGone(QStringLiteral("^File properties$")));
+    const QString picked = current();
+    QVERIFY2(picked != QStringLiteral("Deleting item 01") && picked.startsWith(QStringLiteral("Deleting item ")),
+             qPrintable(picked));
+
+    // File, Open, cancelled: the tree has no pop-up menu until the next pick.
+    desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("o")});
+    const QString open = desk.waitWindow(QStringLiteral("^Open file$"));
+    QVERIFY2(!open.isEmpty(), "File, Open showed no dialog");
+    desk.keys(open, {QStringLiteral("Escape")});
+    QVERIFY(desk.waitGone(QStringLiteral("^Open file$")));
+    at(middle);
+    click("3", 2);
+    noProperties("a right double-click showed the file's properties");
+    QCOMPARE(current(), picked);
+
+    desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

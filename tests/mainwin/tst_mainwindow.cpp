@@ -105,6 +105,8 @@ private slots:
     void emptyTreeRefresh();
     void keyboardMovesRefresh();
     void rightClickKeepsCurrent();
+    void onlyTheLeftButtonPicks_data();
+    void onlyTheLeftButtonPicks();
     void collapseHidesAndCollapsesDescendants();
     void enterTogglesCurrent();
     void expandKeysKeepCurrent();
@@ -402,6 +404,53 @@ void TestMainWindow::rightClickKeepsCurrent()
     QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("notes.txt"));
     QCOMPARE(fileMenu.count(), 1);
     QCOMPARE(folderMenu.count(), 0);
+    MainForm->FilePopup->close();
+}
+
+void TestMainWindow::onlyTheLeftButtonPicks_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("twice");
+    QTest::addColumn<bool>("popup"); // whether the tree has its pop-up menu
+    QTest::addColumn<bool>("picks");
+    QTest::newRow("left click") << Qt::LeftButton << false << true << true;
+    QTest::newRow("left double-click") << Qt::LeftButton << true << true << true;
+    QTest::newRow("middle click") << Qt::MiddleButton << false << true << false;
+    QTest::newRow("middle double-click") << Qt::MiddleButton << true << true << false;
+    QTest::newRow("back button") << Qt::BackButton << false << true << false;
+    QTest::newRow("right double-click, no pop-up menu") << Qt::RightButton << true << false << false;
+}
+
+// Through the window, as the platform delivers presses, releases and the
+// double-click: only the left button moves the current row or double-clicks.
+void TestMainWindow::onlyTheLeftButtonPicks()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, twice);
+    QFETCH(bool, popup);
+    QFETCH(bool, picks);
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    Sample s = buildSample();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    // Docs was pressed last, and then notes.txt was made current: Qt's view
+    // takes a double-click on the row it saw pressed for a double-click.
+    clickRow(s.docs);
+    MainForm->SelectNode(s.notes);
+    MainForm->OutlineClick();
+    if (!popup)
+        MainForm->PopupMenu = nullptr;
+    const QPoint at = MainForm->Outline->viewport()->mapTo(
+        MainForm, MainForm->Outline->visualRect(MainForm->IndexOf(s.docs)).center());
+    if (twice)
+        QTest::mouseDClick(MainForm->windowHandle(), button, {}, at);
+    else
+        QTest::mouseClick(MainForm->windowHandle(), button, {}, at);
+    QCOMPARE(MainForm->Tree.Current(), picks ? s.docs : s.notes);
+    QCOMPARE(MainForm->PathPanel->text(), picks ? QStringLiteral("Docs") : QStringLiteral("notes.txt"));
+    // The double-click handler toggles the current item.
+    QCOMPARE(s.docs->Expanded(), picks && twice);
+    QVERIFY(!s.notes->Expanded());
     MainForm->FilePopup->close();
 }
 
@@ -836,6 +885,18 @@ void TestMainWindow::rightClickPopup()
         QCOMPARE(shown->pos(), viewport->mapToGlobal(row.bottomLeft()));
         shown->close();
     }
+
+    // And Shift+F10, where a keyboard has no menu key.
+    QTest::keyClick(MainForm->Outline, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(fileMenu.count() + folderMenu.count(), popup == Popup::None ? 0 : 3);
+    if (QMenu* shown = MainForm->PopupMenu) {
+        const QRect row = MainForm->Outline->visualRect(MainForm->Outline->currentIndex());
+        QCOMPARE(shown->pos(), viewport->mapToGlobal(row.bottomLeft()));
+        shown->close();
+    }
+    // F10 alone is no menu key.
+    QTest::keyClick(MainForm->Outline, Qt::Key_F10);
+    QCOMPARE(fileMenu.count() + folderMenu.count(), popup == Popup::None ? 0 : 3);
 }
 
 namespace {

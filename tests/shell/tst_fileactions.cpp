@@ -321,12 +321,20 @@ void TestFileActions::doubleClick_data()
     QTest::addColumn<int>("isFile");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("result"); // "opened", "properties", "not found" or "nothing"
-    QTest::newRow("open file") << true << 1 << true << "opened";
-    QTest::newRow("show properties") << false << 1 << true << "properties";
-    QTest::newRow("show properties, file missing") << false << 1 << false << "not found";
-    QTest::newRow("folder") << true << 0 << true << "nothing";
-    QTest::newRow("file flag other than 1") << true << 2 << true << "nothing";
-    QTest::newRow("file flag other than 1, properties") << false << 2 << true << "nothing";
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("popup"); // whether the tree keeps its pop-up menu
+    const Qt::MouseButton left = Qt::LeftButton;
+    QTest::newRow("open file") << true << 1 << true << "opened" << left << true;
+    QTest::newRow("show properties") << false << 1 << true << "properties" << left << true;
+    QTest::newRow("show properties, file missing") << false << 1 << false << "not found" << left << true;
+    QTest::newRow("folder") << true << 0 << true << "nothing" << left << true;
+    QTest::newRow("file flag other than 1") << true << 2 << true << "nothing" << left << true;
+    QTest::newRow("file flag other than 1, properties") << false << 2 << true << "nothing" << left << true;
+    // Only the left button double-clicks.
+    QTest::newRow("middle button") << true << 1 << true << "nothing" << Qt::MiddleButton << true;
+    QTest::newRow("middle button, properties") << false << 1 << true << "nothing" << Qt::MiddleButton << true;
+    QTest::newRow("right button, no pop-up menu") << true << 1 << true << "nothing" << Qt::RightButton << false;
+    QTest::newRow("left button, no pop-up menu") << true << 1 << true << "opened" << left << false;
 }
 
 void TestFileActions::doubleClick()
@@ -335,6 +343,8 @@ void TestFileActions::doubleClick()
     QFETCH(int, isFile);
     QFETCH(bool, exists);
     QFETCH(QString, result);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, popup);
     AppFixture app;
     const QString path = app.path("a.txt");
     if (exists)
@@ -357,8 +367,11 @@ void TestFileActions::doubleClick()
     const QRect r = view->visualRect(MainForm->IndexOf(node));
     QVERIFY(r.isValid());
     // A double-click as a mouse gives it: a click, then the second press.
+    // The row was clicked with the left button before, as a user would pick it.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    if (!popup)
+        MainForm->PopupMenu = nullptr; // as after File, Open cancelled
+    QTest::mouseDClick(view->viewport(), button, {}, r.center());
     QCOMPARE(what(app.shell), result == "opened" ? QStringList{"openDefault  " + path} : QStringList());
     QCOMPARE(shown, result == "properties" ? FileForm->objectName() : QString());
     QCOMPARE(AppFixture::takeMessages(), result == "not found" ? QStringList{"File not found."} : QStringList());

@@ -123,6 +123,8 @@ private:
 
     bool m_syncing = false;
     bool m_acceptDrops = false;
+    // Quick View has said that no previewer is installed.
+    bool m_toldNoPreviewer = false;
     friend class OutlineModel;
 };
 

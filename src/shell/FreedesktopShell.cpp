@@ -10,8 +10,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QFuture>
 #include <QProcess>
+#include <QPromise>
 #include <QStorageInfo>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <fstream>
@@ -264,6 +267,48 @@ bool isDesktopEntry(const std::string& path)
     return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// How long the previewer's look-up waits for the bus at each step: a bus
+// that does not answer is taken for no bus.
+constexpr int BusTimeoutMs = 1000;
+
+// A connection to the bus at address, given up after BusTimeoutMs: GIO's own
+// has no time limit, and a bus that takes the connection but never answers
+// would hold it for ever. Runs a main loop of its own, on the calling thread.
+GRef<GDBusConnection> connectWithin(const char* address, GDBusConnectionFlags flags)
+{
+    struct Attempt {
+        GDBusConnection* bus = nullptr;
+        bool done = false;
+    } attempt;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GRef<GCancellable> cancel(g_cancellable_new());
+    g_dbus_connection_new_for_address(
+        address, flags, nullptr, cancel.get(),
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* a = static_cast<Attempt*>(data);
+            a->bus = g_dbus_connection_new_for_address_finish(result, nullptr);
+            a->done = true;
+        },
+        &attempt);
+    GSource* timeout = g_timeout_source_new(BusTimeoutMs);
+    g_source_set_callback(
+        timeout,
+        [](gpointer c) -> gboolean {
+            g_cancellable_cancel(static_cast<GCancellable*>(c));
+            return G_SOURCE_REMOVE;
+        },
+        cancel.get(), nullptr);
+    g_source_attach(timeout, context);
+    while (!attempt.done)
+        g_main_context_iteration(context, TRUE);
+    g_source_destroy(timeout);
+    g_source_unref(timeout);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return GRef<GDBusConnection>(attempt.bus);
+}
+
 // A connection of our own to a session bus that is already there, never one
 // started for us; the shared one would end the program if the bus went away.
 GRef<GDBusConnection> existingSessionBus()
@@ -279,15 +324,14 @@ GRef<GDBusConnection> existingSessionBus()
         return {};
     const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    return GRef<GDBusConnection>(
-        g_dbus_connection_new_for_address_sync(busAddress.get(), flags, nullptr, nullptr, nullptr));
+    return connectWithin(busAddress.get(), flags);
 }
 
 bool busKnowsName(GDBusConnection* bus, const char* name)
 {
     GVariant* owner = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, BusTimeoutMs, nullptr, nullptr);
     if (owner) {
         gboolean has = FALSE;
         g_variant_get(owner, "(b)", &has);
@@ -297,7 +341,7 @@ bool busKnowsName(GDBusConnection* bus, const char* name)
     }
     GVariant* activatable = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                         "org.freedesktop.DBus", "ListActivatableNames", nullptr,
-                                                        G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
+                                                        G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, BusTimeoutMs, nullptr,
                                                         nullptr);
     if (!activatable)
         return false;
@@ -409,7 +453,18 @@ bool FreedesktopShell::launchWith(const QString& appId, const std::string& path)
     return launch(app ? G_APP_INFO(app.get()) : nullptr, path);
 }
 
-bool FreedesktopShell::quickView(const std::string& path) { return previewOverBus(path) || previewWithProgram(path); }
+void FreedesktopShell::quickView(const std::string& path, QObject* context, std::function<void(bool found)> done)
+{
+    // Off the window thread: the bus may take its time, or never answer.
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> answer = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path] {
+        promise->addResult(previewOverBus(path) || previewWithProgram(path));
+        promise->finish();
+    });
+    answer.then(context, [done = std::move(done)](bool found) { done(found); });
+}
 
 bool FreedesktopShell::startProgram(const QString& program, const QStringList& arguments)
 {

@@ -1,6 +1,7 @@
 // Opening a referenced file, Quick View, the file manager and the double-click.
 #include "mainwin/Main.h"
 
+#include "app/Application.h"
 #include "app/MsgBox.h"
 #include "catalog/DirectoryListing.h"
 #include "catalog/TNodeData.h"
@@ -49,8 +50,18 @@ void TMainForm::IDM_QuickViewClick()
     TNodeData* data = takeSelected(Tree);
     if (!fileFound(data))
         return;
-    // No quick viewer installed: nothing happens.
-    Shell().quickView(data->Path.str());
+    Shell().quickView(data->Path.str(), this, [this](bool found) {
+        // Once a run is enough to say what is missing.
+        if (found || m_toldNoPreviewer)
+            return;
+        m_toldNoPreviewer = true;
+        Guarded([this] {
+            ShowMessage(QStringLiteral("No previewer found. Quick View shows files in GNOME's previewer, Sushi "
+                                       "(package gnome-sushi), or in gloobus-preview; install one of them to "
+                                       "preview files."),
+                        QStringLiteral("Attention"), MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok, this);
+        });
+    });
 }
 
 void TMainForm::IDM_ExplorerClick()

@@ -8,10 +8,12 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 struct AppEntry {
@@ -55,8 +57,10 @@ public:
     virtual std::vector<AppEntry> applicationsFor(const std::string& path) = 0;
     // Starts the application with the file's full path as one argument.
     virtual bool launchWith(const QString& appId, const std::string& path) = 0;
-    // Shows the file in an installed quick viewer; false when there is none.
-    virtual bool quickView(const std::string& path) = 0;
+    // Asks an installed quick viewer to show the file, and returns at once:
+    // finding one may wait on the session bus. done then runs on context's
+    // thread with whether one was found; never once context is gone.
+    virtual void quickView(const std::string& path, QObject* context, std::function<void(bool found)> done) = 0;
     // Starts a program with an argument list, never through a shell; true when it started.
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
     // Opens the system's file manager on a directory.

@@ -77,6 +77,7 @@ private slots:
     void explorer();
     void doubleClick_data();
     void doubleClick();
+    void quickViewWithoutPreviewer();
 
     void propertiesFields();
     void panelsAreEtched();
@@ -376,6 +377,36 @@ void TestFileActions::doubleClick()
     QCOMPARE(shown, result == "properties" ? FileForm->objectName() : QString());
     QCOMPARE(AppFixture::takeMessages(), result == "not found" ? QStringList{"File not found."} : QStringList());
     QVERIFY(!FileForm->isVisible());
+}
+
+// The look-up answers later; with no previewer installed the user is told
+// once a run what Quick View looks for.
+void TestFileActions::quickViewWithoutPreviewer()
+{
+    for (const bool found : {false, true}) {
+        AppFixture app;
+        touch(app.path("a.txt"));
+        addFile("item", app.path("a.txt"));
+        app.shell.quickViewResult = found;
+        for (int time = 1; time <= 2; ++time) {
+            AppFixture::trigger("IDM_QuickView");
+            QVERIFY(MsgBoxScript::shown().isEmpty());
+            QTest::qWait(50);
+            QCOMPARE(what(app.shell).size(), time);
+            if (found || time == 2) {
+                QCOMPARE(AppFixture::takeMessages(), QStringList());
+                continue;
+            }
+            QCOMPARE(MsgBoxScript::shown().size(), 1);
+            const MsgBoxScript::Shown told = MsgBoxScript::shown()[0];
+            QCOMPARE(told.caption, QString("Attention"));
+            QCOMPARE(told.icon, MsgIcon::Information);
+            QVERIFY2(told.text.startsWith("No previewer found.") && told.text.contains("Sushi") &&
+                         told.text.contains("gnome-sushi"),
+                     qPrintable(told.text));
+            AppFixture::takeMessages();
+        }
+    }
 }
 
 void TestFileActions::propertiesFields()

@@ -18,6 +18,7 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -30,8 +31,12 @@
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QScopeGuard>
+#include <QTimer>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -217,6 +222,29 @@ struct RealApp {
     }
 };
 
+// A session bus of the test's own; the address is empty when none could start.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
+            m_address = m_daemon.readLine().trimmed();
+    }
+    ~PrivateBus()
+    {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+    QByteArray address() const { return m_address; }
+    pid_t pid() const { return static_cast<pid_t>(m_daemon.processId()); }
+
+private:
+    QProcess m_daemon;
+    QByteArray m_address;
+};
+
 // Stands in for GNOME's previewer on a private session bus.
 class FakePreviewer : public QObject {
     Q_OBJECT
@@ -247,6 +275,7 @@ private slots:
     void explorer();
     void unregisteredAndAbsent();
     void quickViewOverTheSessionBus();
+    void quickViewNeverWaitsOnTheBus();
 };
 
 void TestFreedesktop::typesAndDefaults()
@@ -642,18 +671,11 @@ void TestFreedesktop::unregisteredAndAbsent()
 
 void TestFreedesktop::quickViewOverTheSessionBus()
 {
-    QProcess daemon;
-    daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+    PrivateBus daemon;
+    const QByteArray address = daemon.address();
+    if (address.isEmpty())
         QSKIP("no dbus-daemon to run a private session bus");
-    const QByteArray address = daemon.readLine().trimmed();
-    QVERIFY(!address.isEmpty());
-    const auto stop = qScopeGuard([&] {
-        QDBusConnection::disconnectFromBus("qly-previewer");
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        daemon.terminate();
-        daemon.waitForFinished(5000);
-    });
+    const auto stop = qScopeGuard([] { QDBusConnection::disconnectFromBus("qly-previewer"); });
     FakePreviewer previewer;
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), "qly-previewer");
     QVERIFY(bus.isConnected());
@@ -672,6 +694,47 @@ void TestFreedesktop::quickViewOverTheSessionBus()
     QCOMPARE(QByteArray::fromPercentEncoding(uri.mid(7).toLatin1()), QByteArray::fromStdString(path));
     // The previewer on the bus is asked first; the one on PATH is not started.
     QVERIFY(nothingStarted());
+}
+
+// A session bus that takes the connection and then answers nothing (its
+// daemon stopped for a while): the window goes on handling its events, and
+// Quick View gives up on the bus and uses the previewer program on PATH.
+void TestFreedesktop::quickViewNeverWaitsOnTheBus()
+{
+    PrivateBus daemon;
+    const QByteArray address = daemon.address();
+    if (address.isEmpty())
+        QSKIP("no dbus-daemon to run a private session bus");
+    const pid_t pid = daemon.pid();
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    std::thread resume([pid] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ::kill(pid, SIGCONT);
+    });
+    const auto join = qScopeGuard([&] { resume.join(); });
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+    RealApp real;
+    const std::string path = PathBytes(real.app.dir()) + "/seen.qlytest";
+    writeBytesFile(path);
+    addFile(path);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start();
+    last = clock.elapsed();
+    AppFixture::trigger("IDM_QuickView");
+    QCOMPARE(takeRecord(), (QList<QByteArray>{"sushi", QByteArray::fromStdString(path)}));
+    tick.stop();
+    QVERIFY2(longest < 500, qPrintable(QString("the window handled no event for %1 ms").arg(longest)));
+    QCOMPARE(AppFixture::takeMessages(), QStringList());
 }
 
 int main(int argc, char** argv)

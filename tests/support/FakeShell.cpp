@@ -34,10 +34,11 @@ bool FakeShell::launchWith(const QString& appId, const std::string& path)
     return launchResult;
 }
 
-bool FakeShell::quickView(const std::string& path)
+void FakeShell::quickView(const std::string& path, QObject* context, std::function<void(bool found)> done)
 {
     calls.push_back({QStringLiteral("quickView"), {}, {PathString(path)}});
-    return quickViewResult;
+    QMetaObject::invokeMethod(context, [done = std::move(done), found = quickViewResult] { done(found); },
+                              Qt::QueuedConnection);
 }
 
 bool FakeShell::startProgram(const QString& program, const QStringList& arguments)

@@ -35,7 +35,8 @@ public:
     bool openDefault(const std::string& path) override;
     std::vector<AppEntry> applicationsFor(const std::string& path) override;
     bool launchWith(const QString& appId, const std::string& path) override;
-    bool quickView(const std::string& path) override;
+    // Answers quickViewResult later, from the event loop, as the real look-up does.
+    void quickView(const std::string& path, QObject* context, std::function<void(bool found)> done) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool openFileManager(const std::string& directory) override;
     bool fileExists(const std::string& path) override;

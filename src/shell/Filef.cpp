@@ -12,13 +12,19 @@
 #include "shell/SplitPath.h"
 
 #include <QApplication>
+
+#include <cmath>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 TFileForm* FileForm = nullptr;
@@ -33,6 +39,30 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     return l;
+}
+
+QLabel* fitLabel(QWidget* parent, const char* name, const QString& text, FitLabel::Fit fit)
+{
+    auto* l = new FitLabel(fit, text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+// The lines of text wrapped at width, at word boundaries where a word fits.
+qreal layOut(QTextLayout& layout, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
 }
 
 QLabel* image(QWidget* parent, const char* name)
@@ -63,6 +93,73 @@ void showIcon(QLabel* target, const QIcon& icon) { target->setPixmap(icon.pixmap
 
 } // namespace
 
+FitLabel::FitLabel(Fit fit, const QString& text, QWidget* parent) : QLabel(text, parent), m_fit(fit)
+{
+    setTextFormat(Qt::PlainText);
+    QSizePolicy policy = sizePolicy();
+    if (fit == Fit::ElideMiddle)
+        policy.setHorizontalPolicy(QSizePolicy::Ignored); // its width comes from the dialog, never from a long text
+    else
+        policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QString FitLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+QSize FitLabel::sizeHint() const
+{
+    if (m_fit == Fit::ElideMiddle)
+        return QLabel::sizeHint();
+    return {width(), heightForWidth(width())};
+}
+
+QSize FitLabel::minimumSizeHint() const
+{
+    if (m_fit == Fit::ElideMiddle)
+        return {0, QLabel::minimumSizeHint().height()};
+    return sizeHint();
+}
+
+int FitLabel::heightForWidth(int width) const
+{
+    if (m_fit == Fit::ElideMiddle)
+        return QLabel::heightForWidth(width);
+    const QMargins m = contentsMargins();
+    QTextLayout layout(text(), font());
+    return static_cast<int>(std::ceil(layOut(layout, width - m.left() - m.right()))) + m.top() + m.bottom();
+}
+
+bool FitLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_fit == Fit::ElideMiddle) {
+        // Only a text cut short has more to show.
+        if (shownText() != text())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void FitLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect r = contentsRect();
+    if (m_fit == Fit::ElideMiddle) {
+        style()->drawItemText(&painter, r, static_cast<int>(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
+                              shownText(), foregroundRole());
+        return;
+    }
+    QTextLayout layout(text(), font());
+    layOut(layout, r.width());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    layout.draw(&painter, r.topLeft());
+}
+
 TFileForm::TFileForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FileForm"));
@@ -70,27 +167,25 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
 
     PropPanel = panel(this, "PropPanel");
     AppImage = image(PropPanel, "AppImage");
-    AppLabel = label(PropPanel, "AppLabel", QStringLiteral("AppLabel"));
+    AppLabel = fitLabel(PropPanel, "AppLabel", QStringLiteral("AppLabel"), FitLabel::Fit::ElideMiddle);
     setBold(AppLabel);
     Bevel1 = new QFrame(PropPanel);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     NameLabel = label(PropPanel, "NameLabel", QStringLiteral("Name:"));
-    NLabel = label(PropPanel, "NLabel", QStringLiteral("------"));
+    NLabel = fitLabel(PropPanel, "NLabel", QStringLiteral("------"), FitLabel::Fit::ElideMiddle);
     setBold(NLabel);
     PathLabel = label(PropPanel, "PathLabel", QStringLiteral("Path  :"));
     DateLabel = label(PropPanel, "DateLabel", QStringLiteral("Date  :"));
     SizeLabel = label(PropPanel, "SizeLabel", QStringLiteral("Size   :"));
-    PLabel = label(PropPanel, "PLabel", QStringLiteral("--------"));
+    PLabel = fitLabel(PropPanel, "PLabel", QStringLiteral("--------"), FitLabel::Fit::Wrap);
     DLabel = label(PropPanel, "DLabel", QStringLiteral("----"));
     SLabel = label(PropPanel, "SLabel", QStringLiteral("------"));
     for (QLabel* l : {PLabel, DLabel, SLabel})
         ShowAsValue(l);
-    // Long names and folders take more lines rather than being cut off.
-    for (QLabel* l : {NLabel, PLabel}) {
-        l->setWordWrap(true);
+    // A long name is shortened in its middle; a long folder takes more lines.
+    for (QLabel* l : {NLabel, PLabel})
         l->setFixedWidth(260);
-    }
 
     DefaultImage = image(this, "DefaultImage");
     DefaultImage->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(IconSize, IconSize));
@@ -99,7 +194,7 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     GroupBox1 = new QGroupBox(QStringLiteral(" Opening  application "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     OpenAppImage = image(GroupBox1, "OpenAppImage");
-    OpenAppLabel = label(GroupBox1, "OpenAppLabel", QStringLiteral("OpenAppLabel"));
+    OpenAppLabel = fitLabel(GroupBox1, "OpenAppLabel", QStringLiteral("OpenAppLabel"), FitLabel::Fit::ElideMiddle);
     setBold(OpenAppLabel);
 
     CPanel = panel(this, "CPanel");

@@ -1,11 +1,38 @@
 #pragma once
 #include "app/Form.h"
 
+#include <QLabel>
+
 class QFrame;
 class QGroupBox;
-class QLabel;
 class QPushButton;
 class ShortEdit;
+
+// A label of the dialog that never cuts its text off at its edge. On one
+// line it leaves out the middle of a text too wide for it, and shows the
+// whole text as its tooltip; wrapped, it breaks a word that is wider than a
+// line too. text() is always the whole text.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    enum class Fit { ElideMiddle, Wrap };
+    FitLabel(Fit fit, const QString& text, QWidget* parent);
+
+    // On one line: what the label shows of its text at its width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_fit == Fit::Wrap; }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Fit m_fit;
+};
 
 class TFileForm : public TForm {
     Q_OBJECT

@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTimeZone>
+#include <QToolTip>
 
 namespace {
 
@@ -426,23 +427,56 @@ void TestFileActions::propertiesFields()
         QCOMPARE(f->focusWidget(), f->DescrEdit);
     });
 
-    // A long name and a long folder without blanks are shown whole, on more lines.
-    const QString deep = app.path(QString("folder-of-a-long-path/").repeated(4));
+    int width = 0;
+    showProperties([&](TFileForm* f) { width = f->width(); });
+
+    // A long name, type and program, each a single word, are shortened in
+    // their middle and shown whole as tooltips; a long folder takes more
+    // lines, and a word wider than a line is broken too.
+    const QString deep = app.path(QString("folder_of_a_long_path").repeated(4) + "/sub-folder/");
     QVERIFY(QDir().mkpath(deep));
-    const QString longName = QString("a-very-long-file-name-of-the-catalog").repeated(3) + ".txt";
+    const QString longName = QString("a_very_long_file_name_of_the_catalog").repeated(2) + ".typ";
     touch(deep + longName);
+    const QString longType = QString("Typ_document_").repeated(8) + "end";
+    const QString longProgram = QString("typ_viewer_").repeated(8) + "end";
+    app.shell.types[".typ"] = FileTypeInfo{true, "application/x-typ", longType, {}, ""};
+    app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", "Typ", "/opt/typ/bin/" + longProgram, {}, true};
     addFile("long", deep + longName);
     showProperties([&](TFileForm* f) {
-        QCOMPARE(f->NLabel->text(), longName);
-        QCOMPARE(f->PLabel->text(), deep);
-        for (const QLabel* l : {f->NLabel, f->PLabel}) {
-            QVERIFY(l->heightForWidth(l->width()) > l->fontMetrics().height());
-            QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(l->objectName()));
+        QCOMPARE(f->width(), width);
+        const std::pair<QLabel*, QString> lines[] = {
+            {f->NLabel, longName}, {f->AppLabel, longType}, {f->OpenAppLabel, longProgram}};
+        for (const auto& [label, whole] : lines) {
+            auto* fit = dynamic_cast<FitLabel*>(label);
+            QVERIFY(fit);
+            QCOMPARE(fit->text(), whole);
+            const QString shown = fit->shownText();
+            QVERIFY2(shown.contains(QChar(0x2026)) && shown.startsWith(whole.left(4)) && shown.endsWith(whole.right(4)),
+                     qPrintable(shown));
+            QVERIFY(fit->fontMetrics().horizontalAdvance(shown) <= fit->contentsRect().width());
+            QVERIFY(fit->contentsRect().right() <= fit->parentWidget()->contentsRect().right());
+            QHelpEvent help(QEvent::ToolTip, fit->rect().center(), fit->mapToGlobal(fit->rect().center()));
+            QApplication::sendEvent(fit, &help);
+            QCOMPARE(QToolTip::text(), whole);
         }
+        QCOMPARE(f->PLabel->text(), deep);
+        const QFontMetrics fm = f->PLabel->fontMetrics();
+        const int least = fm.horizontalAdvance(deep) / f->PLabel->contentsRect().width() + 1;
+        QVERIFY2(f->PLabel->height() >= least * fm.height(), qPrintable(QString::number(f->PLabel->height())));
+        QVERIFY(f->PLabel->height() >= f->PLabel->heightForWidth(f->PLabel->width()));
     });
-    // Short ones again: the dialog shrinks back.
+    // Short ones again: the dialog shrinks back, and a name shown whole has no tooltip.
+    QToolTip::hideText();
     addFile("A long name the user gave", path, "described");
-    showProperties([&](TFileForm* f) { QCOMPARE(f->PLabel->height(), f->PLabel->heightForWidth(f->PLabel->width())); });
+    showProperties([&](TFileForm* f) {
+        QCOMPARE(f->PLabel->height(), f->PLabel->heightForWidth(f->PLabel->width()));
+        auto* name = dynamic_cast<FitLabel*>(f->NLabel);
+        QCOMPARE(name->shownText(), name->text());
+        QTest::qWait(400); // the earlier tooltip's time to go
+        QHelpEvent help(QEvent::ToolTip, name->rect().center(), name->mapToGlobal(name->rect().center()));
+        QApplication::sendEvent(name, &help);
+        QVERIFY(!QToolTip::isVisible());
+    });
 
     // Gone since the existence test: the dialog still fills, without date and size.
     QFile::remove(path);

@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QPromise>
 #include <QStorageInfo>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <fstream>
@@ -459,7 +458,7 @@ void FreedesktopShell::quickView(const std::string& path, QObject* context, std:
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> answer = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
+    m_lookups.start([promise, path] {
         promise->addResult(previewOverBus(path) || previewWithProgram(path));
         promise->finish();
     });

@@ -7,10 +7,10 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QFuture>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
-#include <QFuture>
 #include <QProcess>
 #include <QPromise>
 #include <QStorageInfo>

@@ -142,7 +142,8 @@ public:
         m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         m_env.remove(QStringLiteral("SESSION_MANAGER"));
         // Under the sanitizers: what system libraries keep until the end is not ours.
-        m_env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" QLY_LSAN_SUPPRESSIONS));
+        m_env.insert(QStringLiteral("LSAN_OPTIONS"),
+                     QStringLiteral("suppressions=" QLY_LSAN_SUPPRESSIONS ":fast_unwind_on_malloc=0"));
         // Keep the program away from the user's own settings and recent files.
         m_env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home/.config")));

@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QFile>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -456,13 +457,19 @@ void FreedesktopShell::quickView(const std::string& path, QObject* context, std:
 {
     // Off the window thread: the bus may take its time, or never answer.
     auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> answer = promise->future();
     promise->start();
+    // The answer comes back through a watcher that goes with context; Qt's
+    // own continuation on a context may not outlive it.
+    auto* watcher = new QFutureWatcher<bool>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(promise->future());
     m_lookups.start([promise, path] {
         promise->addResult(previewOverBus(path) || previewWithProgram(path));
         promise->finish();
     });
-    answer.then(context, [done = std::move(done)](bool found) { done(found); });
 }
 
 bool FreedesktopShell::startProgram(const QString& program, const QStringList& arguments)

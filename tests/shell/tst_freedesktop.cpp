@@ -36,6 +36,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -714,8 +715,8 @@ void TestFreedesktop::quickViewNeverWaitsOnTheBus()
     const auto join = qScopeGuard([&] { resume.join(); });
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 
-    RealApp real;
-    const std::string path = PathBytes(real.app.dir()) + "/seen.qlytest";
+    std::optional<RealApp> real(std::in_place);
+    const std::string path = PathBytes(real->app.dir()) + "/seen.qlytest";
     writeBytesFile(path);
     addFile(path);
     QElapsedTimer clock;
@@ -735,6 +736,12 @@ void TestFreedesktop::quickViewNeverWaitsOnTheBus()
     tick.stop();
     QVERIFY2(longest < 500, qPrintable(QString("the window handled no event for %1 ms").arg(longest)));
     QCOMPARE(AppFixture::takeMessages(), QStringList());
+
+    // The window closed while the look-up waits: the answer finds no one to tell.
+    AppFixture::trigger("IDM_QuickView");
+    real.reset();
+    QCOMPARE(takeRecord(), (QList<QByteArray>{"sushi", QByteArray::fromStdString(path)}));
+    QTest::qWait(50);
 }
 
 int main(int argc, char** argv)

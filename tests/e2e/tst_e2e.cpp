@@ -441,6 +441,7 @@ void TestEndToEnd::session()
 // refer to one file, with "Show properties" for the double-click: a middle
 // press does not move the current row, and neither a middle double-click nor
 // a right one (while the tree has no pop-up menu) runs the double-click.
+// Shift+F10 opens the pop-up menu.
 void TestEndToEnd::onlyTheLeftButtonPicks()
 {
     Desk desk;
@@ -519,6 +520,16 @@ void TestEndToEnd::onlyTheLeftButtonPicks()
     click("3", 2);
     noProperties("a right double-click showed the file's properties");
     QCOMPARE(current(), picked);
+
+    // Picked again, the item has its pop-up menu; Shift+F10 opens it, and
+    // its Delete asks about that item.
+    click("1", 1);
+    desk.keys(main, {QStringLiteral("shift+F10"), QStringLiteral("d")});
+    const QString asked = desk.waitWindow(QStringLiteral("^Deleting "));
+    QVERIFY2(!asked.isEmpty(), "Shift+F10 and D asked nothing");
+    QCOMPARE(desk.title(asked), picked);
+    desk.keys(asked, {QStringLiteral("Return")});
+    QVERIFY(desk.waitGone(QStringLiteral("^Deleting ")));
 
     desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
     QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");

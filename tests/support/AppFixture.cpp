@@ -91,7 +91,9 @@ void AppFixture::whenModal(std::function<void(QWidget*)> f)
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, f] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
+        // Acting before the dialog is active would race the focus it is about to get.
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w->isActiveWindow()) {
             timer->stop();
             timer->deleteLater();
             f(w);

@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QProcess>
 #include <QPromise>
 #include <QStorageInfo>
+#include <QWindow>
 
 #include <algorithm>
 #include <fstream>
@@ -357,9 +359,22 @@ bool busKnowsName(GDBusConnection* bus, const char* name)
     return found;
 }
 
+// The window the previewer should stay above, as the X11 id its ShowFile
+// takes. Only X11 has such ids: a Wayland window can be named to another
+// program only by an xdg-foreign handle, which this call cannot carry, and
+// winId() there means nothing outside this process. 0 lets the previewer open
+// as a window of its own.
+gint32 previewerParent()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return 0;
+    const QWindow* window = QGuiApplication::focusWindow();
+    return window ? static_cast<gint32>(window->winId()) : 0;
+}
+
 // GNOME's previewer over D-Bus. The request is sent, not waited for: starting
 // the previewer may take a while.
-bool previewOverBus(const std::string& path)
+bool previewOverBus(const std::string& path, gint32 parent)
 {
     static constexpr const char* Previewer = "org.gnome.NautilusPreviewer";
     GRef<GDBusConnection> bus = existingSessionBus();
@@ -368,7 +383,7 @@ bool previewOverBus(const std::string& path)
     GChars uri(g_file_get_uri(fileFor(path).get()));
     GRef<GDBusMessage> call(
         g_dbus_message_new_method_call(Previewer, "/org/gnome/NautilusPreviewer", Previewer, "ShowFile"));
-    g_dbus_message_set_body(call.get(), g_variant_new("(sib)", uri.get(), 0, FALSE));
+    g_dbus_message_set_body(call.get(), g_variant_new("(sib)", uri.get(), parent, FALSE));
     g_dbus_message_set_flags(call.get(), G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
     const bool sent = g_dbus_connection_send_message(bus.get(), call.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr,
                                                      nullptr) &&
@@ -466,8 +481,9 @@ void FreedesktopShell::quickView(const std::string& path, QObject* context, std:
         done(watcher->result());
     });
     watcher->setFuture(promise->future());
-    m_lookups.start([promise, path] {
-        promise->addResult(previewOverBus(path) || previewWithProgram(path));
+    // The parent is asked for here, on the window thread that owns the windows.
+    m_lookups.start([promise, path, parent = previewerParent()] {
+        promise->addResult(previewOverBus(path, parent) || previewWithProgram(path));
         promise->finish();
     });
 }

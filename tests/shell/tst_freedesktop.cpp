@@ -252,8 +252,13 @@ class FakePreviewer : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.gnome.NautilusPreviewer")
 public:
     QStringList uris;
+    QList<int> parents;
 public slots:
-    void ShowFile(const QString& uri, int, bool) { uris << uri; }
+    void ShowFile(const QString& uri, int parent, bool)
+    {
+        uris << uri;
+        parents << parent;
+    }
 };
 
 } // namespace
@@ -688,11 +693,18 @@ void TestFreedesktop::quickViewOverTheSessionBus()
     const std::string path = PathBytes(real.app.dir()) + "/-a $(b) 'c'\n\xff.qlytest";
     writeBytesFile(path);
     addFile(path);
+    MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QVERIFY(MainForm->windowHandle()->winId() != 0);
     AppFixture::trigger("IDM_QuickView");
     QTRY_COMPARE_WITH_TIMEOUT(previewer.uris.size(), 1, 10000);
     const QString uri = previewer.uris.first();
     QVERIFY2(uri.startsWith("file:///"), qPrintable(uri));
     QCOMPARE(QByteArray::fromPercentEncoding(uri.mid(7).toLatin1()), QByteArray::fromStdString(path));
+    // Only an X11 window has an id another program can use; the focused
+    // window's id on any other platform would name no window, or the wrong one.
+    QVERIFY(QGuiApplication::platformName() != "xcb");
+    QCOMPARE(previewer.parents, QList<int>{0});
     // The previewer on the bus is asked first; the one on PATH is not started.
     QVERIFY(nothingStarted());
 }

@@ -4,7 +4,8 @@
 // some, so nothing here types or clicks: the program is led by what it does by
 // itself at start (reopening the last catalog, telling that it cannot) and
 // ended by SIGTERM, as a session ends it. What the compositor really shows is
-// read from its own scene graph (weston-debug), not from the program.
+// read from its own scene graph (weston-debug) and its screen
+// (weston-screenshooter), not from the program.
 //
 // No drag from another client: a Wayland drag starts only from the serial of
 // a real button press on the source's surface, which a seat without devices
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -42,8 +44,9 @@ struct Toplevel {
     QRect frame;
 };
 
-// A weston of our own: headless, on a socket in a runtime directory of its
-// own, with the debug extension on so that its scene graph can be read.
+// A weston of our own: headless, drawing into memory, on a socket in a
+// runtime directory of its own, with the debug extension on so that its scene
+// graph and its screen can be read.
 class Compositor {
 public:
     Compositor()
@@ -53,9 +56,10 @@ public:
         QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
         m_debug = QStandardPaths::findExecutable(QStringLiteral("weston-debug"));
-        if (weston.isEmpty() || m_debug.isEmpty()) {
-            m_error = QStringLiteral("weston cannot start: weston or weston-debug not found (Debian package weston; "
-                                     "scripts/deps.sh lists it)");
+        m_screenshooter = QStandardPaths::findExecutable(QStringLiteral("weston-screenshooter"));
+        if (weston.isEmpty() || m_debug.isEmpty() || m_screenshooter.isEmpty()) {
+            m_error = QStringLiteral("weston cannot start: weston, weston-debug or weston-screenshooter not found "
+                                     "(Debian package weston; scripts/deps.sh lists it)");
             return;
         }
         m_env = QProcessEnvironment::systemEnvironment();
@@ -64,7 +68,8 @@ public:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         m_proc.setProcessEnvironment(m_env);
         m_proc.setProcessChannelMode(QProcess::MergedChannels);
-        m_proc.start(weston, {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + socket(),
+        m_proc.start(weston, {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
+                              QStringLiteral("--socket=") + socket(),
                               QStringLiteral("--no-config"), QStringLiteral("--debug"), QStringLiteral("--idle-time=0"),
                               QStringLiteral("--width=1024"), QStringLiteral("--height=768"),
                               QStringLiteral("--log=") + m_dir.filePath(QStringLiteral("weston.log"))});
@@ -72,7 +77,7 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < kWaitMs && m_proc.state() != QProcess::NotRunning) {
-            if (debug({QStringLiteral("--list")}))
+            if (tool(m_debug, {QStringLiteral("--list")}))
                 return;
             m_proc.waitForFinished(100);
         }
@@ -99,7 +104,7 @@ public:
     QList<Toplevel> toplevels() const
     {
         QByteArray out;
-        if (!debug({QStringLiteral("scene-graph")}, &out))
+        if (!tool(m_debug, {QStringLiteral("scene-graph")}, &out))
             return {};
         static const QRegularExpression view(QStringLiteral(
             R"(View \d+ \(role xdg_toplevel, PID (\d+), surface ID \d+, top-level window '(.*)' of (\S*), 0x[0-9a-f]+\):\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\))"));
@@ -131,6 +136,37 @@ public:
         return {};
     }
 
+    // What its screen shows now; a null image when it cannot tell.
+    QImage screen() const
+    {
+        QTemporaryDir shots;
+        if (!shots.isValid() || !tool(m_screenshooter, {}, nullptr, shots.path()))
+            return {};
+        const QStringList files = QDir(shots.path()).entryList({QStringLiteral("*.png")});
+        return files.size() == 1 ? QImage(shots.filePath(files.first())) : QImage();
+    }
+
+    // The screen once the desktop shell has drawn its background and panel
+    // and nothing moves any more; a null image when it never settles.
+    QImage settledScreen() const
+    {
+        QElapsedTimer t;
+        t.start();
+        QImage last;
+        while (t.elapsed() < kWaitMs) {
+            QByteArray graph;
+            if (tool(m_debug, {QStringLiteral("scene-graph")}, &graph) && graph.contains("background for output") &&
+                graph.contains("panel for output")) {
+                const QImage now = screen();
+                if (!now.isNull() && now == last)
+                    return now;
+                last = now;
+            }
+            QThread::msleep(200);
+        }
+        return {};
+    }
+
     QString describe() const
     {
         QStringList all;
@@ -140,11 +176,14 @@ public:
     }
 
 private:
-    bool debug(const QStringList& args, QByteArray* out = nullptr) const
+    // One of weston's own clients, run to its end.
+    bool tool(const QString& program, const QStringList& args, QByteArray* out = nullptr,
+              const QString& workingDirectory = {}) const
     {
         QProcess p;
         p.setProcessEnvironment(m_env);
-        p.start(m_debug, args);
+        p.setWorkingDirectory(workingDirectory);
+        p.start(program, args);
         const bool done = p.waitForFinished(5000);
         if (!done) {
             p.kill();
@@ -158,6 +197,7 @@ private:
     QTemporaryDir m_dir;
     QString m_runtime;
     QString m_debug;
+    QString m_screenshooter;
     QProcessEnvironment m_env;
     QProcess m_proc;
     QString m_error;
@@ -237,6 +277,26 @@ void terminate(QProcess& program)
     QCOMPARE(program.exitCode(), 0);
 }
 
+// Whether the window's pixels reach the screen: most of its frame differs
+// from the same place before the program started.
+bool drawn(const Compositor& compositor, const QImage& before, const QRect& frame)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < kWaitMs) {
+        const QImage now = compositor.screen();
+        const QRect r = frame & now.rect() & before.rect();
+        qint64 changed = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                changed += now.pixel(x, y) != before.pixel(x, y);
+        if (!r.isEmpty() && changed * 2 > qint64(r.width()) * r.height())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 const QString kNotOnWayland = QStringLiteral(
     "the program showed no such window on Wayland (is Qt's wayland platform, Debian package qt6-wayland, "
     "installed?); the compositor shows %1");
@@ -251,8 +311,10 @@ private slots:
 };
 
 // The last catalog reopened: the main window maps under its name, at its
-// size, with nothing else open; SIGTERM ends the run with exit code 0 and
-// leaves the catalog as it was and the options naming it.
+// size, with nothing else open, drawn, and tied to the desktop entry (on
+// Wayland the shell finds the window's icon and name through it); SIGTERM
+// ends the run with exit code 0 and leaves the catalog as it was and the
+// options naming it.
 void TestWayland::mainWindowWithReopenedCatalog()
 {
     Session session;
@@ -263,6 +325,9 @@ void TestWayland::mainWindowWithReopenedCatalog()
     session.writeFile(QStringLiteral("notes.qly"), catalog);
     const QByteArray options = laidOut(1, "", 1, "notes.qly");
     session.writeFile(QStringLiteral("options.dat"), options);
+
+    const QImage before = session.compositor().settledScreen();
+    QVERIFY2(!before.isNull(), "the compositor's screen never settled");
 
     QProcess program;
     Reaper reaper{program};
@@ -276,14 +341,17 @@ void TestWayland::mainWindowWithReopenedCatalog()
              qPrintable(QStringLiteral("the main window is %1x%2, smaller than its default size")
                             .arg(frame.width())
                             .arg(frame.height())));
+    QVERIFY2(drawn(session.compositor(), before, frame), "the main window's pixels never reached the screen");
+    QCOMPARE(windows.first().appId, QFileInfo(QStringLiteral(QLY_DESKTOP_ENTRY)).completeBaseName());
 
     terminate(program);
     QCOMPARE(readAll(session.work(QStringLiteral("notes.qly"))), catalog);
     QCOMPARE(readAll(session.work(QStringLiteral("options.dat"))), options);
 }
 
-// What the program has to tell at start comes up as a window of its own
-// before the main window; SIGTERM closes it and ends the run with exit code 0.
+// What the program has to tell at start comes up, drawn, as a window of its
+// own before the main window; SIGTERM closes it and ends the run with exit
+// code 0.
 void TestWayland::messageBoxAtStart_data()
 {
     QTest::addColumn<QByteArray>("options");
@@ -302,6 +370,9 @@ void TestWayland::messageBoxAtStart()
     if (!options.isEmpty())
         session.writeFile(QStringLiteral("options.dat"), options);
 
+    const QImage before = session.compositor().settledScreen();
+    QVERIFY2(!before.isNull(), "the compositor's screen never settled");
+
     QProcess program;
     Reaper reaper{program};
     session.launch(program);
@@ -309,6 +380,7 @@ void TestWayland::messageBoxAtStart()
     const QList<Toplevel> windows = session.compositor().waitToplevel(program.processId(), caption);
     QVERIFY2(!windows.isEmpty(), qPrintable(kNotOnWayland.arg(session.compositor().describe())));
     QCOMPARE(windows.size(), 1);
+    QVERIFY2(drawn(session.compositor(), before, windows.first().frame), "the box's pixels never reached the screen");
 
     terminate(program);
     QCOMPARE(readAll(session.work(QStringLiteral("options.dat"))), laidOut(1, "", 1, "Untitled.qly"));

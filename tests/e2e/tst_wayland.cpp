@@ -1,15 +1,15 @@
 // The built program on Wayland, as GNOME and KDE sessions start it: Qt's
-// wayland platform under weston's headless compositor. That compositor has no
-// input devices, and Debian's weston ships no test plugin that could make
-// some, so nothing here types or clicks: the program is led by what it does by
-// itself at start (reopening the last catalog, telling that it cannot) and
-// ended by SIGTERM, as a session ends it. What the compositor really shows is
-// read from its own scene graph (weston-debug) and its screen
-// (weston-screenshooter), not from the program.
+// wayland platform under weston's headless compositor. That compositor offers
+// no seat at all (no keyboard, no pointer), and Debian's weston ships no test
+// plugin that could add one, so nothing here types or clicks: the program is
+// led by what it does by itself at start (reopening the last catalog, telling
+// that it cannot) and ended by SIGTERM, as a session ends it. What the
+// compositor really shows is read from its own scene graph (weston-debug) and
+// its screen (weston-screenshooter), not from the program.
 //
-// No drag from another client: a Wayland drag starts only from the serial of
-// a real button press on the source's surface, which a seat without devices
-// never sends.
+// No drag from another client: a Wayland drag needs a seat's data device and
+// starts only from the serial of a button press on the source's surface,
+// neither of which exists without a seat.
 #include "catalog/CatalogBytes.h"
 #include "settings/OptionsBytes.h"
 

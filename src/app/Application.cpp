@@ -10,6 +10,7 @@
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(ApplicationTitle());
+    setApplicationVersion(QStringLiteral(QLY_VERSION));
     // Ties the windows to the installed desktop entry (its icon and name in the shell).
     setDesktopFileName(QStringLiteral("quillery"));
 }

@@ -35,7 +35,7 @@ void RestoreInterruptedWrites()
 }
 } // namespace
 
-void CreateWindows()
+void CreateWindows(const std::optional<std::string>& startFile)
 {
     RestoreInterruptedWrites();
     // The order matters: the options dialog, last, may reopen the last
@@ -50,7 +50,7 @@ void CreateWindows()
     ReportForm = new TReportForm(MainForm);
     RDoneForm = new TRDoneForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
-    OptionsForm = new TOptionsForm(MainForm);
+    OptionsForm = new TOptionsForm(MainForm, startFile);
 }
 
 void DestroyWindows()
@@ -59,6 +59,7 @@ void DestroyWindows()
         return;
     TForm* dialogs[] = {AddForm, OpenForm, SaveForm, EditForm, FileForm, InfoForm,
                         ReportForm, RDoneForm, AboutForm, OptionsForm};
+    MainForm->SaveWindowPlace();
     for (TForm* f : dialogs)
         if (f)
             f->FormDestroy();

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/Windows.h"
 #include "mainwin/Main.h"
 
@@ -54,9 +55,19 @@ void closeOnTerminate()
 
 int main(int argc, char** argv)
 {
+    if (AsksHelpOrVersion(argc, argv)) {
+        QCoreApplication plain(argc, argv);
+        plain.setApplicationName(ApplicationTitle());
+        plain.setApplicationVersion(QStringLiteral(QLY_VERSION));
+        return ParseCommandLine(argc, argv).exitCode;
+    }
     TApplication app(argc, argv);
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (!line.run)
+        return line.exitCode;
+    const std::optional<std::string> file = EnterStartDirectory(line);
     closeOnTerminate();
-    CreateWindows();
+    CreateWindows(file);
     if (!g_terminated) {
         MainForm->show();
         app.exec();

@@ -12,3 +12,7 @@ extern std::string LastFile;
 
 // Shows CurrentFile in the main window's title.
 void ShowCurrentFileInTitle();
+
+// Whether a name fits CurrentFile (255 bytes); says so when it does not, since
+// a cut name would be another file's.
+bool FitsCurrentFile(const std::string& name);

@@ -81,3 +81,13 @@ bool TMainForm::QueryClose()
     Modified = false;
     return true;
 }
+
+bool FitsCurrentFile(const std::string& name)
+{
+    if (name.size() <= 255)
+        return true;
+    ShowMessage(QStringLiteral("Cannot open ") + PathString(name) +
+                    QStringLiteral(": its name is longer than 255 bytes."),
+                QStringLiteral("Attention"), MsgIcon::Warning);
+    return false;
+}

@@ -8,8 +8,13 @@
 #include "catalog/FormParts.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
+#include "settings/RecentList.h"
+#include "settings/UserState.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -36,13 +41,32 @@ TOpenForm::TOpenForm(QWidget* parent) : TForm(parent), m_directory(CurrentDirect
     FileListBox->setIconSize(QSize(16, 16));
     FileListBox->setMinimumSize(260, 160);
 
+    // An entry opens on double-click as on Ok.
+    connect(FileListBox, &QListWidget::itemDoubleClicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
+
+    // Says which folder the list shows, since it is not always the one the user thinks of.
+    DirectoryLabel = new QLabel(this);
+    DirectoryLabel->setObjectName(QStringLiteral("DirectoryLabel"));
+    DirectoryLabel->setTextFormat(Qt::PlainText);
+    DirectoryLabel->setText(QStringLiteral("In ") + ToQString(m_directory));
+    DirectoryLabel->setToolTip(DirectoryLabel->text());
+    DirectoryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    BrowseBitBtn = new QPushButton(QStringLiteral("&Browse\u2026"), this);
+    BrowseBitBtn->setObjectName(QStringLiteral("BrowseBitBtn"));
+    BrowseBitBtn->setAutoDefault(false);
+    connect(BrowseBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseBitBtnClick(); }); });
+
     auto* grid = new QGridLayout(this);
     grid->addWidget(OpenImage, 0, 0, Qt::AlignTop);
     grid->addWidget(SelectLabel, 0, 1);
     grid->addWidget(FileListBox, 1, 0, 1, 2);
-    const OkCancelButtons buttons = AddOkCancel(this, grid, 2, 2, [this] { OkBitBtnClick(); }, [this] { CancelBitBtnClick(); });
+    grid->addWidget(DirectoryLabel, 2, 0, 1, 2);
+    const OkCancelButtons buttons = AddOkCancel(this, grid, 3, 2, [this] { OkBitBtnClick(); }, [this] { CancelBitBtnClick(); });
     OkBitBtn = buttons.ok;
     CancelBitBtn = buttons.cancel;
+    // Browse stands at the left of the row of Ok and Cancel.
+    static_cast<QBoxLayout*>(grid->itemAtPosition(3, 0)->layout())->insertWidget(0, BrowseBitBtn);
     fixSize();
 }
 
@@ -98,6 +122,25 @@ bool TOpenForm::OkBitBtnClick()
         path = m_directory.ends_with('/') ? m_directory + name : m_directory + '/' + name;
     }
 
+    return OpenFile(name, path);
+}
+
+void TOpenForm::BrowseBitBtnClick()
+{
+    QFileDialog dialog(this, QStringLiteral("Open catalog"), PathString(m_directory), QStringLiteral("Quillery catalogs (*.qly)"));
+    dialog.setObjectName(QStringLiteral("BrowseDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::string path = absolutePath(PathBytes(dialog.selectedFiles().front()), CurrentDirectory());
+    const std::string name = currentFileFor(path, CurrentDirectory());
+    if (FitsCurrentFile(name))
+        OpenFile(name, path);
+}
+
+bool TOpenForm::OpenFile(const std::string& name, const std::string& path)
+{
     CatalogTree loaded;
     const CatalogReadResult result = ReadCatalog(path, loaded);
     hide();
@@ -118,6 +161,7 @@ bool TOpenForm::OkBitBtnClick()
     Modified = false;
     CurrentFile = name;
     ShowCurrentFileInTitle();
+    RememberCatalog(name);
     main.ApplyEnabling(EnableEvent::OpenedAfterLoad);
     main.OutlineClick();
     return true;

@@ -17,6 +17,8 @@ public:
     QListWidget* FileListBox = nullptr;
     QPushButton* OkBitBtn = nullptr;
     QPushButton* CancelBitBtn = nullptr;
+    QLabel* DirectoryLabel = nullptr;
+    QPushButton* BrowseBitBtn = nullptr;
 
     // The directory the list shows: the one current when the dialog was made.
     QString Directory() const;
@@ -27,6 +29,11 @@ public:
     // With nothing selected it says so and leaves the dialog open.
     bool OkBitBtnClick();
     void CancelBitBtnClick();
+    // Another folder's catalog, picked in the system's file dialog.
+    void BrowseBitBtnClick();
+    // Reads the catalog at path and, when it is sound, makes it the open one
+    // under the name currentFile. Closes the dialog either way.
+    bool OpenFile(const std::string& currentFile, const std::string& path);
 
 protected:
     void FormActivate() override;

@@ -7,6 +7,7 @@
 #include "catalog/FormParts.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
+#include "settings/UserState.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -92,6 +93,7 @@ bool TSaveForm::SaveFile(const std::string& fileName)
         return false;
     }
     Modified = false;
+    RememberCatalog(fileName);
     return true;
 }
 

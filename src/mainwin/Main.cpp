@@ -7,6 +7,7 @@
 #include "catalog/QtText.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
+#include "settings/UserState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,8 +62,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         r.moveCenter(screen->availableGeometry().center());
         move(r.topLeft());
     }
+    // The user's last size and place; restoreGeometry keeps the window on a screen that is there.
+    const WindowState kept = LoadWindowState();
+    if (!kept.geometry.isEmpty())
+        restoreGeometry(kept.geometry);
+    if (!kept.splitter.isEmpty())
+        HorzSplitter->restoreState(kept.splitter);
     FormCreate();
 }
+
+void TMainForm::SaveWindowPlace() const { SaveWindowState({saveGeometry(), HorzSplitter->saveState()}); }
 
 TMainForm::~TMainForm()
 {

@@ -102,6 +102,9 @@ public:
     void ExitSpeedItemClick();
     void OutlineDblClick();
 
+    // Keeps the window's size, place and splitter for the next start.
+    void SaveWindowPlace() const;
+
     // Closing the window other than by Exit: true when it may close.
     bool QueryClose();
     // Set by Exit, which has asked its question already.

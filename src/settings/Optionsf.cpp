@@ -6,6 +6,9 @@
 #include "catalog/Openf.h"
 #include "catalog/QtText.h"
 #include "settings/OptionsRecord.h"
+#include "catalog/DirectoryListing.h"
+#include "settings/RecentList.h"
+#include "settings/UserState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -65,7 +68,7 @@ W* named(W* w, const char* name)
 
 } // namespace
 
-TOptionsForm::TOptionsForm(QWidget* parent) : TForm(parent)
+TOptionsForm::TOptionsForm(QWidget* parent, const std::optional<std::string>& startFile) : TForm(parent)
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Options"));
@@ -110,10 +113,10 @@ TOptionsForm::TOptionsForm(QWidget* parent) : TForm(parent)
     layout->addLayout(buttons);
     fixSize();
 
-    FormCreate();
+    FormCreate(startFile);
 }
 
-void TOptionsForm::FormCreate()
+void TOptionsForm::FormCreate(const std::optional<std::string>& startFile)
 {
     const OptionsFileRead read = readOptionsFile(OptionsFileName);
     if (!read.opened) {
@@ -130,10 +133,26 @@ void TOptionsForm::FormCreate()
     }
     LastFile = beforeZero(read.record.LastFile);
 
-    if (reopensLastCatalog(AutoCheckBox->isChecked(), LastFile)) {
+    // Both run inside the creation of the windows, outside any event handler.
+    if (startFile) {
+        AutoOpening = false;
+        Guarded([&] {
+            const std::string name = currentFileFor(*startFile, CurrentDirectory());
+            if (FitsCurrentFile(name))
+                OpenForm->OpenFile(name, *startFile);
+        });
+    } else if (reopensLastCatalog(AutoCheckBox->isChecked(), LastFile)) {
         AutoOpening = true;
-        // Runs inside the creation of the windows, outside any event handler.
-        Guarded([] { OpenForm->OkBitBtnClick(); });
+        // The field holds 13 bytes: the recent list knows the whole name it
+        // stands for. A name that may have been cut is never opened, as it
+        // could name another file.
+        Guarded([] {
+            const RecentList recent = LoadRecentCatalogs();
+            if (const RecentEntry* e = recent.reopenEntry(LastFile, CurrentDirectory()))
+                OpenForm->OpenFile(e->currentFile, e->fullPath());
+            else if (!mayBeCutName(LastFile))
+                OpenForm->OkBitBtnClick();
+        });
     } else {
         AutoOpening = false;
     }

@@ -3,6 +3,7 @@
 // reads ExpEdit and the tree's double-click reads OpenRadioButton at any time.
 #include "app/Form.h"
 
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -16,7 +17,8 @@ class TypedLengthValidator;
 class TOptionsForm : public TForm {
     Q_OBJECT
 public:
-    explicit TOptionsForm(QWidget* parent = nullptr);
+    // startFile: a catalog named on the command line, opened instead of the last one.
+    explicit TOptionsForm(QWidget* parent = nullptr, const std::optional<std::string>& startFile = std::nullopt);
 
     QCheckBox* AutoCheckBox = nullptr;
     QLabel* Label1 = nullptr;
@@ -38,7 +40,7 @@ protected:
 
 private:
     // Reads "options.dat" and, when it says so, reopens the last catalog.
-    void FormCreate();
+    void FormCreate(const std::optional<std::string>& startFile);
 
     struct Snapshot {
         bool autoOpen = true;

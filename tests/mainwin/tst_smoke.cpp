@@ -7,7 +7,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QThread>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 // Whether the process catches SIGTERM yet, from the kernel's signal masks:
@@ -22,6 +34,43 @@ bool catchesSigterm(qint64 pid)
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
     return false;
 }
+
+// An environment that keeps the program's desktop look-ups and its state
+// away from the user's own files.
+QProcessEnvironment privateEnvironment(const QTemporaryDir& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* var :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString sub = dir.filePath(QStringLiteral("env/") + QString::fromLatin1(var));
+        QDir().mkpath(sub);
+        QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QString::fromLatin1(var), sub);
+    }
+    return env;
+}
+
+QByteArray optionsWithReopening()
+{
+    // Reopen on, no program, a double-click shows properties, no last catalog.
+    QByteArray options(30, '\0');
+    options[0] = 1;
+    options[15] = 1;
+    return options;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 } // namespace
 
 class TestSmoke : public QObject {
@@ -29,6 +78,9 @@ class TestSmoke : public QObject {
 private slots:
     void startsAndEndsOnSigterm_data();
     void startsAndEndsOnSigterm();
+    void answersWithoutAWindow_data();
+    void answersWithoutAWindow();
+    void opensTheArgumentsOwnBytes();
 };
 
 void TestSmoke::startsAndEndsOnSigterm_data()
@@ -44,26 +96,9 @@ void TestSmoke::startsAndEndsOnSigterm()
     QFETCH(bool, withOptions);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    if (withOptions) {
-        // Reopen on, no program, a double-click shows properties, no last catalog.
-        QByteArray options(30, '\0');
-        options[0] = 1;
-        options[15] = 1;
-        QFile f(dir.filePath(QStringLiteral("options.dat")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(options), qint64(options.size()));
-    }
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // Keep the program's desktop look-ups away from the user's own files.
-    for (const char* var :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString sub = dir.filePath(QStringLiteral("env/") + QString::fromLatin1(var));
-        QVERIFY(QDir().mkpath(sub));
-        QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        env.insert(QString::fromLatin1(var), sub);
-    }
+    if (withOptions)
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("options.dat")), optionsWithReopening()));
+    const QProcessEnvironment env = privateEnvironment(dir);
 
     QProcess program;
     program.setProgram(QStringLiteral(QLY_PROGRAM));
@@ -85,6 +120,113 @@ void TestSmoke::startsAndEndsOnSigterm()
     QVERIFY2(finished, errors.constData());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, errors.constData());
+}
+
+void TestSmoke::answersWithoutAWindow_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("display"); // whether it is given a platform to show windows on
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString usage = QStringLiteral("Usage: ");
+    QTest::newRow("--help") << QStringList{"--help"} << false << 0 << usage << QString();
+    QTest::newRow("-h") << QStringList{"-h", "x.qly"} << false << 0 << usage << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << false << 0 << QStringLiteral("quillery 1.0.0\n") << QString();
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << true << 2 << QString()
+                                    << QStringLiteral("quillery: Unknown option 'frobnicate'.");
+    QTest::newRow("two catalogs") << QStringList{"a.qly", "b.qly"} << true << 2 << QString()
+                                  << QStringLiteral("quillery: Only one catalog can be opened.");
+}
+
+// Help and version need no display; a wrong command line gets the usage on
+// standard error and no window (which would have written options.dat).
+void TestSmoke::answersWithoutAWindow()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, display);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcessEnvironment env = privateEnvironment(dir);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!display)
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QLY_PROGRAM), args);
+    QVERIFY(program.waitForFinished(20000));
+    const QString stdOut = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == exitCode, qPrintable(stdErr));
+    if (exitCode == 0) {
+        QVERIFY2(stdOut.startsWith(out), qPrintable(stdOut));
+    } else {
+        QVERIFY(stdOut.isEmpty());
+        QVERIFY2(stdErr.startsWith(err), qPrintable(stdErr));
+        QVERIFY2(stdErr.contains(QStringLiteral("Usage: ")), qPrintable(stdErr));
+    }
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("options.dat"))));
+}
+
+// A name that is not UTF-8 reaches the reader as the argument's bytes.
+void TestSmoke::opensTheArgumentsOwnBytes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray name("caf\xe9.qly");
+    QByteArray catalog;
+    catalog += char(20);
+    catalog += "Virtual Folders File";
+    catalog += char(10);
+    catalog += QByteArray(4, '\0');
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("options.dat")), optionsWithReopening()));
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + "/" + name.toStdString();
+    {
+        FILE* c = std::fopen(path.c_str(), "wb");
+        QVERIFY(c);
+        QCOMPARE(std::fwrite(catalog.constData(), 1, std::size_t(catalog.size()), c), std::size_t(catalog.size()));
+        std::fclose(c);
+    }
+
+    std::vector<std::string> envText;
+    const QProcessEnvironment env = privateEnvironment(dir);
+    for (const QString& var : env.toStringList())
+        envText.push_back(var.toStdString());
+    std::vector<char*> envp;
+    for (std::string& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = QLY_PROGRAM;
+    std::string arg = name.toStdString();
+    char* argv[] = {program.data(), arg.data(), nullptr};
+
+    const QString oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data());
+    QDir::setCurrent(oldCwd);
+    QCOMPARE(spawned, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(pid), 20000);
+    QTest::qWait(1000);
+    QCOMPARE(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; ended == 0 && waited < 20000; waited += 50) {
+        ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == 0)
+            QThread::msleep(50);
+    }
+    QVERIFY2(ended == pid, ended < 0 ? std::strerror(errno) : "the program did not end on SIGTERM");
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The catalog it had open at the end, by the bytes of its name.
+    const QByteArray options = readFile(dir.filePath(QStringLiteral("options.dat")));
+    QCOMPARE(options.mid(16, 1 + name.size()), char(name.size()) + name);
 }
 
 QTEST_GUILESS_MAIN(TestSmoke)

@@ -9,10 +9,15 @@
 #include "mainwin/Main.h"
 #include "settings/OptionsRecord.h"
 #include "settings/Optionsf.h"
+#include "settings/UserState.h"
+#include "catalog/QtText.h"
+#include "catalog/Openf.h"
+#include "catalog/Savef.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -144,7 +149,11 @@ private slots:
     void reopening_data();
     void reopening();
     void reopensSavedCatalogBeforeShowing();
-    void longNameStoredCutThenRefused();
+    void longNameReopensWhole_data();
+    void longNameReopensWhole();
+    void reopensOnlyWhatThisDirectoryOpened();
+    void commandLine_data();
+    void commandLine();
     void cancelRestoresOkApplies_data();
     void cancelRestoresOkApplies();
     void snapshotAtEveryShowing();
@@ -264,24 +273,126 @@ void TestOptions::reopensSavedCatalogBeforeShowing()
     QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - mycat.qly"));
 }
 
-void TestOptions::longNameStoredCutThenRefused()
+void TestOptions::longNameReopensWhole_data()
 {
+    QTest::addColumn<QString>("saved");     // the name the catalog was saved under in the first run
+    QTest::addColumn<bool>("keepRecent");   // whether the recent list is still there at the next start
+    QTest::addColumn<QString>("reopened");  // CurrentFile after the next start
+    QTest::newRow("long name") << "holiday-photos.qly" << true << "holiday-photos.qly";
+    QTest::newRow("with a directory") << "Documents/letters.qly" << true << "Documents/letters.qly";
+    QTest::newRow("13 bytes, whole") << "thirteen1.qly" << true << "thirteen1.qly";
+    // Without the list the cut name could be another file's: "holiday-photo" is one here.
+    QTest::newRow("list gone") << "holiday-photos.qly" << false << "Untitled.qly";
+}
+
+void TestOptions::longNameReopensWhole()
+{
+    QFETCH(QString, saved);
+    QFETCH(bool, keepRecent);
+    QFETCH(QString, reopened);
+    AppFixture app;
+    QDir(app.dir()).mkdir(QStringLiteral("Documents"));
+    app.writeFile(QStringLiteral("holiday-photo"), catalogOf({"Someone else's"}));
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    MainForm->Tree.AddChild(0, "Trip", TNodeData{"", 0, ""});
+    SaveForm->SaveEdit->setText(saved);
+    SaveForm->OkBitBtnClick();
+    QCOMPARE(QString::fromStdString(CurrentFile), saved);
+    DestroyWindows();
+    QCOMPARE(app.readFile("options.dat"), laidOut(1, "", 1, saved.toUtf8().left(13)));
+
+    if (!keepRecent)
+        QVERIFY(QDir(PathString(StateDirectory())).removeRecursively());
+    CreateWindows();
+    QVERIFY(AutoOpening);
+    QCOMPARE(QString::fromStdString(CurrentFile), reopened);
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    if (reopened == UntitledName) {
+        QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery "));
+        QCOMPARE(MainForm->Tree.ItemCount(), 0);
+    } else {
+        QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - ") + reopened);
+        QCOMPARE(MainForm->Tree.ItemCount(), 1);
+        QCOMPARE(QString::fromStdString(MainForm->Tree.Item(1).Text().str()), QStringLiteral("Trip"));
+    }
+}
+
+void TestOptions::reopensOnlyWhatThisDirectoryOpened()
+{
+    // The same cut name, stored by a run in another directory, names nothing here.
     QByteArray stored;
     {
         AppFixture first;
-        CurrentFile = "Documents/letters.qly";
+        first.writeFile(QStringLiteral("holiday-photos.qly"), catalogOf({"Trip"}));
+        QVERIFY(OpenForm->OpenFile("holiday-photos.qly", "holiday-photos.qly"));
         DestroyWindows();
         stored = first.readFile("options.dat");
     }
-    QCOMPARE(stored, laidOut(1, "", 1, "Documents/let"));
-
-    AppFixture second(false, withOptions(stored));
-    // The cut name goes to the reader, which finds no such file.
-    QVERIFY(AutoOpening);
-    QCOMPARE(LastFile, std::string("Documents/let"));
+    QCOMPARE(stored, laidOut(1, "", 1, "holiday-photo"));
+    AppFixture second(false, [stored](const QString& dir) {
+        withOptions(stored)(dir);
+        QFile c(dir + QStringLiteral("/holiday-photo"));
+        const QByteArray other = catalogOf({"Someone else's"});
+        QVERIFY(c.open(QIODevice::WriteOnly) && c.write(other) == other.size());
+    }, StartAs{std::nullopt, true});
     QCOMPARE(CurrentFile, std::string(UntitledName));
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery "));
     QCOMPARE(MainForm->Tree.ItemCount(), 0);
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+}
+
+void TestOptions::commandLine_data()
+{
+    QTest::addColumn<QString>("given");      // the argument, relative to the working directory
+    QTest::addColumn<bool>("absolute");      // CurrentFile is the absolute path, not the bare name
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("this directory") << "given.qly" << false << QStringList{};
+    QTest::newRow("dot slash") << "./given.qly" << false << QStringList{};
+    QTest::newRow("another directory") << "sub/given.qly" << true << QStringList{};
+    QTest::newRow("a text file") << "notes.txt" << false
+                                 << QStringList{"Invalid file format.", "Wrong file version."};
+    QTest::newRow("missing") << "sub/gone.qly" << true << QStringList{"Cannot open %1"};
+}
+
+void TestOptions::commandLine()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, absolute);
+    QFETCH(QStringList, messages);
+    // The last catalog would reopen, but the one named on the command line comes instead.
+    AppFixture app(false, [](const QString& dir) {
+        withOptions(laidOut(1, "", 1, "last.qly"))(dir);
+        QDir(dir).mkdir(QStringLiteral("sub"));
+        for (const char* name : {"last.qly", "given.qly", "sub/given.qly"}) {
+            QFile c(dir + QLatin1Char('/') + QLatin1String(name));
+            const QByteArray catalog = catalogOf({"Given", name});
+            QVERIFY(c.open(QIODevice::WriteOnly) && c.write(catalog) == catalog.size());
+        }
+        QFile t(dir + QStringLiteral("/notes.txt"));
+        QVERIFY(t.open(QIODevice::WriteOnly) && t.write("Plain text, not a catalog.\n") > 0);
+    }, StartAs{given.toStdString(), false});
+    QVERIFY(!AutoOpening);
+    const QString full = QDir::cleanPath(app.path(given));
+    const QString name = absolute ? full : QFileInfo(given).fileName();
+    for (QString& m : messages)
+        if (m.contains(QLatin1String("%1")))
+            m = m.arg(name);
+    QCOMPARE(AppFixture::takeMessages(), messages);
+    if (!messages.isEmpty()) {
+        QCOMPARE(CurrentFile, std::string(UntitledName));
+        QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery "));
+        QCOMPARE(MainForm->Tree.ItemCount(), 0);
+        QVERIFY(!AppFixture::enabled("IDM_Save"));
+        return;
+    }
+    QCOMPARE(QString::fromStdString(CurrentFile), name);
+    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - ") + name);
+    QCOMPARE(MainForm->Tree.ItemCount(), 2);
+    QCOMPARE(QString::fromStdString(MainForm->Tree.Item(2).Text().str()), QFileInfo(given).filePath().remove(QStringLiteral("./")));
+    // Save writes where the catalog came from.
+    MainForm->Tree.AddChild(0, "Added", TNodeData{"", 0, ""});
+    AppFixture::trigger("IDM_Save");
+    QCOMPARE(app.readFile(given).size(), 26 + 3 * 771);
+    QCOMPARE(app.readFile(QStringLiteral("last.qly")), catalogOf({"Given", "last.qly"}));
 }
 
 void TestOptions::cancelRestoresOkApplies_data()

@@ -1,7 +1,11 @@
 #include "support/AppFixture.h"
 
 #include "app/Windows.h"
+#include "catalog/QtText.h"
 #include "mainwin/Main.h"
+#include "catalog/DirectoryListing.h"
+#include "settings/RecentList.h"
+#include "settings/UserState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,10 +14,32 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)> prepare)
+namespace {
+// The user's state lives under the home directory (in Qt's test mode too):
+// one of this test program's own, so that neither the user's nor another
+// test program's state shows. A home a test set itself is left alone.
+void privateHome()
 {
+    static QTemporaryDir home;
+    const passwd* user = ::getpwuid(::getuid());
+    const QByteArray now = qgetenv("HOME");
+    if (!now.isEmpty() && (!user || now != QByteArray(user->pw_dir)))
+        return;
+    if (!home.isValid())
+        qFatal("no temporary home");
+    qputenv("HOME", QFile::encodeName(home.path()));
+}
+} // namespace
+
+AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)> prepare, const StartAs& start)
+{
+    privateHome();
+    if (!start.keepState)
+        QDir(PathString(StateDirectory())).removeRecursively();
     m_oldCwd = QDir::currentPath();
     QDir::setCurrent(m_dir.path());
     if (writeOptions) {
@@ -28,7 +54,7 @@ AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)
     SetShell(&shell);
     MsgBoxScript::setScripted(true);
     MsgBoxScript::clear();
-    CreateWindows();
+    CreateWindows(start.file ? std::optional<std::string>(absolutePath(*start.file, CurrentDirectory())) : std::nullopt);
     MainForm->show();
 }
 

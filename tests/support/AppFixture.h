@@ -11,13 +11,24 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class QAction;
+
+// How the program is started: a catalog named on its command line (made
+// absolute as the program does), and whether the user's state of the
+// fixture before (recent catalogs, window place) is kept.
+struct StartAs {
+    std::optional<std::string> file;
+    bool keepState = false;
+};
 
 class AppFixture {
 public:
     // writeOptions: put a default "options.dat" there first, so start-up warns of nothing.
-    explicit AppFixture(bool writeOptions = true, std::function<void(const QString& dir)> prepare = {});
+    explicit AppFixture(bool writeOptions = true, std::function<void(const QString& dir)> prepare = {},
+                        const StartAs& start = {});
     ~AppFixture();
     AppFixture(const AppFixture&) = delete;
     AppFixture& operator=(const AppFixture&) = delete;

@@ -107,17 +107,29 @@ void TMainForm::buildMenus()
     };
     auto separator = [](QMenu* m, const char* name) { m->addSeparator()->setObjectName(QString::fromLatin1(name)); };
 
+    // The desktop's standard keys; like the Edit menu's, each works only while
+    // its command is enabled.
     IDM_File = menu("IDM_File", QStringLiteral("&File"));
-    addAction(IDM_File, "IDM_New", QStringLiteral("&New"), &TMainForm::IDM_NewClick);
-    addAction(IDM_File, "IDM_Open", QStringLiteral("&Open..."), &TMainForm::IDM_OpenClick);
-    addAction(IDM_File, "IDM_Save", QStringLiteral("&Save"), &TMainForm::IDM_SaveClick);
-    addAction(IDM_File, "IDM_Saveas", QStringLiteral("Save &as..."), &TMainForm::IDM_SaveasClick);
+    // A platform without a binding for one (Save as, on some) gets the usual key.
+    auto keys = [](QAction* a, QKeySequence::StandardKey key, const QKeySequence& usual) {
+        const QList<QKeySequence> bound = QKeySequence::keyBindings(key);
+        a->setShortcuts(bound.isEmpty() ? QList<QKeySequence>{usual} : bound);
+    };
+    keys(addAction(IDM_File, "IDM_New", QStringLiteral("&New"), &TMainForm::IDM_NewClick), QKeySequence::New,
+         QKeySequence(Qt::CTRL | Qt::Key_N));
+    keys(addAction(IDM_File, "IDM_Open", QStringLiteral("&Open..."), &TMainForm::IDM_OpenClick), QKeySequence::Open,
+         QKeySequence(Qt::CTRL | Qt::Key_O));
+    keys(addAction(IDM_File, "IDM_Save", QStringLiteral("&Save"), &TMainForm::IDM_SaveClick), QKeySequence::Save,
+         QKeySequence(Qt::CTRL | Qt::Key_S));
+    keys(addAction(IDM_File, "IDM_Saveas", QStringLiteral("Save &as..."), &TMainForm::IDM_SaveasClick),
+         QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     separator(IDM_File, "N3");
     addAction(IDM_File, "IDM_Info", QStringLiteral("&Information..."), &TMainForm::IDM_InfoClick);
     separator(IDM_File, "N2");
     addAction(IDM_File, "IDM_Explorer", QStringLiteral("E&xplorer..."), &TMainForm::IDM_ExplorerClick);
     separator(IDM_File, "N1");
-    addAction(IDM_File, "IDM_Exit", QStringLiteral("&Exit"), &TMainForm::IDM_ExitClick);
+    keys(addAction(IDM_File, "IDM_Exit", QStringLiteral("&Exit"), &TMainForm::IDM_ExitClick), QKeySequence::Quit,
+         QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // These short-cuts belong to the Edit menu alone, so a disabled menu blocks them.
     IDM_Folder = menu("IDM_Folder", QStringLiteral("&Edit"));
@@ -135,7 +147,8 @@ void TMainForm::buildMenus()
     addAction(IDM_Options, "IDM_General", QStringLiteral("&General..."), &TMainForm::IDM_GeneralClick);
 
     IDM_Help = menu("IDM_Help", QStringLiteral("&?"));
-    addAction(IDM_Help, "IDM_Help1", QStringLiteral("&Help"), &TMainForm::IDM_Help1Click);
+    keys(addAction(IDM_Help, "IDM_Help1", QStringLiteral("&Help"), &TMainForm::IDM_Help1Click),
+         QKeySequence::HelpContents, QKeySequence(Qt::Key_F1));
     separator(IDM_Help, "N5");
     addAction(IDM_Help, "IDM_About", QStringLiteral("&About..."), &TMainForm::IDM_AboutClick);
 

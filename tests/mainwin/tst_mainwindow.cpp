@@ -97,6 +97,8 @@ private slots:
     void startupState_data();
     void startupState();
     void shortcutsFollowTheEditMenu();
+    void standardKeysFollowEnabling_data();
+    void standardKeysFollowEnabling();
     void selectionRefresh();
     void pathBarDecodesEachText();
     void pathBarIsEtched();
@@ -223,6 +225,72 @@ void TestMainWindow::shortcutsFollowTheEditMenu()
     QCOMPARE(presses(keys[1]), 1); // the question is answered No by the script
     AppFixture::whenModal(rejectDialog); // the folder's properties
     QCOMPARE(presses(keys[2]), 1);
+}
+
+namespace {
+// Counts the short-cuts that reach an action, and keeps them from running it.
+class ShortcutCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        ++count;
+        return true;
+    }
+};
+} // namespace
+
+void TestMainWindow::standardKeysFollowEnabling_data()
+{
+    QTest::addColumn<QString>("state");
+    // Which of New, Open, Save, Save as, Exit and Help their keys reach.
+    QTest::addColumn<QList<bool>>("reached");
+    QTest::newRow("no catalog yet") << "start-up" << QList<bool>{true, true, false, false, true, true};
+    QTest::newRow("untitled catalog") << "new" << QList<bool>{true, true, false, true, true, true};
+    QTest::newRow("named catalog") << "named" << QList<bool>{true, true, true, true, true, true};
+    QTest::newRow("their menus disabled") << "menus off" << QList<bool>{false, false, false, false, false, false};
+}
+
+void TestMainWindow::standardKeysFollowEnabling()
+{
+    QFETCH(QString, state);
+    QFETCH(QList<bool>, reached);
+    AppFixture app;
+    if (state != QLatin1String("start-up"))
+        MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    if (state == QLatin1String("named") || state == QLatin1String("menus off"))
+        MainForm->ApplyEnabling(EnableEvent::Named);
+    if (state == QLatin1String("menus off"))
+        for (QMenu* m : {MainForm->IDM_File, MainForm->IDM_Help}) {
+            m->setEnabled(false);
+            m->menuAction()->setEnabled(false);
+        }
+    struct Key {
+        const char* action;
+        QKeySequence keys;
+    };
+    const Key keys[] = {{"IDM_New", QKeySequence(Qt::CTRL | Qt::Key_N)},
+                        {"IDM_Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                        {"IDM_Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                        {"IDM_Saveas", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                        {"IDM_Exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                        {"IDM_Help1", QKeySequence(Qt::Key_F1)}};
+    MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    MainForm->Outline->setFocus();
+    for (std::size_t k = 0; k < std::size(keys); ++k) {
+        ShortcutCounter counter;
+        AppFixture::action(keys[k].action)->installEventFilter(&counter);
+        QTest::keySequence(MainForm->Outline, keys[k].keys);
+        AppFixture::action(keys[k].action)->removeEventFilter(&counter);
+        QVERIFY2(counter.count == (reached[qsizetype(k)] ? 1 : 0), keys[k].action);
+        // What the table says the user can choose is what the key reaches.
+        QCOMPARE(AppFixture::enabled(keys[k].action), reached[qsizetype(k)]);
+    }
 }
 
 void TestMainWindow::selectionRefresh()
@@ -662,15 +730,15 @@ void TestMainWindow::menus_data()
     QTest::newRow("menu bar") << "MainMenu" << QStringList{"IDM_File &File", "IDM_Folder &Edit", "IDM_Tools &Tools",
                                                    "IDM_Options &Options", "IDM_Help &?"};
     QTest::newRow("File") << "IDM_File"
-                          << QStringList{"IDM_New &New", "IDM_Open &Open...", "IDM_Save &Save", "IDM_Saveas Save &as...",
-                                         "N3 -", "IDM_Info &Information...", "N2 -", "IDM_Explorer E&xplorer...",
-                                         "N1 -", "IDM_Exit &Exit"};
+                          << QStringList{"IDM_New &New Ctrl+N", "IDM_Open &Open... Ctrl+O", "IDM_Save &Save Ctrl+S",
+                                         "IDM_Saveas Save &as... Ctrl+Shift+S", "N3 -", "IDM_Info &Information...",
+                                         "N2 -", "IDM_Explorer E&xplorer...", "N1 -", "IDM_Exit &Exit Ctrl+Q"};
     QTest::newRow("Edit") << "IDM_Folder"
                           << QStringList{"IDM_Add Add &folder... Ctrl+A", "IDM_Delete &Delete Ctrl+D",
                                          "IDM_Edit &Properties... Ctrl+P"};
     QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report..."};
     QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};
-    QTest::newRow("?") << "IDM_Help" << QStringList{"IDM_Help1 &Help", "N5 -", "IDM_About &About..."};
+    QTest::newRow("?") << "IDM_Help" << QStringList{"IDM_Help1 &Help F1", "N5 -", "IDM_About &About..."};
     QTest::newRow("folder pop-up") << "FolderPopup" << QStringList{"IDM_PEdit &Properties...", "IDM_PDelete &Delete"};
     QTest::newRow("file pop-up") << "FilePopup"
                                  << QStringList{"IDM_FOpen &Open", "IDM_QuickView &Quick View", "N4 -",

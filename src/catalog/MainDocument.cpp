@@ -1,13 +1,19 @@
 #include "mainwin/Main.h"
 
+#include "app/Application.h"
 #include "app/MsgBox.h"
 #include "catalog/Document.h"
 #include "catalog/Openf.h"
 #include "catalog/QtText.h"
 #include "catalog/Savef.h"
+#include "settings/RecentList.h"
+#include "settings/UserState.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+
+#include <sys/stat.h>
 
 void ShowCurrentFileInTitle()
 {
@@ -90,4 +96,66 @@ bool FitsCurrentFile(const std::string& name)
                     QStringLiteral(": its name is longer than 255 bytes."),
                 QStringLiteral("Attention"), MsgIcon::Warning);
     return false;
+}
+
+namespace {
+bool isCatalogFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+} // namespace
+
+void TMainForm::IDM_RecentPopup()
+{
+    // The entries are made anew each time the menu opens, so that another
+    // run's list shows too; a choice never rebuilds the menu it came from.
+    IDM_Recent->clear();
+    const RecentList list = LoadRecentCatalogs();
+    int number = 0;
+    for (const RecentEntry& e : list.entries()) {
+        const std::string path = e.fullPath();
+        QString text = QStringLiteral("&%1 ").arg(++number) + PathString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (!isCatalogFile(path))
+            text += QStringLiteral(" (missing)");
+        QAction* a = IDM_Recent->addAction(text);
+        a->setObjectName(QStringLiteral("IDM_Recent%1").arg(number));
+        connect(a, &QAction::triggered, this, [this, path] { Guarded([&] { IDM_RecentClick(path); }); });
+    }
+    if (list.entries().empty()) {
+        QAction* none = IDM_Recent->addAction(QStringLiteral("No recent catalogs"));
+        none->setObjectName(QStringLiteral("IDM_RecentNone"));
+        none->setEnabled(false);
+    }
+    IDM_Recent->addSeparator()->setObjectName(QStringLiteral("N6"));
+    QAction* clear = IDM_Recent->addAction(QStringLiteral("&Clear list"));
+    clear->setObjectName(QStringLiteral("IDM_RecentClear"));
+    clear->setEnabled(!list.entries().empty());
+    connect(clear, &QAction::triggered, this, [this] { Guarded([this] { IDM_RecentClearClick(); }); });
+}
+
+void TMainForm::IDM_RecentClick(const std::string& fullPath)
+{
+    if (!isCatalogFile(fullPath)) {
+        ShowMessage(QStringLiteral("The catalog ") + PathString(fullPath) +
+                        QStringLiteral(" is no longer there; it is taken off the list."),
+                    QStringLiteral("Attention"), MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
+        RecentList list = LoadRecentCatalogs();
+        if (list.remove(fullPath))
+            SaveRecentCatalogs(list);
+        return;
+    }
+    // As Open does, with the file already chosen.
+    ApplyEnabling(EnableEvent::OpenCommand);
+    if (!SaveChanges())
+        return;
+    AutoOpening = false;
+    const std::string name = currentFileFor(fullPath, workingDirectory());
+    if (FitsCurrentFile(name))
+        OpenForm->OpenFile(name, fullPath);
+}
+
+void TMainForm::IDM_RecentClearClick()
+{
+    SaveRecentCatalogs(RecentList());
 }

@@ -119,6 +119,11 @@ void TMainForm::buildMenus()
          QKeySequence(Qt::CTRL | Qt::Key_N));
     keys(addAction(IDM_File, "IDM_Open", QStringLiteral("&Open..."), &TMainForm::IDM_OpenClick), QKeySequence::Open,
          QKeySequence(Qt::CTRL | Qt::Key_O));
+    IDM_Recent = IDM_File->addMenu(QStringLiteral("&Recent catalogs"));
+    IDM_Recent->setObjectName(QStringLiteral("IDM_Recent"));
+    IDM_Recent->menuAction()->setObjectName(QStringLiteral("IDM_Recent"));
+    connect(IDM_Recent, &QMenu::aboutToShow, this, [this] { Guarded([this] { IDM_RecentPopup(); }); });
+    IDM_RecentPopup();
     keys(addAction(IDM_File, "IDM_Save", QStringLiteral("&Save"), &TMainForm::IDM_SaveClick), QKeySequence::Save,
          QKeySequence(Qt::CTRL | Qt::Key_S));
     keys(addAction(IDM_File, "IDM_Saveas", QStringLiteral("Save &as..."), &TMainForm::IDM_SaveasClick),

@@ -34,6 +34,7 @@ public:
     QPlainTextEdit* DMemo = nullptr;
     QLabel* PathPanel = nullptr;
     QMenu* IDM_File = nullptr;
+    QMenu* IDM_Recent = nullptr;
     QMenu* IDM_Folder = nullptr;
     QMenu* IDM_Tools = nullptr;
     QMenu* IDM_Options = nullptr;
@@ -84,6 +85,10 @@ public:
     void IDM_GeneralClick();
     void IDM_Help1Click();
     void IDM_AboutClick();
+    // File, Recent catalogs: the list is read afresh each time the menu opens.
+    void IDM_RecentPopup();
+    void IDM_RecentClick(const std::string& fullPath);
+    void IDM_RecentClearClick();
     void IDM_PEditClick();
     void IDM_PDeleteClick();
     void IDM_FOpenClick();

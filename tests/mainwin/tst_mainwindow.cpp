@@ -730,7 +730,8 @@ void TestMainWindow::menus_data()
     QTest::newRow("menu bar") << "MainMenu" << QStringList{"IDM_File &File", "IDM_Folder &Edit", "IDM_Tools &Tools",
                                                    "IDM_Options &Options", "IDM_Help &?"};
     QTest::newRow("File") << "IDM_File"
-                          << QStringList{"IDM_New &New Ctrl+N", "IDM_Open &Open... Ctrl+O", "IDM_Save &Save Ctrl+S",
+                          << QStringList{"IDM_New &New Ctrl+N", "IDM_Open &Open... Ctrl+O",
+                                         "IDM_Recent &Recent catalogs", "IDM_Save &Save Ctrl+S",
                                          "IDM_Saveas Save &as... Ctrl+Shift+S", "N3 -", "IDM_Info &Information...",
                                          "N2 -", "IDM_Explorer E&xplorer...", "N1 -", "IDM_Exit &Exit Ctrl+Q"};
     QTest::newRow("Edit") << "IDM_Folder"

@@ -1,0 +1,253 @@
+// The ways to a catalog beyond the open dialog's list: File, Recent catalogs,
+// Browse to another folder, a double-click in the list; and the window's
+// size and place kept for the next start. Offscreen, through the controls.
+#include "support/AppFixture.h"
+
+#include "CatalogBytes.h"
+#include "app/Windows.h"
+#include "catalog/Document.h"
+#include "catalog/Openf.h"
+#include "catalog/Savef.h"
+#include "mainwin/Main.h"
+#include "settings/UserState.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QSplitter>
+
+namespace {
+const QByteArray Catalog = catalogFile({{1, "Trip", 0, "", "Summer"}});
+
+// The Recent catalogs menu as the user sees it when opening it.
+QStringList recentMenu()
+{
+    emit MainForm->IDM_Recent->aboutToShow();
+    QStringList out;
+    for (const QAction* a : MainForm->IDM_Recent->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" [off]")));
+    return out;
+}
+
+// Opens a catalog as the command line or the open dialog would.
+void open(const AppFixture& app, const QString& name)
+{
+    const std::string path = QFile::encodeName(app.path(name)).toStdString();
+    QVERIFY(OpenForm->OpenFile(name.toStdString(), path));
+}
+
+void triggerRecent(int number)
+{
+    recentMenu();
+    AppFixture::trigger(qPrintable(QStringLiteral("IDM_Recent%1").arg(number)));
+}
+} // namespace
+
+class TestRecent : public QObject {
+    Q_OBJECT
+private slots:
+    void listsOpenedAndSavedNewestFirst();
+    void keepsEightAndNeverTouchesOptions();
+    void choosingOpens();
+    void goneCatalogIsMarkedAndRemoved();
+    void clearList();
+    void browseOpensAnotherFolder();
+    void doubleClickOpensAndLabelNamesTheFolder();
+    void windowPlaceKept();
+};
+
+void TestRecent::listsOpenedAndSavedNewestFirst()
+{
+    AppFixture app;
+    QCOMPARE(recentMenu(), (QStringList{"No recent catalogs [off]", "-", "&Clear list [off]"}));
+    app.writeFile(QStringLiteral("a.qly"), Catalog);
+    app.writeFile(QStringLiteral("Tom & Jerry.qly"), Catalog);
+    open(app, QStringLiteral("a.qly"));
+    open(app, QStringLiteral("Tom & Jerry.qly"));
+    // Saved under a new name, below the working directory.
+    QDir(app.dir()).mkdir(QStringLiteral("sub"));
+    SaveForm->SaveEdit->setText(QStringLiteral("sub/b.qly"));
+    SaveForm->OkBitBtnClick();
+    // Opened again: to the front, not twice.
+    open(app, QStringLiteral("a.qly"));
+    QCOMPARE(recentMenu(), (QStringList{"&1 " + app.path("a.qly"), "&2 " + app.path("sub/b.qly"),
+                                        "&3 " + app.path("Tom && Jerry.qly"), "-", "&Clear list"}));
+}
+
+void TestRecent::keepsEightAndNeverTouchesOptions()
+{
+    AppFixture app;
+    const QByteArray options = app.readFile(QStringLiteral("options.dat"));
+    for (int i = 1; i <= 9; ++i) {
+        const QString name = QStringLiteral("c%1.qly").arg(i);
+        app.writeFile(name, Catalog);
+        open(app, name);
+    }
+    const QStringList menu = recentMenu();
+    QCOMPARE(menu.size(), 8 + 2);
+    QCOMPARE(menu.first(), "&1 " + app.path("c9.qly"));
+    QCOMPARE(menu[7], "&8 " + app.path("c2.qly"));
+    QCOMPARE(app.readFile(QStringLiteral("options.dat")), options);
+    QVERIFY(QFileInfo(StateDirectory()).isDir());
+    QVERIFY(!QFileInfo(StateDirectory()).absoluteFilePath().startsWith(app.dir()));
+}
+
+void TestRecent::choosingOpens()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("a.qly"), Catalog);
+    app.writeFile(QStringLiteral("b.qly"), catalogFile({{1, "Other", 0, "", ""}, {1, "Two", 0, "", ""}}));
+    open(app, QStringLiteral("a.qly"));
+    open(app, QStringLiteral("b.qly"));
+    // A changed catalog is asked about first, as Open asks.
+    MainForm->Tree.AddChild(0, "added", TNodeData{"", 0, ""});
+    Modified = true;
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    triggerRecent(2);
+    QCOMPARE(AppFixture::takeMessages(), QStringList{"Save changes to b.qly?"});
+    QCOMPARE(CurrentFile, std::string("a.qly"));
+    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - a.qly"));
+    QCOMPARE(MainForm->Tree.ItemCount(), 1);
+    QVERIFY(AppFixture::enabled("IDM_Save"));
+    QCOMPARE(recentMenu().first(), "&1 " + app.path("a.qly"));
+}
+
+void TestRecent::goneCatalogIsMarkedAndRemoved()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("a.qly"), Catalog);
+    app.writeFile(QStringLiteral("gone.qly"), Catalog);
+    open(app, QStringLiteral("gone.qly"));
+    open(app, QStringLiteral("a.qly"));
+    QVERIFY(QFile::remove(app.path("gone.qly")));
+    QCOMPARE(recentMenu()[1], "&2 " + app.path("gone.qly") + " (missing)");
+    triggerRecent(2);
+    QCOMPARE(AppFixture::takeMessages(),
+             QStringList{"The catalog " + app.path("gone.qly") + " is no longer there; it is taken off the list."});
+    // The open catalog stays as it was.
+    QCOMPARE(CurrentFile, std::string("a.qly"));
+    QCOMPARE(recentMenu(), (QStringList{"&1 " + app.path("a.qly"), "-", "&Clear list"}));
+}
+
+void TestRecent::clearList()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("a.qly"), Catalog);
+    open(app, QStringLiteral("a.qly"));
+    recentMenu();
+    AppFixture::trigger("IDM_RecentClear");
+    QCOMPARE(recentMenu(), (QStringList{"No recent catalogs [off]", "-", "&Clear list [off]"}));
+    QCOMPARE(CurrentFile, std::string("a.qly"));
+}
+
+void TestRecent::browseOpensAnotherFolder()
+{
+    AppFixture app;
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString path = QDir(other.path()).filePath(QStringLiteral("far away.qly"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(Catalog) == Catalog.size());
+    }
+    QString filter;
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* open = qobject_cast<TOpenForm*>(w);
+        QVERIFY(open);
+        QCOMPARE(open->BrowseBitBtn->text(), QStringLiteral("&Browse\u2026"));
+        // The open dialog is still the modal one until the file dialog shows.
+        auto* poll = new QTimer(open);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->stop();
+            filter = dialog->nameFilters().join(QLatin1Char(';'));
+            // Typed, as a user may: picking in its list waits on its folder being read.
+            auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!typed) {
+                dialog->reject();
+                QFAIL("the file dialog has no file name field");
+            }
+            typed->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll->start(10);
+        open->BrowseBitBtn->click();
+        if (open->isVisible())
+            open->reject();
+    });
+    AppFixture::trigger("IDM_Open");
+    QCOMPARE(filter, QStringLiteral("Quillery catalogs (*.qly)"));
+    QVERIFY(!OpenForm->isVisible());
+    QCOMPARE(QString::fromStdString(CurrentFile), path);
+    QCOMPARE(MainForm->windowTitle(), "Quillery - " + path);
+    QCOMPARE(MainForm->Tree.ItemCount(), 1);
+    // Save writes where it came from, not into the working directory.
+    MainForm->Tree.AddChild(0, "More", TNodeData{"", 0, ""});
+    AppFixture::trigger("IDM_Save");
+    QCOMPARE(QFileInfo(path).size(), 26 + 2 * 771);
+    QVERIFY(!QFile::exists(app.path("far away.qly")));
+    QCOMPARE(recentMenu().first(), "&1 " + path);
+}
+
+void TestRecent::doubleClickOpensAndLabelNamesTheFolder()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("a.qly"), Catalog);
+    app.writeFile(QStringLiteral("b.qly"), catalogFile({{1, "B", 0, "", ""}}));
+    QString label;
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* open = qobject_cast<TOpenForm*>(w);
+        QVERIFY(open);
+        label = open->DirectoryLabel->text();
+        QListWidget* list = open->FileListBox;
+        QCOMPARE(list->count(), 2);
+        const QRect row = list->visualItemRect(list->item(1));
+        // The press of a double-click comes first, as from a real mouse.
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        if (open->isVisible())
+            open->reject();
+    });
+    AppFixture::trigger("IDM_Open");
+    QCOMPARE(label, "In " + QDir::toNativeSeparators(app.dir()));
+    QVERIFY(!OpenForm->isVisible());
+    QCOMPARE(CurrentFile, std::string("b.qly"));
+    QCOMPARE(MainForm->Tree.ItemCount(), 1);
+}
+
+void TestRecent::windowPlaceKept()
+{
+    AppFixture app;
+    // The first start: the usual size, centred (give or take the frame, known once shown).
+    QCOMPARE(MainForm->size(), QSize(452, 367));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(qAbs(MainForm->frameGeometry().center().x() - screen.center().x()) <= 4);
+    QVERIFY(qAbs(MainForm->frameGeometry().center().y() - screen.center().y()) <= 4);
+
+    MainForm->setGeometry(40, 50, 610, 420);
+    MainForm->HorzSplitter->setSizes({300, 307});
+    QTest::qWait(20);
+    const QList<int> sizes = MainForm->HorzSplitter->sizes();
+    const QRect placed = MainForm->geometry();
+    DestroyWindows();
+
+    // The next start, in this home, comes back where it was left.
+    AppFixture next(true, {}, StartAs{std::nullopt, true});
+    QCOMPARE(MainForm->geometry(), placed);
+    QCOMPARE(MainForm->HorzSplitter->sizes(), sizes);
+}
+
+QLY_GUI_TEST_MAIN(TestRecent)
+#include "tst_recent.moc"

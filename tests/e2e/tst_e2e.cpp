@@ -187,11 +187,13 @@ public:
 
     // Starts the program in the working directory; its window once it shows
     // under the start-up title, or an empty string.
-    QString launch(QProcess& p) const
+    QString launch(QProcess& p, const QStringList& args = {}, const QString& title = QStringLiteral("^Quillery $")) const
     {
-        start(p, QStringLiteral(QLY_PROGRAM));
-        return p.waitForStarted(kWaitMs) ? waitWindow(QStringLiteral("^Quillery $")) : QString();
+        start(p, QStringLiteral(QLY_PROGRAM), args);
+        return p.waitForStarted(kWaitMs) ? waitWindow(title) : QString();
     }
+
+    QString home(const QString& name) const { return m_dir.filePath(QStringLiteral("home/") + name); }
 
     // xdotool with an argument list; its output, or an empty string when it failed.
     QString xdo(const QStringList& args, bool* ok = nullptr) const
@@ -322,6 +324,7 @@ private slots:
     void startsAndEndsOnTerminate();
     void session();
     void onlyTheLeftButtonPicks();
+    void startedFromTheDesktop();
 };
 
 // The window comes up under its start-up title; the end of a session
@@ -534,6 +537,46 @@ void TestEndToEnd::onlyTheLeftButtonPicks()
     desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
     QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");
     QCOMPARE(program.exitCode(), 0);
+}
+
+// As the desktop entry starts it for a double-clicked catalog: in the
+// launcher's directory, with the option and the catalog's path. The window
+// shows the catalog, and the program works in the catalog's own directory.
+// Started from the menu without a catalog, it works in Documents/Quillery.
+void TestEndToEnd::startedFromTheDesktop()
+{
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    QVERIFY(QDir().mkpath(desk.work(QStringLiteral("catalogs"))));
+    const QByteArray catalog = catalogHeader(1) + catalogRecord("Trip", 1, false, "", "Summer");
+    desk.writeFile(QStringLiteral("catalogs/holiday-photos.qly"), catalog);
+    desk.writeFile(QStringLiteral("catalogs/options.dat"), kDefaultOptions);
+    {
+        QProcess program;
+        Reaper reaper{program};
+        const QString window = desk.launch(program, {QStringLiteral("--from-desktop"), desk.work(QStringLiteral("catalogs/holiday-photos.qly"))},
+                                           QStringLiteral("^Quillery - holiday-photos.qly$"));
+        QVERIFY2(!window.isEmpty(), "no window titled \"Quillery - holiday-photos.qly\" appeared");
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(kWaitMs));
+        QCOMPARE(program.exitCode(), 0);
+    }
+    const QByteArray options = readAll(desk.work(QStringLiteral("catalogs/options.dat")));
+    QCOMPARE(options.mid(16, 14), QByteArray("\x0dholiday-photo"));
+    QVERIFY(!QFile::exists(desk.work(QStringLiteral("options.dat"))));
+
+    // A folder made just now has no options file yet: the one warning of a first start.
+    QProcess program;
+    Reaper reaper{program};
+    const QString warning = desk.launch(program, {QStringLiteral("--from-desktop")}, QStringLiteral("^Warning$"));
+    QVERIFY2(!warning.isEmpty(), "no warning of a first start in Documents/Quillery");
+    desk.keys(warning, {QStringLiteral("Return")});
+    const QString window = desk.waitWindow(QStringLiteral("^Quillery $"));
+    QVERIFY2(!window.isEmpty(), "no window titled \"Quillery \" appeared");
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(kWaitMs));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(readAll(desk.home(QStringLiteral("Documents/Quillery/options.dat"))).size(), 30);
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

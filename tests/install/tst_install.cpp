@@ -69,6 +69,8 @@ private slots:
     void icons_data();
     void icons();
     void desktopEntry();
+    void catalogType_data();
+    void catalogType();
     void metainfo();
     void sampleCatalog();
 
@@ -146,9 +148,68 @@ void TestInstall::desktopEntry()
     const Run r = run(validator, {entry});
     QVERIFY2(r.code == 0 && r.output.trimmed().isEmpty(), qPrintable(r.output));
     // What the entry names must be what was installed.
-    QCOMPARE(desktopValue(entry, QStringLiteral("Exec")).section(QLatin1Char(' '), 0, 0), QStringLiteral("quillery"));
+    QCOMPARE(desktopValue(entry, QStringLiteral("Exec")), QStringLiteral("quillery --from-desktop %f"));
+    QCOMPARE(desktopValue(entry, QStringLiteral("MimeType")), QStringLiteral("application/x-quillery-catalog;"));
     const QString icon = desktopValue(entry, QStringLiteral("Icon"));
     QVERIFY(QFileInfo::exists(share() + QStringLiteral("/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg")));
+}
+
+void TestInstall::catalogType_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("by its name") << "holiday photos.qly";
+    QTest::newRow("by its content") << "catalog.bak";
+}
+
+// In a private desktop that knows only what was installed: the file manager's
+// way (gio open) finds the catalog's type and starts the program the desktop
+// entry names, with the catalog's path. "quillery" on PATH is a stand-in
+// that writes down how it was started.
+void TestInstall::catalogType()
+{
+    QFETCH(QString, name);
+    QTemporaryDir desk;
+    QVERIFY(desk.isValid());
+    QVERIFY(QDir().mkpath(desk.filePath(QStringLiteral("bin"))));
+    QVERIFY(QFile::link(QStringLiteral(QLY_RECORDER), desk.filePath(QStringLiteral("bin/quillery"))));
+    const QString catalog = desk.filePath(name);
+    {
+        QFile f(catalog);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(QByteArray("\x14Virtual Folders File\x0a\0\0\0\0", 26)) == 26);
+    }
+    const QString record = desk.filePath(QStringLiteral("record"));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), desk.filePath(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), desk.path());
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), share());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), desk.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), desk.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), desk.filePath(QStringLiteral("sysconfig")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), desk.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+    env.insert(QStringLiteral("QLY_RECORD_FILE"), record);
+    const QString gio = tool("gio", "libglib2.0-bin");
+    QVERIFY(!gio.isEmpty());
+    auto gioRun = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(gio, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAll());
+    };
+    QVERIFY2(gioRun({QStringLiteral("info"), QStringLiteral("-a"), QStringLiteral("standard::content-type"), catalog})
+                 .contains(QStringLiteral("application/x-quillery-catalog")),
+             "the installed type does not know the catalog");
+    const QString said = gioRun({QStringLiteral("open"), catalog});
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 10000), qPrintable(said));
+    QFile f(record);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray all = f.readAll();
+    if (all.endsWith('\0'))
+        all.chop(1);
+    QCOMPARE(all.split('\0'), (QList<QByteArray>{"quillery", "--from-desktop", QFile::encodeName(catalog)}));
 }
 
 void TestInstall::metainfo()
@@ -165,6 +226,7 @@ void TestInstall::metainfo()
     QVERIFY(xml.contains("<id>io.github.quillery.Quillery</id>"));
     // The launchable names the installed desktop entry.
     QVERIFY(xml.contains("<launchable type=\"desktop-id\">quillery.desktop</launchable>"));
+    QVERIFY(xml.contains("<mediatype>application/x-quillery-catalog</mediatype>"));
     QVERIFY(QFileInfo::exists(share() + QStringLiteral("/applications/quillery.desktop")));
 }
 

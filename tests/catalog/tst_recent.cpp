@@ -7,6 +7,7 @@
 #include "app/Windows.h"
 #include "catalog/Document.h"
 #include "catalog/Openf.h"
+#include "catalog/QtText.h"
 #include "catalog/Savef.h"
 #include "mainwin/Main.h"
 #include "settings/UserState.h"
@@ -95,8 +96,8 @@ void TestRecent::keepsEightAndNeverTouchesOptions()
     QCOMPARE(menu.first(), "&1 " + app.path("c9.qly"));
     QCOMPARE(menu[7], "&8 " + app.path("c2.qly"));
     QCOMPARE(app.readFile(QStringLiteral("options.dat")), options);
-    QVERIFY(QFileInfo(StateDirectory()).isDir());
-    QVERIFY(!QFileInfo(StateDirectory()).absoluteFilePath().startsWith(app.dir()));
+    QVERIFY(QFileInfo(PathString(StateDirectory())).isDir());
+    QVERIFY(!QFileInfo(PathString(StateDirectory())).absoluteFilePath().startsWith(app.dir()));
 }
 
 void TestRecent::choosingOpens()

@@ -6,6 +6,7 @@
 #include "catalog/Openf.h"
 #include "catalog/QtText.h"
 #include "catalog/Savef.h"
+#include "catalog/DirectoryListing.h"
 #include "settings/RecentList.h"
 #include "settings/UserState.h"
 
@@ -150,7 +151,7 @@ void TMainForm::IDM_RecentClick(const std::string& fullPath)
     if (!SaveChanges())
         return;
     AutoOpening = false;
-    const std::string name = currentFileFor(fullPath, workingDirectory());
+    const std::string name = currentFileFor(fullPath, CurrentDirectory());
     if (FitsCurrentFile(name))
         OpenForm->OpenFile(name, fullPath);
 }

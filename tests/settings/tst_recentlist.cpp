@@ -129,8 +129,10 @@ void TestRecentList::mayBeCut_data()
     QTest::addColumn<QByteArray>("lastFile");
     QTest::addColumn<bool>("cut");
     QTest::newRow("9 bytes") << QByteArray("notes.qly") << false;
-    QTest::newRow("10 bytes") << QByteArray("notes1.qly") << true; // a 4-byte character may follow
-    QTest::newRow("13 bytes") << QByteArray("holiday-photo") << true;
+    QTest::newRow("10 bytes, a catalog's name") << QByteArray("clicks.qly") << false;
+    QTest::newRow("13 bytes, a catalog's name") << QByteArray("thirteen1.qly") << false;
+    QTest::newRow("10 bytes, cut before a 4-byte character") << QByteArray("photos-\xc3\xa9-") << true;
+    QTest::newRow("13 bytes, cut") << QByteArray("holiday-photo") << true;
     QTest::newRow("empty") << QByteArray() << false;
 }
 

@@ -1,12 +1,16 @@
 #include "catalog/CatalogFile.h"
 
 #include "catalog/FileHandle.h"
+#include "catalog/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,26 +71,6 @@ void putRecord(unsigned char* r, const CatalogNode& node) noexcept
     putString(r + DescrAt, data.Descr.view());
 }
 
-// Reads up to n bytes; fewer only at the end of the file.
-std::size_t readAll(int fd, unsigned char* p, std::size_t n, int& err)
-{
-    std::size_t got = 0;
-    err = 0;
-    while (got < n) {
-        const ssize_t done = ::read(fd, p + got, n - got);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (done == 0)
-            break;
-        got += static_cast<std::size_t>(done);
-    }
-    return got;
-}
-
 // Takes the bytes a block at a time; 0 or an errno.
 using Sink = std::function<int(const unsigned char* bytes, std::size_t size)>;
 
@@ -138,78 +122,155 @@ std::string EncodeCatalog(CatalogTree& tree)
 }
 
 namespace {
-// Fills up to n bytes; fewer only at the end. err is set on a read error.
-using Source = std::function<std::size_t(unsigned char* into, std::size_t n, int& err)>;
+using Status = CatalogReadStatus;
 
-CatalogReadResult readFrom(const Source& source, std::uint64_t size, CatalogTree& into);
+// Records are read a block at a time into each thread's own buffer, small
+// enough to stay in the core's cache while it is taken apart.
+constexpr std::size_t ReadBlockRecords = 340;
+// Records per range of work: whole slabs of the tree, and enough that a
+// thread's start costs little beside them.
+constexpr std::int32_t RangeRecords = 511 * 16;
+
+// Where the records come from: the bytes of a file already in memory, or a file.
+struct RecordSource {
+    std::string_view memory;
+    int fd = -1;
+
+    // Up to n records from record k on, read into buffer unless they are in
+    // memory. got: how many came whole, fewer only at the end of the file or
+    // when reading failed (err).
+    const unsigned char* fetch(std::int64_t k, std::size_t n, unsigned char* buffer, std::size_t& got, int& err) const
+    {
+        const std::uint64_t at = CatalogHeaderSize + static_cast<std::uint64_t>(k) * CatalogRecordSize;
+        err = 0;
+        if (fd < 0) {
+            const std::uint64_t room = memory.size() > at ? (memory.size() - at) / CatalogRecordSize : 0;
+            got = static_cast<std::size_t>(std::min<std::uint64_t>(n, room));
+            return reinterpret_cast<const unsigned char*>(memory.data() + at);
+        }
+        got = readAt(buffer, n * CatalogRecordSize, at, err) / CatalogRecordSize;
+        return buffer;
+    }
+
+    // Fills up to n bytes from offset at; fewer only at the end or on an error (err).
+    std::size_t readAt(unsigned char* into, std::size_t n, std::uint64_t at, int& err) const
+    {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t r = ::pread(fd, into + done, n - done, static_cast<off_t>(at + done));
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                err = errno;
+                break;
+            }
+            if (r == 0)
+                break;
+            done += static_cast<std::size_t>(r);
+        }
+        return done;
+    }
+};
 
 CatalogReadResult cannotOpenFile(int err, CatalogTree& into)
 {
     into.Clear();
     CatalogReadResult result;
-    result.status = CatalogReadStatus::CannotOpen;
+    result.status = Status::CannotOpen;
     result.reason = describe(err);
     return result;
 }
-} // namespace
 
-CatalogReadResult ReadCatalogBytes(std::string_view bytes, CatalogTree& into)
-{
-    std::size_t at = 0;
-    return readFrom(
-        [&](unsigned char* p, std::size_t n, int& err) {
-            err = 0;
-            n = std::min(n, bytes.size() - at);
-            if (n > 0)
-                std::memcpy(p, bytes.data() + at, n);
-            at += n;
-            return n;
-        },
-        bytes.size(), into);
-}
-
-CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into)
+CatalogReadResult refusal(Status status, CatalogTree& into)
 {
     into.Clear();
-    auto cannotOpen = [&into](int err) { return cannotOpenFile(err, into); };
-    if (fileName.empty())
-        return cannotOpen(ENOENT);
-    if (fileName.find('\0') != std::string::npos)
-        return cannotOpen(EINVAL); // the system would open the name cut at the zero
-    // Non-blocking, so that a pipe given as the name cannot hang the reader.
-    FileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0)
-        return cannotOpen(errno);
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0)
-        return cannotOpen(errno);
-    if (S_ISDIR(st.st_mode))
-        return cannotOpen(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        return cannotOpen(EINVAL);
-
-    return readFrom([fd = file.get()](unsigned char* p, std::size_t n, int& err) { return readAll(fd, p, n, err); },
-                    static_cast<std::uint64_t>(st.st_size), into);
+    CatalogReadResult result;
+    result.status = status;
+    result.messages = {InvalidFileFormat};
+    return result;
 }
 
-namespace {
-CatalogReadResult readFrom(const Source& source, std::uint64_t fileSize, CatalogTree& into)
+// Follows the levels of the records in file order, range after range as they
+// are read: turns each level into the item's depth in the tree, and works out
+// the size of every branch once it has ended.
+class LevelCheck {
+public:
+    LevelCheck(std::uint16_t* levels, std::uint32_t* branchSizes) : m_levels(levels), m_sizes(branchSizes) {}
+
+    // Records first to end; false (with the status) at the first that the tree cannot take.
+    bool take(std::int32_t first, std::int32_t end)
+    {
+        for (std::int32_t k = first; k < end; ++k) {
+            const int level = m_levels[k];
+            int depth = m_depth;
+            if (k == 0) {
+                // Item "0" is the root: a sibling or a child of it is a top-level item.
+                if (level < 1)
+                    return fail(Status::BadLevel);
+                depth = 1;
+            } else if (level > m_previousLevel) {
+                // A child of the item before, however much deeper the level.
+                if (depth == CatalogTree::MaxLevel)
+                    return fail(Status::TooDeep);
+                ++depth;
+            } else if (level < m_previousLevel) {
+                // Up from the item before by the drop in level, then beside the item reached.
+                const int up = m_previousLevel - level;
+                if (up > depth)
+                    return fail(Status::BadLevel);
+                depth = up == depth ? 1 : depth - up;
+            }
+            // The branches of the items open at this depth and below end here.
+            for (int d = depth; d <= m_depth; ++d)
+                m_sizes[m_open[d]] = static_cast<std::uint32_t>(k - m_open[d]);
+            m_open[depth] = k;
+            m_depth = depth;
+            m_levels[k] = static_cast<std::uint16_t>(depth);
+            // Wider than a level's 16 bits need, so that level 65535 compares as itself.
+            m_previousLevel = level;
+        }
+        return true;
+    }
+
+    void finish(std::int32_t count)
+    {
+        for (int d = 1; d <= m_depth; ++d)
+            m_sizes[m_open[d]] = static_cast<std::uint32_t>(count - m_open[d]);
+        m_depth = 0;
+    }
+
+    bool fail(Status status)
+    {
+        m_status = status;
+        return false;
+    }
+    Status status() const noexcept { return m_status; }
+
+private:
+    std::uint16_t* m_levels;
+    std::uint32_t* m_sizes;
+    int m_previousLevel = 1;
+    int m_depth = 0;
+    std::int32_t m_open[CatalogTree::MaxLevel + 1] = {};
+    Status m_status = Status::Ok;
+};
+
+CatalogReadResult readFrom(const RecordSource& source, std::uint64_t fileSize, CatalogTree& into, const CatalogReadPlan& plan)
 {
-    using Status = CatalogReadStatus;
     CatalogReadResult result;
     into.Clear();
-    auto refuse = [&](Status status) {
-        into.Clear();
-        result.status = status;
-        result.messages = {InvalidFileFormat};
-        return result;
-    };
-    auto cannotOpen = [&into](int err) { return cannotOpenFile(err, into); };
 
-    unsigned char header[CatalogHeaderSize];
+    unsigned char headerBuffer[CatalogHeaderSize];
     int err = 0;
-    if (source(header, sizeof header, err) < sizeof header)
-        return err ? cannotOpen(err) : refuse(Status::ShortHeader);
+    const unsigned char* header = headerBuffer;
+    if (source.fd >= 0) {
+        if (source.readAt(headerBuffer, sizeof headerBuffer, 0, err) < sizeof headerBuffer)
+            return err ? cannotOpenFile(err, into) : refusal(Status::ShortHeader, into);
+    } else {
+        if (source.memory.size() < CatalogHeaderSize)
+            return refusal(Status::ShortHeader, into);
+        header = reinterpret_cast<const unsigned char*>(source.memory.data());
+    }
 
     const bool signatureOk = header[0] == CatalogSignature.size() && std::memcmp(header + 1, CatalogSignature.data(), CatalogSignature.size()) == 0;
     const bool versionOk = header[21] == CatalogVersion;
@@ -231,82 +292,119 @@ CatalogReadResult readFrom(const Source& source, std::uint64_t fileSize, Catalog
     // Checked against the size before anything is allocated for the records.
     const auto present = (std::max<std::uint64_t>(fileSize, CatalogHeaderSize) - CatalogHeaderSize) / CatalogRecordSize;
     if (static_cast<std::uint64_t>(count) > present)
-        return refuse(Status::Truncated);
+        return refusal(Status::Truncated, into);
 
-    bool addRefused = false;
-    into.SetAddErrorReporter([&addRefused](const std::string&) { addRefused = true; });
-    struct ReporterOff {
-        CatalogTree& tree;
-        ~ReporterOff() { tree.SetAddErrorReporter({}); }
-    } reporterOff{into};
+    // The records are of one size, so ranges of them are taken apart on
+    // several threads at once; a small file is one range, read on this thread.
+    const std::int32_t rangeRecords = plan.rangeRecords > 0 ? plan.rangeRecords : RangeRecords;
+    const std::size_t ranges = (static_cast<std::size_t>(count) + static_cast<std::size_t>(rangeRecords) - 1) /
+                               static_cast<std::size_t>(rangeRecords);
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(plan.threads > 0 ? plan.threads : WorkerThreads(), ranges));
 
-    const std::size_t blockRecords = std::min<std::size_t>(BlockRecords, static_cast<std::size_t>(count));
-    auto block = std::make_unique_for_overwrite<unsigned char[]>(blockRecords * CatalogRecordSize);
+    auto levels = std::make_unique_for_overwrite<std::uint16_t[]>(static_cast<std::size_t>(count));
+    auto branchSizes = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(count));
+    CatalogTree::Loader loader(into, count, rangeRecords);
+    std::vector<StringArena> arenas(threads);
+    std::vector<std::unique_ptr<unsigned char[]>> buffers(threads);
 
-    // Runs of siblings (the files of a folder) go into the tree in one add,
-    // which saves two index look-ups per item. After each record the run is
-    // never empty, and its last entry is the item made from the record before.
-    constexpr std::size_t MaxRun = 4096;
-    std::vector<CatalogTree::NewItem> run;
-    run.reserve(std::min<std::size_t>(MaxRun, static_cast<std::size_t>(count)));
-    CatalogNode& root = into.Root();
-    CatalogNode* runParent = &root;
-    CatalogNode* last = nullptr; // the item made from the record before, once it is in the tree
-    auto flush = [&] {
-        if (run.empty())
-            return true;
-        const std::int32_t at = runParent->IsRoot() ? 0 : into.Index(*runParent);
-        const bool added = into.AddChildren(at, std::move(run)) != 0 && !addRefused;
-        run.clear();
-        if (added)
-            last = runParent->Child(runParent->ChildCount() - 1);
-        return added;
+    // A range counts once it has been read and taken apart; the level check
+    // follows in file order, so that the first fault in the file is the one
+    // reported, and stops the reading as soon as it finds one.
+    struct RangeRead {
+        std::atomic<bool> done{false};
+        std::size_t got = 0; // records read whole
+        int err = 0;
+    };
+    auto read = std::make_unique<RangeRead[]>(ranges);
+    LevelCheck check(levels.get(), branchSizes.get());
+    std::mutex checkMutex;
+    std::size_t checked = 0;
+    std::atomic<bool> refused{false};
+    auto checkReady = [&] {
+        for (; checked < ranges && read[checked].done.load(std::memory_order_acquire); ++checked) {
+            const auto first = static_cast<std::int32_t>(checked * static_cast<std::size_t>(rangeRecords));
+            const RangeRead& r = read[checked];
+            if (!check.take(first, first + static_cast<std::int32_t>(r.got))) {
+                refused = true;
+                return;
+            }
+            const auto want = std::min<std::int64_t>(rangeRecords, std::int64_t(count) - first);
+            if (static_cast<std::int64_t>(r.got) < want) {
+                if (r.err)
+                    err = r.err;
+                check.fail(Status::Truncated);
+                refused = true;
+                return;
+            }
+        }
     };
 
-    int previousLevel = 1; // wider than a level, so that level 256 is compared as 256
-    for (std::int32_t k = 0; k < count;) {
-        const std::size_t n = std::min<std::size_t>(blockRecords, static_cast<std::size_t>(count - k));
-        const std::size_t want = n * CatalogRecordSize;
-        if (source(block.get(), want, err) < want)
-            return err ? cannotOpen(err) : refuse(Status::Truncated);
-        for (std::size_t r = 0; r < n; ++r, ++k) {
-            const unsigned char* rec = block.get() + r * CatalogRecordSize;
-            const int level = rec[LevelAt] | rec[LevelAt + 1] << 8;
-            if (k == 0) {
-                // Item "0" is the root: a sibling or a child of it is a top-level item.
-                if (level < previousLevel)
-                    return refuse(Status::BadLevel);
-            } else if (level > previousLevel) {
-                if (!flush())
-                    return refuse(Status::TooDeep);
-                runParent = last;
-            } else if (level < previousLevel) {
-                if (!flush())
-                    return refuse(Status::TooDeep);
-                // Up from the item before by the drop in level, then beside the item reached.
-                CatalogNode* reached = last;
-                for (int up = previousLevel - level; up > 0; --up) {
-                    if (reached->IsRoot())
-                        return refuse(Status::BadLevel);
-                    reached = reached->Parent();
-                    // Every child of an item passed is in, so its list can give back what it
-                    // grew too much. Not so the root's: a sibling of the root is a top-level item.
-                    if (!reached->IsRoot())
-                        into.ShrinkToFit(*reached);
-                }
-                runParent = reached->IsRoot() ? reached : reached->Parent();
-            } else if (run.size() == MaxRun && !flush()) {
-                return refuse(Status::TooDeep);
+    ForEachPiece(ranges, threads, [&](std::size_t range, unsigned worker) {
+        if (refused.load(std::memory_order_relaxed))
+            return false;
+        loader.openRange(range);
+        StringArena& arena = arenas[worker];
+        if (source.fd >= 0 && !buffers[worker])
+            buffers[worker] = std::make_unique_for_overwrite<unsigned char[]>(ReadBlockRecords * CatalogRecordSize);
+        const auto first = static_cast<std::int64_t>(range) * rangeRecords;
+        const std::int64_t end = std::min<std::int64_t>(first + rangeRecords, count);
+        RangeRead& r = read[range];
+        std::int64_t k = first;
+        while (k < end) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(ReadBlockRecords, end - k));
+            std::size_t got = 0;
+            const unsigned char* block = source.fetch(k, n, buffers[worker].get(), got, r.err);
+            for (std::size_t i = 0; i < got; ++i, ++k) {
+                const unsigned char* rec = block + i * CatalogRecordSize;
+                levels[k] = static_cast<std::uint16_t>(rec[LevelAt] | rec[LevelAt + 1] << 8);
+                loader.put(static_cast<std::int32_t>(k), getString(rec + NameAt), rec[IsFileAt], getString(rec + PathAt),
+                           getString(rec + DescrAt), arena);
             }
-            run.push_back({into.Intern(getString(rec + NameAt)),
-                           into.MakeData(rec[IsFileAt], getString(rec + PathAt), getString(rec + DescrAt))});
-            previousLevel = level;
+            if (got < n)
+                break;
         }
+        r.got = static_cast<std::size_t>(k - first);
+        r.done.store(true, std::memory_order_release);
+        if (std::unique_lock lock(checkMutex, std::try_to_lock); lock.owns_lock())
+            checkReady();
+        return !refused.load(std::memory_order_relaxed);
+    });
+    {
+        // The ranges that were done while another thread held the check.
+        std::lock_guard lock(checkMutex);
+        checkReady();
     }
-    if (!flush())
-        return refuse(Status::TooDeep);
-    for (CatalogNode* n = last ? last->Parent() : nullptr; n; n = n->Parent())
-        into.ShrinkToFit(*n);
+    if (refused || checked < ranges)
+        return err ? cannotOpenFile(err, into) : refusal(check.status(), into);
+    check.finish(count);
+    loader.link(levels.get(), branchSizes.get(), arenas, threads);
     return result;
 }
 } // namespace
+
+CatalogReadResult ReadCatalogBytes(std::string_view bytes, CatalogTree& into, const CatalogReadPlan& plan)
+{
+    return readFrom(RecordSource{bytes}, bytes.size(), into, plan);
+}
+
+CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into, const CatalogReadPlan& plan)
+{
+    into.Clear();
+    auto cannotOpen = [&into](int err) { return cannotOpenFile(err, into); };
+    if (fileName.empty())
+        return cannotOpen(ENOENT);
+    if (fileName.find('\0') != std::string::npos)
+        return cannotOpen(EINVAL); // the system would open the name cut at the zero
+    // Non-blocking, so that a pipe given as the name cannot hang the reader.
+    FileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        return cannotOpen(errno);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0)
+        return cannotOpen(errno);
+    if (S_ISDIR(st.st_mode))
+        return cannotOpen(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return cannotOpen(EINVAL);
+    return readFrom(RecordSource{{}, file.get()}, static_cast<std::uint64_t>(st.st_size), into, plan);
+}

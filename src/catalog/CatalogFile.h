@@ -48,13 +48,19 @@ struct CatalogReadResult {
     bool ok() const noexcept { return status == CatalogReadStatus::Ok; }
 };
 
+// How the reader shares out its work; by default as suits the file and the machine.
+struct CatalogReadPlan {
+    unsigned threads = 0;          // at most this many threads; 0: as many as help
+    std::int32_t rangeRecords = 0; // records per piece of work; 0: the reader's own choice
+};
+
 // Reads fileName into into, which should be a new, empty tree. Every check is
 // made before the caller's own tree is touched: only when the result is ok
 // does into hold the catalog (every branch collapsed), for the caller to take
 // over with ReplaceWith; otherwise into is left empty.
-CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into);
+CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into, const CatalogReadPlan& plan = {});
 
 // The same checks on bytes in memory, and the bytes the writer would write:
 // for the fuzzer, which has no time for files.
-CatalogReadResult ReadCatalogBytes(std::string_view bytes, CatalogTree& into);
+CatalogReadResult ReadCatalogBytes(std::string_view bytes, CatalogTree& into, const CatalogReadPlan& plan = {});
 std::string EncodeCatalog(CatalogTree& tree);

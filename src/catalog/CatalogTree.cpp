@@ -1,5 +1,7 @@
 #include "catalog/CatalogTree.h"
 
+#include "catalog/Parallel.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -646,4 +648,132 @@ TNodeData CatalogTree::MakeData(std::uint8_t isFile, std::string_view path, std:
     d.IsFile = isFile;
     d.Path = m_arena.store(path);
     return d;
+}
+
+// Range r's items fill slabs of their own, so that ranges are made apart; a
+// slab that a range leaves part empty keeps its spare nodes unused.
+CatalogTree::Loader::Loader(CatalogTree& into, std::int32_t count, std::int32_t rangeItems)
+    : m_tree(into), m_count(std::max(count, 0)), m_rangeItems(std::max(rangeItems, 1)),
+      m_slabsPerRange((static_cast<std::uint32_t>(m_rangeItems) + CatalogNode::Store::SlabNodes - 1) /
+                      CatalogNode::Store::SlabNodes)
+{
+    using Store = CatalogNode::Store;
+    m_tree.Clear();
+    const std::size_t ranges = (static_cast<std::size_t>(m_count) + m_rangeItems - 1) / m_rangeItems;
+    if (ranges * m_slabsPerRange > (std::uint64_t(1) << 32) / Store::Stride)
+        throw std::bad_alloc();
+    m_tree.m_store->slabs.resize(ranges * m_slabsPerRange);
+}
+
+CatalogTree::Loader::~Loader()
+{
+    if (!m_linked)
+        m_tree.releaseAll();
+}
+
+void CatalogTree::Loader::openRange(std::size_t r)
+{
+    using Store = CatalogNode::Store;
+    const std::int64_t first = static_cast<std::int64_t>(r) * m_rangeItems;
+    const std::int64_t items = std::min<std::int64_t>(m_rangeItems, m_count - first);
+    auto& slabs = m_tree.m_store->slabs;
+    for (std::int64_t s = 0; s * Store::SlabNodes < items; ++s)
+        slabs[r * m_slabsPerRange + static_cast<std::size_t>(s)] = std::make_unique<CatalogNode[]>(Store::SlabNodes);
+}
+
+std::uint32_t CatalogTree::Loader::id(std::int32_t k) const noexcept
+{
+    using Store = CatalogNode::Store;
+    const auto r = static_cast<std::uint32_t>(k / m_rangeItems);
+    const auto j = static_cast<std::uint32_t>(k % m_rangeItems);
+    return (r * m_slabsPerRange + j / Store::SlabNodes) * Store::Stride + j % Store::SlabNodes;
+}
+
+CatalogNode& CatalogTree::Loader::node(std::int32_t k) const noexcept
+{
+    return *m_tree.m_store->node(id(k));
+}
+
+void CatalogTree::Loader::put(std::int32_t k, std::string_view text, std::uint8_t isFile, std::string_view path,
+                              std::string_view descr, StringArena& arena)
+{
+    CatalogNode& n = node(k);
+    n.m_text = arena.store(text);
+    n.m_data.Descr = arena.store(descr);
+    n.m_data.Path = arena.store(path);
+    n.m_data.IsFile = isFile;
+}
+
+// The children of parent are the items from first, each after the branch of
+// the one before, up to end.
+void CatalogTree::Loader::linkChildren(CatalogNode& parent, std::int32_t first, std::int32_t end,
+                                       const std::uint16_t* depths, const std::uint32_t* branchSizes)
+{
+    using Kids = CatalogNode::Kids;
+    std::uint32_t count = 0;
+    bool deeper = false;
+    for (std::int32_t c = first; c < end; c += static_cast<std::int32_t>(branchSizes[c])) {
+        ++count;
+        deeper = deeper || branchSizes[c] > 1;
+    }
+    Kids* k = Kids::make(m_tree.m_store.get(), count, deeper);
+    k->size = count;
+    parent.m_kids = k;
+    std::uint32_t* ids = k->ids();
+    std::uint32_t* fen = k->fen();
+    std::uint32_t row = 0;
+    for (std::int32_t c = first; c < end; c += static_cast<std::int32_t>(branchSizes[c]), ++row) {
+        CatalogNode& child = node(c);
+        child.m_parent = &parent;
+        child.m_row = row;
+        child.m_level = depths[c];
+        ids[row] = id(c);
+        if (fen)
+            fen[row] = branchSizes[c] - 1;
+    }
+    if (fen)
+        for (std::size_t j = 1; j <= count; ++j)
+            if (const std::size_t p = j + Kids::low(j); p <= count)
+                fen[p - 1] += fen[j - 1];
+}
+
+void CatalogTree::Loader::link(const std::uint16_t* depths, const std::uint32_t* branchSizes,
+                               std::vector<StringArena>& arenas, unsigned threads)
+{
+    using Store = CatalogNode::Store;
+    CatalogTree& t = m_tree;
+    if (t.m_observer)
+        t.m_observer->beginReset();
+    const std::size_t ranges = (static_cast<std::size_t>(m_count) + m_rangeItems - 1) / m_rangeItems;
+    try {
+        // Piece 0 is the top level; piece r + 1 the items of range r, as parents.
+        ForEachPiece(m_count > 0 ? ranges + 1 : 0, threads, [&](std::size_t piece, unsigned) {
+            if (piece == 0) {
+                linkChildren(t.m_root, 0, m_count, depths, branchSizes);
+                return true;
+            }
+            const std::int64_t first = static_cast<std::int64_t>(piece - 1) * m_rangeItems;
+            const std::int64_t end = std::min<std::int64_t>(first + m_rangeItems, m_count);
+            for (auto k = static_cast<std::int32_t>(first); k < end; ++k)
+                if (branchSizes[k] > 1)
+                    linkChildren(node(k), k + 1, k + static_cast<std::int32_t>(branchSizes[k]), depths, branchSizes);
+            return true;
+        });
+        for (StringArena& a : arenas)
+            t.m_arena.adopt(std::move(a));
+    } catch (...) {
+        t.releaseAll();
+        if (t.m_observer)
+            t.m_observer->endReset();
+        throw;
+    }
+    const std::int64_t inLast = m_count - static_cast<std::int64_t>(ranges - (ranges > 0)) * m_rangeItems;
+    t.m_slabUsed = ranges == 0 ? Store::SlabNodes : static_cast<std::uint32_t>((inLast - 1) % Store::SlabNodes + 1);
+    // Slabs a short last range never opened go, so that the last slab is the one in use.
+    while (!t.m_store->slabs.empty() && !t.m_store->slabs.back())
+        t.m_store->slabs.pop_back();
+    t.m_count = m_count;
+    m_linked = true;
+    if (t.m_observer)
+        t.m_observer->endReset();
 }

@@ -140,6 +140,43 @@ public:
     ShortString Intern(std::string_view bytes) { return m_arena.store(bytes); }
     TNodeData MakeData(std::uint8_t isFile, std::string_view path, std::string_view descr);
 
+    // Loads a whole catalog at once, on several threads (the catalog reader).
+    // Items are numbered from 0 in depth-first order and put in range by
+    // range, each range by one thread at a time, in any order; link then nests
+    // them from their depths. Until link the tree shows no items, and a loader
+    // that goes without linking leaves the tree empty.
+    class Loader {
+    public:
+        // into must be empty; ranges hold rangeItems items each, the last fewer.
+        Loader(CatalogTree& into, std::int32_t count, std::int32_t rangeItems);
+        ~Loader();
+        Loader(const Loader&) = delete;
+        Loader& operator=(const Loader&) = delete;
+
+        // Room for the items of range r, before any of them is put.
+        void openRange(std::size_t r);
+        // Item k's texts go into arena, the calling thread's own.
+        void put(std::int32_t k, std::string_view text, std::uint8_t isFile, std::string_view path,
+                 std::string_view descr, StringArena& arena);
+        // depths[k]: the first 1, each at most one more than the one before
+        // and at most MaxLevel; branchSizes[k]: item k and all below it. The
+        // arenas' texts pass to the tree.
+        void link(const std::uint16_t* depths, const std::uint32_t* branchSizes, std::vector<StringArena>& arenas,
+                  unsigned threads);
+
+    private:
+        CatalogNode& node(std::int32_t k) const noexcept;
+        std::uint32_t id(std::int32_t k) const noexcept;
+        void linkChildren(CatalogNode& parent, std::int32_t first, std::int32_t end, const std::uint16_t* depths,
+                          const std::uint32_t* branchSizes);
+
+        CatalogTree& m_tree;
+        std::int32_t m_count;
+        std::int32_t m_rangeItems;
+        std::uint32_t m_slabsPerRange;
+        bool m_linked = false;
+    };
+
     void SetObserver(CatalogObserver* observer) noexcept { m_observer = observer; }
     // Where a failed add's message goes; by default it is dropped.
     void SetAddErrorReporter(std::function<void(const std::string&)> reporter) { m_addError = std::move(reporter); }

@@ -104,3 +104,14 @@ void StringArena::clear() noexcept
     m_chunks.clear();
     m_used = ChunkSize;
 }
+
+void StringArena::adopt(StringArena&& other)
+{
+    if (other.m_chunks.empty())
+        return;
+    m_chunks.reserve(m_chunks.size() + other.m_chunks.size());
+    for (auto& chunk : other.m_chunks)
+        m_chunks.push_back(std::move(chunk));
+    m_used = other.m_used;
+    other.clear();
+}

@@ -66,6 +66,8 @@ class StringArena {
 public:
     ShortString store(std::string_view bytes);
     void clear() noexcept;
+    // Takes over other's texts; what is stored from now on goes behind other's last text.
+    void adopt(StringArena&& other);
     std::size_t bytesReserved() const noexcept { return m_chunks.size() * ChunkSize; }
 
 private:

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +58,16 @@ Recs chain(int n)
     return r;
 }
 
+// Every item is found at its index, and its index is where the walk finds it.
+bool indexesAgree(CatalogTree& tree)
+{
+    std::int32_t i = 0;
+    for (CatalogNode* n = tree.First(); n; n = tree.Next(n))
+        if (tree.Index(*n) != ++i || &tree.Item(i) != n)
+            return false;
+    return i == tree.ItemCount();
+}
+
 const QByteArray Long255(255, 'x');
 const QByteArray Umlauts = "Grüße, 東京 – ✓";
 } // namespace
@@ -73,6 +84,8 @@ private slots:
     void crafted();
     void cannotOpen_data();
     void cannotOpen();
+    void parallelMatchesSequential_data();
+    void parallelMatchesSequential();
     void hugeCountInASmallFile();
     void sparseTenGigabytes();
     void writeFaults_data();
@@ -260,6 +273,135 @@ void TestCatalogFile::cannotOpen()
     QVERIFY(r.messages.empty()); // the caller says "Cannot open"; no format message
     QCOMPARE(QString::fromStdString(r.reason), reason);
     QCOMPARE(into.ItemCount(), 0);
+}
+
+// The reader shares a big file out to several threads by ranges of records;
+// whatever the ranges and threads, it must give what it gives reading the
+// same bytes alone, record after record.
+void TestCatalogFile::parallelMatchesSequential_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    const int ok = int(CatalogReadStatus::Ok);
+
+    auto named = [](std::vector<int> levels) {
+        Recs r;
+        for (int l : levels)
+            r.push_back({l, "n" + QByteArray::number(int(r.size()))});
+        return r;
+    };
+    // A record whose stale bytes behind each text must not show.
+    auto stale = [](const Rec& r) {
+        QByteArray b = catalogRecord(r);
+        for (int at : {0, 259, 515})
+            b.replace(at + 1 + int(b[at]), 3, "???");
+        return b;
+    };
+
+    // Each round a level deeper than the one before; inside it, jumps and climbs.
+    std::vector<int> jumps;
+    for (int base = 0; base < 60 * 8; base += 8)
+        for (int l : {1, 4, 4, 3, 9, 9, 10, 11, 8})
+            jumps.push_back(base + l);
+    jumps.insert(jumps.end(), {65535, 65535, 65534});
+    QTest::newRow("level jumps, and climbs back from them") << catalogFile(named(jumps)) << ok;
+
+    std::vector<int> deep;
+    for (int round = 0; round < 3; ++round) {
+        for (int l = 1; l <= 256; ++l)
+            deep.push_back(l);
+        deep.insert(deep.end(), {256, 256, 200, 1});
+    }
+    QTest::newRow("chains 256 deep") << catalogFile(named(deep)) << ok;
+
+    std::vector<int> wide{1};
+    wide.insert(wide.end(), 1500, 2);
+    wide.insert(wide.end(), {3, 3, 2, 1});
+    wide.insert(wide.end(), 700, 1);
+    QTest::newRow("many siblings, below a folder and at the top") << catalogFile(named(wide)) << ok;
+
+    {
+        std::vector<int> levels;
+        int depth = 0, level = 1;
+        std::mt19937 rng(7);
+        for (int k = 0; k < 3000; ++k) {
+            const unsigned roll = rng() % 10;
+            if (k == 0 || roll < 3) {
+                level = k == 0 ? 1 : level + 1 + int(rng() % 3);
+                depth = k == 0 ? 1 : std::min(depth + 1, 256);
+            } else if (roll < 6 && depth > 1) {
+                const int up = 1 + int(rng() % unsigned(depth));
+                level = std::max(level - up, 0);
+                depth = std::max(depth - up, 1);
+            }
+            if (depth == 256)
+                level = depth = 1;
+            levels.push_back(level);
+        }
+        QTest::newRow("random levels") << catalogFile(named(levels)) << ok;
+    }
+
+    {
+        QByteArray b = catalogHeader(900);
+        for (int k = 0; k < 900; ++k) {
+            const QByteArray text = k % 3 == 0 ? Long255 : k % 3 == 1 ? QByteArray() : Umlauts + "\xe9\x80";
+            b += stale({1 + k % 2, text, k % 5 == 0 ? 7 : k % 2, text, k % 4 ? text : QByteArray()});
+        }
+        QTest::newRow("odd texts, stale bytes, IsFile 7") << b << ok;
+    }
+
+    std::vector<int> late(2000, 1);
+    late.insert(late.end(), {2, 3, 9});
+    late.insert(late.end(), 600, 1);
+    QTest::newRow("refused far into the file: a climb above the root") << catalogFile(named(late)) << int(CatalogReadStatus::BadLevel);
+    std::vector<int> tooDeep(1000, 1);
+    for (int l = 1; l <= 257; ++l)
+        tooDeep.push_back(l);
+    tooDeep.insert(tooDeep.end(), 500, 1);
+    QTest::newRow("refused far into the file: 257 levels") << catalogFile(named(tooDeep)) << int(CatalogReadStatus::TooDeep);
+    QTest::newRow("refused at once, in a long file") << catalogHeader(3001) + catalogRecord({0, "a"}) + QByteArray(771 * 3000, '\0') << int(CatalogReadStatus::BadLevel);
+}
+
+void TestCatalogFile::parallelMatchesSequential()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    const std::string_view view(bytes.constData(), std::size_t(bytes.size()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.qly"));
+    writeAll(path, bytes);
+
+    CatalogTree alone;
+    const CatalogReadResult expected = ReadCatalogBytes(view, alone, {1, 1 << 20});
+    QCOMPARE(int(expected.status), status);
+    const QStringList expectedTree = dumpTree(alone);
+    QVERIFY(indexesAgree(alone));
+
+    struct Plan {
+        unsigned threads;
+        std::int32_t range;
+    };
+    for (const Plan plan : {Plan{4, 1}, Plan{3, 7}, Plan{8, 64}, Plan{2, 511}, Plan{5, 1000}, Plan{0, 0}}) {
+        for (const bool fromFile : {false, true}) {
+            const QByteArray what = QByteArray::number(plan.threads) + " threads, ranges of " +
+                                    QByteArray::number(plan.range) + (fromFile ? ", from the file" : ", from memory");
+            CatalogTree shared;
+            const CatalogReadResult r = fromFile ? ReadCatalog(bytesOf(path), shared, {plan.threads, plan.range})
+                                                 : ReadCatalogBytes(view, shared, {plan.threads, plan.range});
+            QVERIFY2(r.status == expected.status, what.constData());
+            QVERIFY2(messagesOf(r) == messagesOf(expected), what.constData());
+            QVERIFY2(dumpTree(shared) == expectedTree, what.constData());
+            QVERIFY2(indexesAgree(shared), what.constData());
+            if (!r.ok())
+                continue;
+            // A loaded tree takes changes like any other.
+            const std::int32_t count = shared.ItemCount();
+            QCOMPARE(shared.AddChild(count, "added", TNodeData{"", 1, "/a"}), count + 1);
+            QCOMPARE(shared.AddSibling(1, "top", TNodeData{}), count + 2);
+            shared.Remove(1);
+            QVERIFY2(indexesAgree(shared), what.constData());
+        }
+    }
 }
 
 void TestCatalogFile::hugeCountInASmallFile()

@@ -1,9 +1,10 @@
-// Opening and saving catalogs of 100,000 and 1,000,000 items (saved the
-// usual way and in place behind a backup), each beside
-// raw reads and writes of the same bytes in the same run, and the memory an
-// open catalog takes beside the size of its file.
+// Opening and saving catalogs of 10,000 to 1,000,000 items (saved the usual
+// way and in place behind a backup), each beside raw reads and writes of the
+// same bytes in the same run, the memory an open
+// catalog takes beside the size of its file, and its destruction.
 #include "BenchTiming.h"
 #include "catalog/CatalogFile.h"
+#include "catalog/Parallel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,23 +22,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-using bench::best;
-using bench::peakRss;
-using bench::secondsOf;
+using bench::Case;
+using bench::measure;
+using bench::Times;
 
 namespace {
+volatile std::size_t g_sink; // keeps the walk from being optimised away
+
 std::size_t heapInUse()
 {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
-}
-
-void report(const char* figure, int items, double seconds, double baseline)
-{
-    std::printf("{\"figure\":\"%s\",\"items\":%d,\"seconds\":%.4f,\"baseline_seconds\":%.4f,\"ratio\":%.3f,"
-                "\"peak_rss_bytes\":%lld}\n",
-                figure, items, seconds, baseline, seconds / baseline, peakRss());
-    std::fflush(stdout);
 }
 
 // Texts of the sizes a real catalog has: names of 10-40 bytes, paths of
@@ -65,38 +60,7 @@ void fillCatalog(CatalogTree& tree, int items, std::mt19937& rng)
     }
 }
 
-bool rawWrite(const std::string& path, const unsigned char* bytes, std::size_t size)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    constexpr std::size_t Block = 1 << 20;
-    for (std::size_t at = 0; at < size;) {
-        const ssize_t n = ::write(fd, bytes + at, std::min(Block, size - at));
-        if (n <= 0)
-            break;
-        at += static_cast<std::size_t>(n);
-    }
-    ::fsync(fd);
-    return ::close(fd) == 0;
-}
-
-std::size_t rawRead(const std::string& path, unsigned char* into, std::size_t size)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::size_t got = 0;
-    while (fd >= 0 && got < size) {
-        const ssize_t n = ::read(fd, into + got, size - got);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return got;
-}
-
-void run(const std::filesystem::path& dir, int items, int runs)
+void run(const std::filesystem::path& dir, int items)
 {
     std::mt19937 rng(12345u + static_cast<unsigned>(items));
     CatalogTree source;
@@ -106,49 +70,82 @@ void run(const std::filesystem::path& dir, int items, int runs)
     const std::size_t size = CatalogHeaderSize + CatalogRecordSize * static_cast<std::size_t>(items);
     auto bytes = std::make_unique<unsigned char[]>(size); // touched once, so its pages are real
     std::fill_n(bytes.get(), size, 0x5a);
+    constexpr int Runs = 5;
 
-    const double save = best(runs, [&] {
+    // Both made durable: the writer syncs its new file and renames it over the old one.
+    const Times save = measure(Runs, [&] {
         if (!WriteCatalog(source, file))
             std::abort();
     });
-    const double saveBase = best(runs, [&] {
-        if (!rawWrite(raw, bytes.get(), size))
+    const Times saveBase = measure(Runs, [&] {
+        if (!bench::writeRawSynced(raw, bytes.get(), size))
             std::abort();
     });
-    report("catalog_save", items, save, saveBase);
+    Case("catalog_save", items, save, "write and fsync of the same bytes", saveBase).add("bytes", size).print();
 
     // A catalog with a second hard link is written in place, after a backup
     // copy of the old file in the state directory.
     const std::string link = (dir / "link.qly").string();
     const std::string state = (dir / "state").string();
     std::filesystem::create_hard_link(file, link);
-    const double inPlace = best(runs, [&] {
+    const Times inPlace = measure(Runs, [&] {
         if (!WriteCatalog(source, file, state))
             std::abort();
     });
     std::filesystem::remove(link);
-    report("catalog_save_in_place", items, inPlace, saveBase);
-
-    const double openBase = best(runs, [&] {
-        if (rawRead(file, bytes.get(), size) != size)
-            std::abort();
-    });
-    std::size_t memory = 0;
-    const double open = best(runs, [&] {
-        const std::size_t before = heapInUse();
-        CatalogTree loaded;
-        if (!ReadCatalog(file, loaded).ok() || loaded.ItemCount() != items)
-            std::abort();
-        memory = heapInUse() - before;
-    });
-    report("catalog_open", items, open, openBase);
-
-    std::printf("{\"figure\":\"catalog_memory\",\"items\":%d,\"memory_bytes\":%zu,\"baseline_file_bytes\":%zu,"
-                "\"ratio\":%.3f,\"bytes_per_item\":%.1f,\"peak_rss_bytes\":%lld}\n",
-                items, memory, size, double(memory) / double(size), double(memory) / items, peakRss());
-    std::fflush(stdout);
-    std::filesystem::remove(file);
+    Case("catalog_save_in_place", items, inPlace, "write and fsync of the same bytes", saveBase).add("bytes", size).print();
     std::filesystem::remove(raw);
+
+    // From the page cache: the file was just written and has been read before the first run.
+    const Times openBase = measure(Runs, [&] {
+        if (bench::readRaw(file, bytes.get(), size) != size)
+            std::abort();
+    });
+    auto openCase = [&](const char* name, const CatalogReadPlan& plan) {
+        std::unique_ptr<CatalogTree> loaded;
+        std::size_t before = 0, memory = 0;
+        const Times open = measure(
+            Runs,
+            [&] {
+                if (!ReadCatalog(file, *loaded, plan).ok() || loaded->ItemCount() != items)
+                    std::abort();
+            },
+            [&] {
+                before = heapInUse();
+                loaded = std::make_unique<CatalogTree>();
+            },
+            [&] {
+                memory = heapInUse() - before;
+                loaded.reset();
+            });
+        Case(name, items, open, "read of the same file from the page cache", openBase)
+            .add("threads_at_most", plan.threads ? plan.threads : WorkerThreads())
+            .add("memory_bytes", memory)
+            .add("file_bytes", size)
+            .add("memory_to_file", double(memory) / double(size))
+            .add("bytes_per_item", double(memory) / items)
+            .print();
+    };
+    openCase("catalog_open", {});
+    openCase("catalog_open_one_thread", {1, 0});
+
+    // Its own case: the tree's destruction, beside a walk that visits each of its items once.
+    std::unique_ptr<CatalogTree> loaded;
+    auto load = [&] {
+        loaded = std::make_unique<CatalogTree>();
+        if (!ReadCatalog(file, *loaded).ok())
+            std::abort();
+    };
+    const Times close = measure(Runs, [&] { loaded.reset(); }, load);
+    load();
+    const Times walk = measure(Runs, [&] {
+        std::size_t sum = 0;
+        for (CatalogNode* n = loaded->First(); n; n = loaded->Next(n))
+            sum += n->Text().size();
+        g_sink = sum;
+    });
+    Case("catalog_destroy", items, close, "depth-first walk of the same tree", walk).print();
+    std::filesystem::remove(file);
 }
 } // namespace
 
@@ -160,8 +157,8 @@ int main(int argc, char** argv)
     if (!::mkdtemp(pattern.data()))
         return 1;
     const std::filesystem::path dir = pattern;
-    run(dir, 100000, 3);
-    run(dir, 1000000, 1);
+    for (const int items : {10000, 100000, 1000000})
+        run(dir, items);
     std::filesystem::remove_all(dir);
     return 0;
 }

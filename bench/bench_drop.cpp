@@ -4,6 +4,7 @@
 //
 // Baseline, in the same run: what any handler of that drop must do anyway,
 // reading the uri-list and looking up each file's name on disk.
+#include "BenchTiming.h"
 #include "app/Application.h"
 #include "app/MsgBox.h"
 #include "catalog/QtText.h"
@@ -13,7 +14,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -53,43 +53,30 @@ CatalogNode* loadCatalog(bool expanded)
     return target;
 }
 
-double dropSeconds(const QMimeData& mime)
+void dropOnce(const QMimeData& mime)
 {
     QWidget* viewport = MainForm->Outline->viewport();
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QElapsedTimer t;
-    t.start();
     QDragEnterEvent enter(QPoint(5, 5), offered, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
     QDropEvent drop(QPoint(5, 5), offered, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     QCoreApplication::processEvents(); // the view's delayed layout
     viewport->repaint();
-    const double s = t.nsecsElapsed() / 1e9;
     if (!drop.isAccepted())
         std::fprintf(stderr, "drop refused\n");
-    return s;
 }
 
-double readNamesSeconds(const QMimeData& mime)
+void readNames(const QMimeData& mime)
 {
-    QElapsedTimer t;
-    t.start();
     std::size_t total = 0;
     for (const QUrl& url : mime.urls())
         if (auto name = Shell().longName(PathBytes(url.toLocalFile())))
             total += name->size();
-    const double s = t.nsecsElapsed() / 1e9;
     if (total == 0)
         std::fprintf(stderr, "no names read\n");
-    return s;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,19 +102,18 @@ int main(int argc, char** argv)
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
 
     for (const bool expanded : {false, true}) {
-        std::vector<double> drops, reads;
-        for (int r = 0; r < Rounds; ++r) {
-            CatalogNode* target = loadCatalog(expanded);
-            drops.push_back(dropSeconds(mime));
-            if (target->ChildCount() != PerFolder + Dropped)
-                std::fprintf(stderr, "folder holds %d items\n", target->ChildCount());
-            reads.push_back(readNamesSeconds(mime));
-        }
-        const double s = median(drops);
-        const double b = median(reads);
-        std::printf("{\"case\":\"drop_10000_files_into_%s_folder_of_1000000\",\"n\":%d,\"seconds\":%.6f,"
-                    "\"baseline\":\"read the uri-list and look up each name\",\"baseline_seconds\":%.6f,\"ratio\":%.4g}\n",
-                    expanded ? "expanded" : "collapsed", Dropped, s, b, s / b);
+        CatalogNode* target = nullptr;
+        const bench::Times drops = bench::measure(
+            Rounds, [&] { dropOnce(mime); }, [&] { target = loadCatalog(expanded); },
+            [&] {
+                if (target->ChildCount() != PerFolder + Dropped)
+                    std::fprintf(stderr, "folder holds %d items\n", target->ChildCount());
+            });
+        const bench::Times reads = bench::measure(Rounds, [&] { readNames(mime); });
+        bench::Case(expanded ? "drop_10000_files_into_expanded_folder" : "drop_10000_files_into_collapsed_folder",
+                    Folders * (PerFolder + 1), drops, "read the uri-list and look up each name", reads)
+            .add("dropped", Dropped)
+            .print();
     }
     delete MainForm;
     MainForm = nullptr;

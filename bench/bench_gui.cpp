@@ -2,6 +2,7 @@
 // through the real window (offscreen): each figure runs until the view has
 // laid out and painted the result. Where one makes sense, the baseline is
 // the same work done on the model alone, in the same run.
+#include "BenchTiming.h"
 #include "app/Application.h"
 #include "app/MsgBox.h"
 #include "app/Windows.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -84,13 +84,10 @@ void writeCatalog(const std::string& file, int n)
         std::abort();
 }
 
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
+using bench::Case;
+using bench::measure;
+using bench::Times;
+constexpr int Runs = 5;
 
 // Until the view has caught up: its delayed layout, then a paint.
 void settle()
@@ -100,23 +97,13 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-double inWindow(const std::function<void()>& f)
+// f, then until the view has caught up.
+std::function<void()> inWindow(std::function<void()> f)
 {
-    return seconds([&] {
+    return [f = std::move(f)] {
         f();
         settle();
-    });
-}
-
-void report(const char* name, int n, double s, const char* baseline = nullptr, double b = 0)
-{
-    if (baseline)
-        std::printf("{\"case\":\"%s\",\"n\":%d,\"seconds\":%.6f,\"baseline\":\"%s\",\"baseline_seconds\":%.6f,"
-                    "\"ratio\":%.4g}\n",
-                    name, n, s, baseline, b, s / b);
-    else
-        std::printf("{\"case\":\"%s\",\"n\":%d,\"seconds\":%.6f,\"baseline\":null,\"ratio\":null}\n", name, n, s);
-    std::fflush(stdout);
+    };
 }
 
 void key(int k, const QString& text = {})
@@ -213,36 +200,16 @@ void makeCurrent(CatalogNode* node)
     settle();
 }
 
-void expandBigInBoth(CatalogTree& model)
+void newInWindow()
 {
-    makeCurrent(bigFolder(MainForm->Tree));
-    key(Qt::Key_Asterisk, QStringLiteral("*"));
+    MainForm->DisposeNodes();
+    MainForm->Tree.Clear();
     settle();
-    expandModelBranch(model, bigFolder(model));
 }
 
-void collapseBig(const char* name, int n, CatalogTree& model)
-{
-    makeCurrent(bigFolder(MainForm->Tree));
-    const double s = inWindow([&] { key(Qt::Key_Minus, QStringLiteral("-")); });
-    check(expandedFolders(bigFolder(MainForm->Tree)) == 0, "collapse left folders expanded");
-    report(name, n / 10, s, "SetExpanded(false) on the branch",
-           seconds([&] { model.SetExpanded(*bigFolder(model), false); }));
-}
-
-void deleteBig(const char* name, int n, CatalogTree& model)
-{
-    CatalogTree& tree = MainForm->Tree;
-    makeCurrent(bigFolder(tree));
-    const int before = tree.ItemCount();
-    const double s = inWindow([&] {
-        MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
-        MainForm->IDM_DeleteClick();
-    });
-    check(tree.ItemCount() == before - n / 10 - 1, "the folder was not deleted");
-    report(name, n / 10, s, "CatalogTree::Remove", seconds([&] { model.Remove(model.Index(*bigFolder(model))); }));
-}
-
+// The window's tree, its model and its view: everything the user sees, and
+// beside it the same work on the model alone (a tree of its own), each case
+// run at least five times from the same state.
 void run(const QTemporaryDir& dir, int n)
 {
     const std::string file = PathBytes(dir.filePath(QStringLiteral("bench %1.qly").arg(n)));
@@ -251,119 +218,213 @@ void run(const QTemporaryDir& dir, int n)
     const std::string reportFile = PathBytes(dir.filePath(QStringLiteral("report %1.txt").arg(n)));
     writeCatalog(file, n);
     CatalogTree model;
+    CatalogTree& tree = MainForm->Tree;
     const std::string when = "22.12.2026 12:00:00";
     ReportOptions all;
     all.folders = all.files = all.location = all.comments = true;
-
+    const int branch = n / 10 + 1;
     MainForm->show();
-    const double openModel = seconds([&] { readModel(file, model); });
-    const double open = inWindow([&] { openInWindow(file); });
-    report("open", n, open, "ReadCatalog", openModel);
-    // Again, over the loaded catalog: the heap has been through a catalog of
-    // this size once, so the pages are no longer touched for the first time.
-    const double reopenModel = seconds([&] { readModel(file, model); });
-    const double reopen = inWindow([&] { openInWindow(file); });
-    report("reopen_over_loaded", n, reopen, "ReadCatalog", reopenModel);
 
-    CatalogTree& tree = MainForm->Tree;
-    CatalogNode* last = tree.Root().Child(TopFolders - 1);
-    const double refresh = inWindow([&] {
-        MainForm->SelectNode(last);
-        MainForm->OutlineClick();
-    });
-    report("selection_refresh", n, refresh, "SelectedIndex + FullPath", seconds([&] {
-               model.SetCurrent(model.Root().Child(TopFolders - 1));
-               const std::int32_t i = model.SelectedIndex();
-               if (model.FullPath(model.Item(i)).empty())
-                   std::abort();
-           }));
+    std::vector<char> bytes(CatalogHeaderSize + CatalogRecordSize * static_cast<std::size_t>(n), 'x');
+    const Times raw = measure(Runs, [&] { check(bench::readRaw(file, bytes.data(), bytes.size()) == bytes.size(), "the raw read fell short"); });
+    const Times reader = measure(Runs, [&] { readModel(file, model); }, [&] { model.Clear(); });
+    const Times open = measure(Runs, inWindow([&] { openInWindow(file); }), newInWindow);
+    Case("open", n, open, "read of the same file from the page cache", raw)
+        .add("reader_seconds", reader.best)
+        .add("reader_ratio", reader.best / raw.best)
+        .print();
+    // Over a loaded catalog, whose destruction is part of the wait.
+    const Times reopen = measure(Runs, inWindow([&] { openInWindow(file); }));
+    Case("reopen_over_loaded", n, reopen, "read of the same file from the page cache", raw).print();
 
-    makeCurrent(bigFolder(tree));
-    const double star = inWindow([&] { key(Qt::Key_Asterisk, QStringLiteral("*")); });
+    const Times refresh = measure(Runs, inWindow([&] {
+                                      MainForm->SelectNode(tree.Root().Child(TopFolders - 1));
+                                      MainForm->OutlineClick();
+                                  }),
+                                  [&] { makeCurrent(tree.Root().Child(0)); });
+    Case("selection_refresh", n, refresh, "SelectedIndex + FullPath", measure(Runs, [&] {
+             model.SetCurrent(model.Root().Child(TopFolders - 1));
+             const std::int32_t i = model.SelectedIndex();
+             if (model.FullPath(model.Item(i)).empty())
+                 std::abort();
+         })).print();
+
+    auto collapseBigInBoth = [&] {
+        makeCurrent(bigFolder(tree));
+        key(Qt::Key_Minus, QStringLiteral("-"));
+        settle();
+        model.SetExpanded(*bigFolder(model), false);
+    };
+    const Times star = measure(Runs, inWindow([&] { key(Qt::Key_Asterisk, QStringLiteral("*")); }), collapseBigInBoth);
     check(expandedFolders(bigFolder(tree)) == folderCount(bigFolder(tree)), "* left folders collapsed");
-    report("expand_branch_star", n / 10, star, "SetExpanded on each folder of the branch",
-           seconds([&] { expandModelBranch(model, bigFolder(model)); }));
+    Case("expand_branch_star", n, star, "SetExpanded on each folder of the branch",
+         measure(Runs, [&] { expandModelBranch(model, bigFolder(model)); }, [&] { model.SetExpanded(*bigFolder(model), false); }))
+        .add("branch", branch)
+        .print();
 
-    report("key_end", n, inWindow([&] { key(Qt::Key_End); }));
-    check(tree.Current() == last, "End did not reach the last row");
-    report("key_home", n, inWindow([&] { key(Qt::Key_Home); }));
-    check(tree.SelectedIndex() == 1, "Home did not reach the first row");
-    report("key_pagedown", n, inWindow([&] { key(Qt::Key_PageDown); }));
-    check(tree.SelectedIndex() > 2, "PageDown did not move a page");
+    // Keys against making the same row current directly.
+    // Rows are named by functions: a reopened catalog has nodes of its own.
+    using Row = std::function<CatalogNode*()>;
+    auto keyCase = [&](const char* name, int k, const Row& from, const Row& to) {
+        const Times keyed = measure(Runs, inWindow([&] { key(k); }), [&] { makeCurrent(from()); });
+        CatalogNode* reached = tree.Current();
+        check(reached == to(), "the key did not reach its row");
+        const Times direct = measure(Runs, inWindow([&] {
+                                         MainForm->SelectNode(reached);
+                                         MainForm->OutlineClick();
+                                     }),
+                                     [&] { makeCurrent(from()); });
+        Case(name, n, keyed, "the same row made current directly", direct).print();
+    };
+    const Row first = [&] { return tree.Root().Child(0); };
+    const Row lastTop = [&] { return tree.Root().Child(TopFolders - 1); };
+    keyCase("key_end", Qt::Key_End, first, lastTop);
+    keyCase("key_home", Qt::Key_Home, lastTop, first);
+    keyCase("key_pagedown", Qt::Key_PageDown, first, [&] { return tree.Index(*tree.Current()) > 2 ? tree.Current() : nullptr; });
 
-    collapseBig("collapse_branch", n, model);
-    deleteBig("delete_collapsed_folder", n, model);
-    openInWindow(file);
-    readModel(file, model);
-    expandBigInBoth(model);
-    deleteBig("delete_expanded_folder", n, model);
-
-    const double save = inWindow([&] {
-        if (!SaveForm->SaveFile(saved)) // not over the catalog, which is opened again below
-            std::abort();
+    const Times collapse = measure(Runs, inWindow([&] { key(Qt::Key_Minus, QStringLiteral("-")); }), [&] {
+        makeCurrent(bigFolder(tree));
+        key(Qt::Key_Asterisk, QStringLiteral("*"));
+        settle();
     });
-    report("save", tree.ItemCount(), save, "WriteCatalog", seconds([&] {
-               if (!WriteCatalog(model, copy))
-                   std::abort();
-           }));
+    check(expandedFolders(bigFolder(tree)) == 0, "collapse left folders expanded");
+    Case("collapse_branch", n, collapse, "SetExpanded(false) on the branch",
+         measure(Runs, [&] { model.SetExpanded(*bigFolder(model), false); }, [&] { expandModelBranch(model, bigFolder(model)); }))
+        .add("branch", branch)
+        .print();
+
+    auto deleteCase = [&](const char* name, bool expanded) {
+        int before = 0;
+        const Times del = measure(
+            Runs, inWindow([&] {
+                MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+                MainForm->IDM_DeleteClick();
+            }),
+            [&] {
+                openInWindow(file);
+                if (expanded) {
+                    makeCurrent(bigFolder(tree));
+                    key(Qt::Key_Asterisk, QStringLiteral("*"));
+                }
+                makeCurrent(bigFolder(tree));
+                before = tree.ItemCount();
+            },
+            [&] { check(tree.ItemCount() == before - branch, "the folder was not deleted"); });
+        Case(name, n, del, "CatalogTree::Remove", measure(Runs, [&] { model.Remove(model.Index(*bigFolder(model))); },
+                                                          [&] { readModel(file, model); }))
+            .add("branch", branch)
+            .print();
+    };
+    deleteCase("delete_collapsed_folder", false);
+    deleteCase("delete_expanded_folder", true);
+
+    // The catalog as the last delete left it, in the window and in the model.
+    const Times save = measure(Runs, inWindow([&] { check(SaveForm->SaveFile(saved), "the save failed"); }));
+    Case("save", tree.ItemCount(), save, "WriteCatalog",
+         measure(Runs, [&] { check(bool(WriteCatalog(model, copy)), "the model's save failed"); }))
+        .print();
 
     ReportForm->ReportEdit->setText(PathString(reportFile));
     for (QCheckBox* c : {ReportForm->FoldersCheckBox, ReportForm->FilesCheckBox, ReportForm->LocCheckBox,
                          ReportForm->CommCheckBox})
         c->setChecked(true);
-    const double rep = inWindow([&] { ReportForm->ReportBitBtnClick(); });
-    if (!ReportDone)
-        std::abort();
-    report("report", tree.ItemCount(), rep, "WriteReportFile", seconds([&] {
-               if (!WriteReportFile(reportFile, model, CurrentFile, when, all))
-                   std::abort();
-           }));
+    const Times rep = measure(Runs, inWindow([&] {
+                                  ReportForm->ReportBitBtnClick();
+                                  check(ReportDone, "the report failed");
+                              }));
+    Case("report", tree.ItemCount(), rep, "WriteReportFile", measure(Runs, [&] {
+             check(bool(WriteReportFile(reportFile, model, CurrentFile, when, all)), "the model's report failed");
+         })).print();
 
-    const double info = inWindow([&] { closingModal([] { InfoForm->ShowModal(); }); });
-    report("information", tree.ItemCount(), info, "CountItems", seconds([&] {
-               if (CountItems(model).files == 0)
-                   std::abort();
-           }));
+    const Times info = measure(Runs, inWindow([&] { closingModal([] { InfoForm->ShowModal(); }); }));
+    Case("information", tree.ItemCount(), info, "CountItems",
+         measure(Runs, [&] { check(CountItems(model).files > 0, "no files counted"); }))
+        .print();
 
-    const int left = tree.ItemCount();
-    const double fresh = inWindow([&] {
-        MainForm->DisposeNodes();
-        tree.Clear();
-    });
-    report("new", left, fresh, "DisposeAll + Clear", seconds([&] {
-               model.DisposeAll();
-               model.Clear();
-           }));
+    // Destruction, its own case.
+    const Times fresh = measure(Runs, inWindow([&] {
+                                    MainForm->DisposeNodes();
+                                    tree.Clear();
+                                }),
+                                [&] { openInWindow(file); });
+    Case("new", n, fresh, "DisposeAll + Clear", measure(Runs, [&] {
+             model.DisposeAll();
+             model.Clear();
+         }, [&] { readModel(file, model); })).print();
 
     // Every branch expanded: a million rows to lay out.
-    openInWindow(file);
-    readModel(file, model);
-    settle();
-    const double everything = inWindow([&] {
+    auto expandAllButOne = [&] {
         for (int t = 0; t < TopFolders - 1; ++t) {
             MainForm->SelectNode(tree.Root().Child(t));
             key(Qt::Key_Asterisk, QStringLiteral("*"));
         }
+    };
+    const Times everything = measure(Runs, inWindow(expandAllButOne), [&] {
+        openInWindow(file);
+        settle();
     });
-    report("expand_every_branch_but_one", n, everything, "SetExpanded on each folder", seconds([&] {
-               for (int t = 0; t < TopFolders - 1; ++t)
-                   expandModelBranch(model, model.Root().Child(t));
-           }));
-    makeCurrent(tree.Root().Child(TopFolders - 1)); // a new tree: last is gone
-    const double lastStar = inWindow([&] { key(Qt::Key_Asterisk, QStringLiteral("*")); });
-    report("expand_branch_star_all_expanded", n, lastStar, "SetExpanded on each folder of the branch",
-           seconds([&] { expandModelBranch(model, model.Root().Child(TopFolders - 1)); }));
-    collapseBig("collapse_branch_all_expanded", n, model);
-    expandBigInBoth(model);
-    report("key_end_all_expanded", n, inWindow([&] { key(Qt::Key_End); }));
-    check(tree.SelectedIndex() == tree.ItemCount(), "End did not reach the last item");
-    report("key_pageup_all_expanded", n, inWindow([&] { key(Qt::Key_PageUp); }));
-    deleteBig("delete_folder_all_expanded", n, model);
+    Case("expand_every_branch_but_one", n, everything, "SetExpanded on each folder", measure(Runs, [&] {
+             for (int t = 0; t < TopFolders - 1; ++t)
+                 expandModelBranch(model, model.Root().Child(t));
+         }, [&] { readModel(file, model); })).print();
 
-    Modified = false;
-    const int atExit = tree.ItemCount();
-    const double exit = inWindow([&] { MainForm->IDM_ExitClick(); });
-    report("exit_all_expanded", atExit, exit, "DisposeAll", seconds([&] { model.DisposeAll(); }));
+    const Times lastStar = measure(Runs, inWindow([&] { key(Qt::Key_Asterisk, QStringLiteral("*")); }), [&] {
+        makeCurrent(lastTop());
+        key(Qt::Key_Minus, QStringLiteral("-"));
+        settle();
+    });
+    Case("expand_branch_star_all_expanded", n, lastStar, "SetExpanded on each folder of the branch",
+         measure(Runs, [&] { expandModelBranch(model, model.Root().Child(TopFolders - 1)); },
+                 [&] { model.SetExpanded(*model.Root().Child(TopFolders - 1), false); }))
+        .add("branch", lastTop()->ChildCount())
+        .print();
+
+    const Times collapseAll = measure(Runs, inWindow([&] { key(Qt::Key_Minus, QStringLiteral("-")); }), [&] {
+        makeCurrent(bigFolder(tree));
+        key(Qt::Key_Asterisk, QStringLiteral("*"));
+        settle();
+    });
+    Case("collapse_branch_all_expanded", n, collapseAll, "SetExpanded(false) on the branch",
+         measure(Runs, [&] { model.SetExpanded(*bigFolder(model), false); }, [&] { expandModelBranch(model, bigFolder(model)); }))
+        .add("branch", branch)
+        .print();
+    makeCurrent(bigFolder(tree));
+    key(Qt::Key_Asterisk, QStringLiteral("*"));
+    settle();
+
+    const Row lastItem = [&] { return &tree.Item(tree.ItemCount()); };
+    keyCase("key_end_all_expanded", Qt::Key_End, first, lastItem);
+    keyCase("key_pageup_all_expanded", Qt::Key_PageUp, lastItem, [&] { return tree.Current() != lastItem() ? tree.Current() : nullptr; });
+
+    // Each run deletes another expanded folder near the top.
+    int before = 0;
+    const Times delAll = measure(
+        Runs, inWindow([&] {
+            MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+            MainForm->IDM_DeleteClick();
+        }),
+        [&] {
+            makeCurrent(tree.Root().Child(1));
+            before = tree.ItemCount();
+        },
+        [&] { check(tree.ItemCount() < before, "the folder was not deleted"); });
+    Case("delete_folder_all_expanded", n, delAll, "CatalogTree::Remove",
+         measure(Runs, [&] { model.Remove(model.Index(*model.Root().Child(1))); }))
+        .add("branch", (n - branch) / (TopFolders - 1))
+        .print();
+
+    int atExit = tree.ItemCount();
+    const Times exit = measure(Runs, inWindow([&] { MainForm->IDM_ExitClick(); }), [&] {
+        openInWindow(file);
+        MainForm->show();
+        expandAllButOne();
+        settle();
+        Modified = false;
+        atExit = tree.ItemCount();
+    });
+    Case("exit_all_expanded", atExit, exit, "DisposeAll", measure(Runs, [&] { model.DisposeAll(); }, [&] {
+             readModel(file, model);
+         })).print();
     tree.Clear();
 }
 } // namespace

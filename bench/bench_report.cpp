@@ -1,5 +1,9 @@
-// The report of a catalog of a million items against writing the same bytes
-// raw to a file of the same directory, both made durable, best of a few runs.
+// The report of a catalog of a million items: its text made in memory,
+// beside copying the same bytes; and the report file written, beside writing
+// the same bytes raw to a file of the same directory. Both files are made
+// durable: the raw write ends with fsync, the report also renames its new
+// file over the old one and syncs the directory.
+#include "BenchTiming.h"
 #include "catalog/CatalogTree.h"
 #include "catalog/TNodeData.h"
 #include "report/ReportText.h"
@@ -15,13 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // 1,000 top folders, each with 9 sub-folders of 110 files: 1,000,000 items.
 void buildCatalog(CatalogTree& tree)
@@ -45,22 +42,6 @@ void buildCatalog(CatalogTree& tree)
     }
 }
 
-bool writeRaw(const std::string& name, const std::string& bytes)
-{
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const std::size_t n = std::min<std::size_t>(bytes.size() - done, std::size_t(1) << 20);
-        const ssize_t w = ::write(fd, bytes.data() + done, n);
-        ok = w > 0;
-        done += ok ? static_cast<std::size_t>(w) : 0;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    return ::close(fd) == 0 && ok;
-}
-
 } // namespace
 
 int main()
@@ -79,31 +60,44 @@ int main()
     const ReportOptions options; // folders, files and comments, as at start
     const char* when = "12/21/05 3:04:05 PM";
     const std::string bytes = ReportText(tree, "bench.qly", when, options);
-    double best = 1e300, bestRaw = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        auto start = Clock::now();
-        if (!writeRaw(rawName, bytes)) {
-            std::perror("raw write");
-            return 1;
-        }
-        bestRaw = std::min(bestRaw, msSince(start));
+    constexpr int Runs = 5;
+    const auto n = static_cast<long long>(tree.ItemCount());
 
-        start = Clock::now();
+    std::string copy;
+    std::size_t made = 0;
+    const bench::Times text = bench::measure(Runs, [&] {
+        made = 0;
+        GenerateReport(tree, "bench.qly", when, options, [&](std::string_view chunk) {
+            made += chunk.size();
+            return true;
+        });
+    });
+    const bench::Times copied = bench::measure(
+        Runs, [&] { copy.assign(bytes); }, [&] { copy.reserve(bytes.size()); }, [&] { copy.clear(); });
+    if (made != bytes.size()) {
+        std::fprintf(stderr, "the report's text differs in size from run to run\n");
+        return 1;
+    }
+    bench::Case("report_text", n, text, "copy of the same bytes in memory", copied).add("bytes", bytes.size()).print();
+
+    bool failed = false;
+    const bench::Times raw = bench::measure(Runs, [&] { failed = failed || !bench::writeRawSynced(rawName, bytes.data(), bytes.size()); });
+    const bench::Times report = bench::measure(Runs, [&] {
         const ReportWriteResult result = WriteReportFile(reportName, tree, "bench.qly", when, options);
         if (!result) {
             std::fprintf(stderr, "report: %s\n", result.reason.c_str());
-            return 1;
+            failed = true;
         }
-        best = std::min(best, msSince(start));
-    }
-    const bool same = std::filesystem::file_size(reportName) == bytes.size();
+    });
+    const bool same = !failed && std::filesystem::file_size(reportName) == bytes.size();
     std::filesystem::remove_all(dir);
     if (!same) {
         std::fprintf(stderr, "the report file differs in size from its text\n");
         return 1;
     }
-    std::printf("{\"bench\": \"report\", \"items\": %d, \"bytes\": %zu, \"figure_ms\": %.1f, "
-                "\"baseline\": \"raw write of the same bytes\", \"baseline_ms\": %.1f, \"ratio\": %.2f}\n",
-                tree.ItemCount(), bytes.size(), best, bestRaw, best / bestRaw);
+    bench::Case("report_write", n, report, "write and fsync of the same bytes", raw)
+        .add("bytes", bytes.size())
+        .add("durability", "fsync of the file; the report also renames and syncs the directory")
+        .print();
     return 0;
 }

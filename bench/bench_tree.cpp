@@ -18,9 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
-using bench::best;
+using bench::Case;
+using bench::measure;
 using bench::peakRss;
 using bench::secondsOf;
+using bench::Times;
 
 namespace {
 volatile std::size_t g_sink; // keeps walks from being optimised away
@@ -138,121 +140,125 @@ Memory measureMemory(const std::function<std::shared_ptr<void>()>& make)
     return m;
 }
 
-struct Figure {
-    std::string name;
-    int n;
-    double seconds;
-    std::string baseline;
-    double baselineSeconds;
-};
+constexpr int Runs = 5;
 
-void print(const Figure& f)
-{
-    std::printf("{\"case\":\"%s\",\"n\":%d,\"seconds\":%.6f,\"baseline\":\"%s\",\"baseline_seconds\":%.6f,\"ratio\":%.4g}\n",
-                f.name.c_str(), f.n, f.seconds, f.baseline.c_str(), f.baselineSeconds,
-                f.baselineSeconds > 0 ? f.seconds / f.baselineSeconds : 0.0);
-    std::fflush(stdout);
-}
+// The best time of each case, for the growth from one size to the next.
+using Bests = std::map<std::string, double>;
 
-std::vector<Figure> run(int n)
+Bests run(int n, const Bests& smaller, const Memory* tree, const Memory* flatMemory)
 {
-    std::vector<Figure> out;
-    auto add = [&](Figure f) {
-        print(f);
-        out.push_back(std::move(f));
+    Bests out;
+    auto add = [&](const char* name, Times t, const char* baseline, Times b) {
+        Case c(name, n, t, baseline, b);
+        if (auto it = smaller.find(name); it != smaller.end() && it->second > 0)
+            c.add("growth_from_a_tenth", t.best / it->second);
+        if (tree && std::string_view(name) == "append_batched")
+            c.add("bytes_per_item", double(tree->grownBytes) / n)
+                .add("baseline_bytes_per_item", double(flatMemory->grownBytes) / n)
+                .add("memory_ratio", flatMemory->grownBytes > 0 ? double(tree->grownBytes) / double(flatMemory->grownBytes) : 0.0)
+                .add("tree_peak_rss_bytes", static_cast<long long>(tree->peakBytes));
+        c.print();
+        out[name] = t.best;
     };
 
+    std::unique_ptr<CatalogTree> fresh;
+    std::vector<Flat> scratch;
+    std::unique_ptr<StringArena> scratchArena;
+    const Times fillOwned = measure(Runs, [&] { fillFlat(scratch, n, nullptr); }, {}, [&] { std::vector<Flat>().swap(scratch); });
+    const Times fillArena = measure(
+        Runs, [&] { fillFlat(scratch, n, scratchArena.get()); }, [&] { scratchArena = std::make_unique<StringArena>(); },
+        [&] {
+            std::vector<Flat>().swap(scratch);
+            scratchArena.reset();
+        });
     std::vector<Flat> flat;
-    const double fillOwned = best(3, [&] {
-        std::vector<Flat> v;
-        fillFlat(v, n, nullptr);
-    });
-    const double fillArena = best(3, [&] {
-        std::vector<Flat> v;
-        StringArena a;
-        fillFlat(v, n, &a);
-    });
     StringArena flatArena;
     fillFlat(flat, n, &flatArena);
-    const double walk = best(5, [&] { g_sink = walkFlat(flat); });
+    const Times walk = measure(Runs, [&] { g_sink = walkFlat(flat); });
 
-    add({"append_single_adds", n, best(3, [&] {
-             CatalogTree t;
-             buildSingly(t, n);
-         }),
-         "vector_fill_owned_texts", fillOwned});
-    add({"append_batched", n, best(3, [&] {
-             CatalogTree t;
-             buildBatched(t, n);
-         }),
-         "vector_fill_arena_texts", fillArena});
+    auto newTree = [&] { fresh = std::make_unique<CatalogTree>(); };
+    auto dropTree = [&] { fresh.reset(); };
+    add("append_single_adds", measure(Runs, [&] { buildSingly(*fresh, n); }, newTree, dropTree), "vector_fill_owned_texts",
+        fillOwned);
+    add("append_batched", measure(Runs, [&] { buildBatched(*fresh, n); }, newTree, dropTree), "vector_fill_arena_texts",
+        fillArena);
 
     CatalogTree t;
     buildBatched(t, n);
-    add({"item_lookup_all", n, best(3, [&] {
-             std::size_t s = 0;
-             for (std::int32_t i = 1; i <= t.ItemCount(); ++i)
-                 s += t.Item(i).Text().size() + std::size_t(t.Item(i).Level());
-             g_sink = s;
-         }),
-         "vector_walk", walk});
-    add({"walk_depth_first", n, best(3, [&] {
-             std::size_t s = 0;
-             for (CatalogNode* c = t.First(); c; c = t.Next(c))
-                 s += c->Text().size() + std::size_t(c->Level());
-             g_sink = s;
-         }),
-         "vector_walk", walk});
-    add({"index_of_all", n, best(3, [&] {
-             std::size_t s = 0;
-             for (CatalogNode* c = t.First(); c; c = t.Next(c))
-                 s += std::size_t(t.Index(*c));
-             g_sink = s;
-         }),
-         "vector_walk", walk});
+    add("item_lookup_all", measure(Runs, [&] {
+            std::size_t s = 0;
+            for (std::int32_t i = 1; i <= t.ItemCount(); ++i)
+                s += t.Item(i).Text().size() + std::size_t(t.Item(i).Level());
+            g_sink = s;
+        }),
+        "vector_walk", walk);
+    add("walk_depth_first", measure(Runs, [&] {
+            std::size_t s = 0;
+            for (CatalogNode* c = t.First(); c; c = t.Next(c))
+                s += c->Text().size() + std::size_t(c->Level());
+            g_sink = s;
+        }),
+        "vector_walk", walk);
+    add("index_of_all", measure(Runs, [&] {
+            std::size_t s = 0;
+            for (CatalogNode* c = t.First(); c; c = t.Next(c))
+                s += std::size_t(t.Index(*c));
+            g_sink = s;
+        }),
+        "vector_walk", walk);
 
     // 10,000 single adds into the first folder, against 10,000 inserts at
-    // the front of the flat vector (what renumbering every item would cost).
+    // the front of the flat vector (what renumbering every item would cost),
+    // timed on 20 of them.
     constexpr int Adds = 10000;
-    flat.reserve(flat.size() + 100); // time the moves, not a reallocation
-    const double frontInsertsPerAdd = secondsOf([&] {
-        for (int k = 0; k < 100; ++k)
+    constexpr int Sampled = 20;
+    flat.reserve(flat.size() + std::size_t(Sampled) * (Runs + 1)); // time the moves, not a reallocation
+    Times frontInserts = measure(Runs, [&] {
+        for (int k = 0; k < Sampled; ++k)
             flat.insert(flat.begin() + 1, Flat{ShortString("new"), TNodeData{}, 2});
-    }) / 100;
-    add({"adds_into_first_folder_10000", n, secondsOf([&] {
-             for (int k = 0; k < Adds; ++k)
-                 t.AddChild(1, "new " + std::to_string(k), TNodeData{"", 1, "/data/new/x"});
-         }),
-         "vector_front_insert_x10000_from_100", frontInsertsPerAdd * Adds});
-    const std::int32_t mid = t.Index(*t.Root().Child(t.Root().ChildCount() / 2));
-    add({"adds_into_middle_folder_10000", n, secondsOf([&] {
-             for (int k = 0; k < Adds; ++k)
-                 t.AddChild(mid, "mid " + std::to_string(k), TNodeData{"", 1, "/data/new/y"});
-         }),
-         "vector_front_insert_x10000_from_100", frontInsertsPerAdd * Adds});
-
-    // Removing the second top-level folder (1,001 items) ten times, each time near the top.
-    constexpr int Removes = 10;
-    const double flatErase = secondsOf([&] {
-        for (int k = 0; k < Removes; ++k)
-            flat.erase(flat.begin() + PerTop, flat.begin() + 2 * PerTop);
     });
-    // The median of ten removals, each of a folder of its own.
-    auto medianRemoval = [&](const std::function<CatalogNode*()>& pick) {
-        std::vector<double> times;
-        for (int k = 0; k < Removes; ++k) {
-            const std::int32_t i = t.Index(*pick());
-            times.push_back(secondsOf([&] { t.Remove(i); }));
-        }
-        std::sort(times.begin(), times.end());
-        return times[Removes / 2];
-    };
-    add({"remove_folder_near_top", n, medianRemoval([&] { return t.Root().Child(1); }),
-         "vector_erase_1001_near_front", flatErase / Removes});
-    add({"remove_folder_in_middle", n, medianRemoval([&] { return t.Root().Child(t.Root().ChildCount() / 2 + 1); }),
-         "vector_erase_1001_near_front", flatErase / Removes});
+    frontInserts.best *= Adds / Sampled;
+    frontInserts.median *= Adds / Sampled;
+    add("adds_into_first_folder_10000", measure(Runs, [&] {
+            for (int k = 0; k < Adds; ++k)
+                t.AddChild(1, "new " + std::to_string(k), TNodeData{"", 1, "/data/new/x"});
+        }),
+        "vector_front_insert_x10000_from_20", frontInserts);
+    const std::int32_t mid = t.Index(*t.Root().Child(t.Root().ChildCount() / 2));
+    add("adds_into_middle_folder_10000", measure(Runs, [&] {
+            for (int k = 0; k < Adds; ++k)
+                t.AddChild(mid, "mid " + std::to_string(k), TNodeData{"", 1, "/data/new/y"});
+        }),
+        "vector_front_insert_x10000_from_20", frontInserts);
 
-    add({"clear", n, secondsOf([&] { t.Clear(); }), "vector_walk", walk});
+    // Removing a top-level folder of 1,001 items near the top, and one in the
+    // middle, each run a folder of its own; the destruction of the removed
+    // branch is part of Remove.
+    const Times flatErase = measure(Runs, [&] { flat.erase(flat.begin() + PerTop, flat.begin() + 2 * PerTop); });
+    std::int32_t target = 0;
+    add("remove_folder_near_top", measure(Runs, [&] { t.Remove(target); }, [&] { target = t.Index(*t.Root().Child(1)); }),
+        "vector_erase_1001_near_front", flatErase);
+    add("remove_folder_in_middle", measure(Runs, [&] { t.Remove(target); },
+                                           [&] { target = t.Index(*t.Root().Child(t.Root().ChildCount() / 2 + 1)); }),
+        "vector_erase_1001_near_front", flatErase);
+
+    // Destruction, its own case: a whole tree against a whole vector of the same items.
+    std::unique_ptr<StringArena> doomedArena;
+    const Times flatDestroy = measure(
+        Runs,
+        [&] {
+            std::vector<Flat>().swap(scratch);
+            doomedArena.reset();
+        },
+        [&] {
+            doomedArena = std::make_unique<StringArena>();
+            fillFlat(scratch, n, doomedArena.get());
+        });
+    add("clear", measure(Runs, [&] { fresh->Clear(); }, [&] {
+            newTree();
+            buildBatched(*fresh, n);
+        }, dropTree),
+        "vector_destroy", flatDestroy);
     return out;
 }
 } // namespace
@@ -275,18 +281,7 @@ int main()
         fillFlat(items->v, N, &items->arena);
         return std::shared_ptr<void>(items);
     });
-    std::printf("{\"case\":\"memory_bytes_per_item\",\"n\":%d,\"bytes_per_item\":%.1f,\"peak_rss_bytes\":%ld,"
-                "\"baseline\":\"vector_of_items\",\"baseline_bytes_per_item\":%.1f,\"baseline_peak_rss_bytes\":%ld,"
-                "\"ratio\":%.2f}\n",
-                N, double(tree.grownBytes) / N, tree.peakBytes, double(flat.grownBytes) / N, flat.peakBytes,
-                flat.grownBytes > 0 ? double(tree.grownBytes) / double(flat.grownBytes) : 0.0);
-    std::map<std::string, double> small;
-    for (const Figure& f : run(100000))
-        small[f.name] = f.seconds;
-    for (const Figure& f : run(1000000))
-        if (small[f.name] > 0)
-            std::printf("{\"case\":\"%s\",\"growth\":\"100000 to 1000000\",\"factor\":%.2f}\n", f.name.c_str(),
-                        f.seconds / small[f.name]);
-
+    const Bests small = run(100000, {}, nullptr, nullptr);
+    run(N, small, &tree, &flat);
     return 0;
 }

@@ -299,7 +299,10 @@ CatalogReadResult readFrom(const RecordSource& source, std::uint64_t fileSize, C
     const std::int32_t rangeRecords = plan.rangeRecords > 0 ? plan.rangeRecords : RangeRecords;
     const std::size_t ranges = (static_cast<std::size_t>(count) + static_cast<std::size_t>(rangeRecords) - 1) /
                                static_cast<std::size_t>(rangeRecords);
-    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(plan.threads > 0 ? plan.threads : WorkerThreads(), ranges));
+    // Another thread pays for its start and its own scratch space only when
+    // it has a couple of ranges to take apart.
+    const std::size_t helpful = plan.threads > 0 ? plan.threads : std::min<std::size_t>(WorkerThreads(), std::max<std::size_t>(ranges / 2, 1));
+    const auto threads = static_cast<unsigned>(std::min(helpful, ranges));
 
     auto levels = std::make_unique_for_overwrite<std::uint16_t[]>(static_cast<std::size_t>(count));
     auto branchSizes = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(count));

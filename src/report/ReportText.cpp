@@ -1,60 +1,110 @@
 #include "report/ReportText.h"
 
 #include "catalog/CatalogTree.h"
+#include "catalog/Parallel.h"
 #include "catalog/ShortString.h"
 #include "catalog/TNodeData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
 namespace {
 
 constexpr std::size_t MaxLine = ShortString::MaxLength;
-constexpr std::size_t ChunkSize = std::size_t(1) << 20;
+// About a megabyte of text a piece: few writes, and pieces enough to share out.
+constexpr std::int64_t PieceItems = 32768;
 const std::string Hyphens(MaxLine, '-');
 
-// Collects lines and hands them on in large chunks, so that a million items
-// cost a few hundred writes, not a million.
-class LineBuffer {
+// Text built line by line: each line is copied once, straight into its place.
+class TextOut {
 public:
-    explicit LineBuffer(const ReportSink& sink) : m_sink(sink) { m_buf.reserve(ChunkSize + 2 * MaxLine); }
-
-    // Writes head + tail as one line, cut to 255 bytes without splitting a
-    // UTF-8 character.
-    bool line(std::string_view head, std::string_view tail = {})
+    std::string_view text() const noexcept { return {m_buf.get(), m_size}; }
+    void reserve(std::size_t bytes)
     {
-        if (head.size() + tail.size() <= MaxLine) {
-            m_buf.append(head);
-            m_buf.append(tail);
-        } else {
-            const std::size_t start = m_buf.size();
-            m_buf.append(head);
-            m_buf.append(tail);
-            const std::string_view whole(m_buf.data() + start, m_buf.size() - start);
-            m_buf.resize(start + utf8CutLength(whole, MaxLine));
-        }
-        m_buf.append("\r\n", 2);
-        return m_buf.size() < ChunkSize || flush();
+        if (bytes > m_cap)
+            grow(bytes);
+    }
+    void release() noexcept
+    {
+        m_buf.reset();
+        m_size = m_cap = 0;
     }
 
-    bool flush()
+    // head + tail as one line, cut to 255 bytes without splitting a UTF-8 character.
+    void line(std::string_view head, std::string_view tail = {})
     {
-        if (m_buf.empty())
-            return true;
-        const bool ok = m_sink(m_buf);
-        m_buf.clear();
-        return ok;
+        // A few bytes past the cap tell whether the last character fits whole.
+        constexpr std::size_t Enough = MaxLine + 4;
+        const std::size_t h = std::min(head.size(), Enough);
+        const std::size_t t = std::min(tail.size(), Enough - h);
+        std::size_t n = h + t;
+        if (m_size + n + 2 > m_cap)
+            grow(std::max(m_cap * 2, m_size + n + 2));
+        char* p = m_buf.get() + m_size;
+        std::memcpy(p, head.data(), h);
+        std::memcpy(p + h, tail.data(), t);
+        if (n > MaxLine)
+            n = utf8CutLength({p, n}, MaxLine);
+        p[n] = '\r';
+        p[n + 1] = '\n';
+        m_size += n + 2;
     }
 
 private:
-    const ReportSink& m_sink;
-    std::string m_buf;
+    void grow(std::size_t cap)
+    {
+        auto bigger = std::make_unique_for_overwrite<char[]>(cap);
+        if (m_size)
+            std::memcpy(bigger.get(), m_buf.get(), m_size);
+        m_buf = std::move(bigger);
+        m_cap = cap;
+    }
+
+    std::unique_ptr<char[]> m_buf;
+    std::size_t m_size = 0;
+    std::size_t m_cap = 0;
 };
+
+// The lines of the items from node on, count of them at most, appended to out.
+// Returns the last item walked.
+CatalogNode* appendItems(CatalogTree& tree, CatalogNode* node, std::int64_t count, const ReportOptions& options,
+                         TextOut& out)
+{
+    CatalogNode* last = nullptr;
+    for (; node && count > 0; node = tree.Next(node), --count) {
+        last = node;
+        const TNodeData* data = node->Data();
+        if (!data)
+            continue;
+        std::string_view text;
+        if (data->IsFile == 0) {
+            if (!options.folders)
+                continue;
+            text = node->Text();
+        } else if (data->IsFile == 1) {
+            if (!options.files)
+                continue;
+            text = options.location ? data->Path.view() : node->Text().view();
+        } else {
+            continue;
+        }
+        const std::size_t level = std::min<std::size_t>(static_cast<std::size_t>(node->Level()), MaxLine);
+        out.line(std::string_view(Hyphens).substr(0, level), text);
+        if (options.comments && !data->Descr.empty())
+            out.line(data->Descr);
+    }
+    return last;
+}
 
 std::string cutLine(std::string text)
 {
@@ -83,44 +133,63 @@ std::size_t shownLength(std::string_view text)
 } // namespace
 
 bool GenerateReport(CatalogTree& tree, std::string_view currentFile, std::string_view dateTime,
-                    const ReportOptions& options, const ReportSink& sink)
+                    const ReportOptions& options, const ReportSink& sink, const ReportPlan& plan)
 {
-    LineBuffer out(sink);
     std::string header(currentFile);
     header += " (";
     header += dateTime;
     header += ')';
     header = cutLine(std::move(header));
 
-    out.line(ReportTitleLine);
-    out.line(header);
-    out.line(std::string_view(Hyphens).substr(0, shownLength(header)));
-    out.line({});
+    TextOut head;
+    head.line(ReportTitleLine);
+    head.line(header);
+    head.line(std::string_view(Hyphens).substr(0, shownLength(header)));
+    head.line({});
 
-    for (CatalogNode* node = tree.First(); node; node = tree.Next(node)) {
-        TNodeData* data = node->Data();
-        CurData = data;
-        if (!data)
-            continue;
-        std::string_view text;
-        if (data->IsFile == 0) {
-            if (!options.folders)
-                continue;
-            text = node->Text();
-        } else if (data->IsFile == 1) {
-            if (!options.files)
-                continue;
-            text = options.location ? data->Path.view() : node->Text().view();
-        } else {
-            continue;
+    // The items in pieces of the tree's order, each made into text on
+    // whichever thread is free and handed on in order as soon as it is its turn.
+    const std::int64_t count = tree.ItemCount();
+    const std::int64_t pieceItems = plan.pieceItems > 0 ? plan.pieceItems : PieceItems;
+    const auto pieces = static_cast<std::size_t>((count + pieceItems - 1) / pieceItems);
+    const unsigned threads =
+        plan.threads > 0 ? plan.threads : static_cast<unsigned>(std::min<std::size_t>(WorkerThreads(), std::max<std::size_t>(pieces / 2, 1)));
+    std::vector<TextOut> texts(std::max<std::size_t>(pieces, 1));
+    texts[0] = std::move(head);
+    auto ready = std::make_unique<std::atomic<bool>[]>(texts.size());
+    std::mutex handMutex;
+    std::size_t handed = 0;
+    std::atomic<bool> stopped{false};
+    auto handOn = [&] {
+        for (; !stopped && handed < texts.size() && ready[handed].load(std::memory_order_acquire); ++handed) {
+            if (!sink(texts[handed].text()))
+                stopped = true;
+            texts[handed].release();
         }
-        const std::size_t level = std::min<std::size_t>(static_cast<std::size_t>(node->Level()), MaxLine);
-        if (!out.line(std::string_view(Hyphens).substr(0, level), text))
+    };
+    CatalogNode* last = nullptr;
+    if (pieces == 0)
+        ready[0] = true;
+    ForEachPiece(pieces, threads, [&](std::size_t piece, unsigned) {
+        if (stopped.load(std::memory_order_relaxed))
             return false;
-        if (options.comments && !data->Descr.empty() && !out.line(data->Descr))
-            return false;
-    }
-    return out.flush();
+        const std::int64_t first = static_cast<std::int64_t>(piece) * pieceItems;
+        TextOut& out = texts[piece];
+        // Lines of a catalog's items run to a few dozen bytes.
+        out.reserve(out.text().size() + static_cast<std::size_t>(std::min(pieceItems, count - first)) * 48);
+        CatalogNode* end = appendItems(tree, &tree.Item(static_cast<std::int32_t>(first + 1)), pieceItems, options, out);
+        if (piece + 1 == pieces)
+            last = end;
+        ready[piece].store(true, std::memory_order_release);
+        if (std::unique_lock lock(handMutex, std::try_to_lock); lock.owns_lock())
+            handOn();
+        return !stopped.load(std::memory_order_relaxed);
+    });
+    std::lock_guard lock(handMutex);
+    handOn();
+    if (last)
+        CurData = last->Data();
+    return !stopped && handed == texts.size();
 }
 
 std::string ReportText(CatalogTree& tree, std::string_view currentFile, std::string_view dateTime,

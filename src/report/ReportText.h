@@ -19,14 +19,20 @@ struct ReportOptions {
     bool folders = true, files = true, location = false, comments = true;
 };
 
-// Receives the report in chunks of about 1 MiB; false stops the report.
+// Receives the report in chunks of about 1 MiB, in order; false stops the report.
 using ReportSink = std::function<bool(std::string_view chunk)>;
 
+// How the report shares out its work; by default as suits the catalog and the machine.
+struct ReportPlan {
+    unsigned threads = 0;      // at most this many threads; 0: as many as help
+    std::int64_t pieceItems = 0; // items a thread makes into text at a time; 0: the report's own choice
+};
+
 // Produces the report of tree for the catalog named currentFile; dateTime is
-// the moment of writing, already formatted. Sets CurData to each item's data
-// in turn. Returns false when the sink stopped it.
+// the moment of writing, already formatted. Leaves CurData at the last item's
+// data. Returns false when the sink stopped it. The tree must not change meanwhile.
 bool GenerateReport(CatalogTree& tree, std::string_view currentFile, std::string_view dateTime,
-                    const ReportOptions& options, const ReportSink& sink);
+                    const ReportOptions& options, const ReportSink& sink, const ReportPlan& plan = {});
 
 // The whole report in memory.
 std::string ReportText(CatalogTree& tree, std::string_view currentFile, std::string_view dateTime,

@@ -120,6 +120,7 @@ private slots:
     void writesAndReplacesFile();
     void writesThroughLink();
     void largeReport();
+    void piecesMatchOneThread();
     void writeFaults_data();
     void writeFaults();
     void openCatalogNotReplaced_data();
@@ -427,6 +428,42 @@ void TestReportText::largeReport()
     const QByteArray expected = bytes(ReportText(tree, "big.qly", When, ReportOptions{}));
     QVERIFY(expected.size() > 3 * (1 << 20));
     QCOMPARE(readAll(name), expected);
+}
+
+// The report makes pieces of the tree into text on several threads; whatever
+// the pieces, the text is the one a single thread makes.
+void TestReportText::piecesMatchOneThread()
+{
+    CatalogRows items;
+    for (int i = 0; i < 3000; ++i) {
+        // Deep runs, odd IsFile values, texts past the line's length, empty descriptions.
+        const int level = i % 700 < 250 ? 1 + i % 700 : 1 + i % 4;
+        items.push_back({level, std::uint8_t(i % 7 == 3 ? 9 : i % 2), std::string(1 + i % 260, char('a' + i % 26)),
+                         "/p/" + std::to_string(i), i % 3 ? std::string(i % 300, 'd') : std::string(), false});
+    }
+    CatalogTree tree;
+    buildCatalog(tree, items);
+    auto text = [&](const ReportOptions& o, const ReportPlan& plan) {
+        std::string out;
+        CurData = nullptr;
+        const bool done = GenerateReport(tree, "c.qly", "now", o, [&](std::string_view chunk) {
+            out.append(chunk);
+            return true;
+        }, plan);
+        return done && CurData == tree.Item(tree.ItemCount()).Data() ? out : std::string("incomplete");
+    };
+    for (int bits = 0; bits < 16; ++bits) {
+        const ReportOptions o = opts(bits & 1, bits & 2, bits & 4, bits & 8);
+        const std::string alone = text(o, {1, 1 << 30});
+        for (const ReportPlan plan : {ReportPlan{4, 1}, ReportPlan{3, 7}, ReportPlan{8, 299}, ReportPlan{0, 0}})
+            QVERIFY2(text(o, plan) == alone, qPrintable(QStringLiteral("options %1, %2 threads, pieces of %3")
+                                                           .arg(bits).arg(plan.threads).arg(plan.pieceItems)));
+    }
+
+    // A sink that stops takes no more pieces, and the report says it was stopped.
+    int chunks = 0;
+    QVERIFY(!GenerateReport(tree, "c.qly", "now", ReportOptions{}, [&](std::string_view) { return ++chunks < 3; }, {4, 10}));
+    QCOMPARE(chunks, 3);
 }
 
 enum class Setup {

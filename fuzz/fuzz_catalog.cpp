@@ -1,6 +1,8 @@
 // The catalog reader on any bytes: no crash, no leak, no undefined behaviour,
 // a refused file leaves nothing behind, and an accepted one written back and
-// read again gives the same tree, whose bytes then no longer change.
+// read again gives the same tree, whose bytes then no longer change. Shared
+// out to threads in ranges of a few records, the reader gives what it gives
+// alone.
 #include "catalog/CatalogFile.h"
 
 #include <cstdint>
@@ -40,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CatalogTree first;
-    const CatalogReadResult read = ReadCatalogBytes(bytes, first);
+    const CatalogReadResult read = ReadCatalogBytes(bytes, first, {1, 0});
+    CatalogTree shared;
+    const CatalogReadResult inRanges = ReadCatalogBytes(bytes, shared, {3, 5});
+    if (inRanges.status != read.status || inRanges.messages != read.messages || !sameTree(first, shared))
+        fail("read in ranges on several threads, the file gives another result");
     if (!read.ok()) {
         if (first.ItemCount() != 0 || read.messages.empty())
             fail("a refused file left items behind or said nothing");

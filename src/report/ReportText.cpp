@@ -51,8 +51,11 @@ public:
         if (m_size + n + 2 > m_cap)
             grow(std::max(m_cap * 2, m_size + n + 2));
         char* p = m_buf.get() + m_size;
-        std::memcpy(p, head.data(), h);
-        std::memcpy(p + h, tail.data(), t);
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (h)
+            std::memcpy(p, head.data(), h);
+        if (t)
+            std::memcpy(p + h, tail.data(), t);
         if (n > MaxLine)
             n = utf8CutLength({p, n}, MaxLine);
         p[n] = '\r';

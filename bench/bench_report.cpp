@@ -5,6 +5,7 @@
 // file over the old one and syncs the directory.
 #include "BenchTiming.h"
 #include "catalog/CatalogTree.h"
+#include "catalog/SafeReplace.h"
 #include "catalog/TNodeData.h"
 #include "report/ReportText.h"
 
@@ -89,6 +90,23 @@ int main()
             failed = true;
         }
     });
+    // The safe writer alone, on the report's bytes made beforehand: what the
+    // report costs beyond making its text and writing its bytes.
+    const bench::Times replaced = bench::measure(Runs, [&] {
+        const ReplaceResult r = SafeReplace(
+            reportName,
+            [&](ReplaceSink& out) {
+                for (std::size_t at = 0; at < bytes.size(); at += std::size_t(1) << 20)
+                    if (const int err = out.write(bytes.data() + at, std::min(bytes.size() - at, std::size_t(1) << 20)))
+                        return err;
+                return 0;
+            },
+            ReplacePolicy{.specialFilesInPlace = true, .writeBehind = true, .backupDirectory = {}});
+        failed = failed || !r;
+    });
+    bench::Case("safe_replace_of_the_bytes", n, replaced, "write and fsync of the same bytes", raw)
+        .add("bytes", bytes.size())
+        .print();
     const bool same = !failed && std::filesystem::file_size(reportName) == bytes.size();
     std::filesystem::remove_all(dir);
     if (!same) {

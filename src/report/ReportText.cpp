@@ -21,8 +21,9 @@
 namespace {
 
 constexpr std::size_t MaxLine = ShortString::MaxLength;
-// About a megabyte of text a piece: few writes, and pieces enough to share out.
-constexpr std::int64_t PieceItems = 32768;
+// A quarter of a megabyte of text a piece or so: few writes, pieces enough to
+// share out, and the first on its way to the disk soon.
+constexpr std::int64_t PieceItems = 8192;
 const std::string Hyphens(MaxLine, '-');
 
 // Text built line by line: each line is copied once, straight into its place.

@@ -19,7 +19,8 @@ struct ReportOptions {
     bool folders = true, files = true, location = false, comments = true;
 };
 
-// Receives the report in chunks of about 1 MiB, in order; false stops the report.
+// Receives the report in chunks of a few hundred kilobytes, in order; false
+// stops the report.
 using ReportSink = std::function<bool(std::string_view chunk)>;
 
 // How the report shares out its work; by default as suits the catalog and the machine.

@@ -1,6 +1,7 @@
 #include "app/Form.h"
 
 #include "app/Application.h"
+#include "app/SessionEnd.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,7 +13,13 @@ TForm::TForm(QWidget* parent) : QDialog(parent)
     setModal(true);
 }
 
-int TForm::ShowModal() { return exec(); }
+int TForm::ShowModal()
+{
+    // Nobody would answer it while the session ends.
+    if (SessionEnding())
+        return QDialog::Rejected;
+    return exec();
+}
 
 void TForm::showEvent(QShowEvent* event)
 {

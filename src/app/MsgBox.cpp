@@ -1,12 +1,15 @@
 #include "app/MsgBox.h"
 
 #include "app/Application.h"
+#include "app/SessionEnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QQueue>
+
+#include <cstdio>
 
 namespace {
 bool g_scripted = false;
@@ -37,6 +40,12 @@ MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
     if (g_scripted) {
         g_shown.push_back({text, caption, icon, buttons, defaultAnswer});
         return g_answers.isEmpty() ? defaultAnswer : g_answers.dequeue();
+    }
+    // Nobody is there to answer: the text goes to the log, and a question is
+    // answered as not asked, so that the command changes nothing.
+    if (SessionEnding()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
     }
     QMessageBox box(owner);
     box.setWindowTitle(caption);

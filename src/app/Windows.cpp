@@ -5,6 +5,7 @@
 #include "catalog/QtText.h"
 #include "catalog/SafeReplace.h"
 #include "catalog/Openf.h"
+#include "catalog/Recovery.h"
 #include "catalog/Savef.h"
 #include "mainwin/Addf.h"
 #include "mainwin/Editf.h"
@@ -41,6 +42,7 @@ void CreateWindows(const std::optional<std::string>& startFile)
     // The order matters: the options dialog, last, may reopen the last
     // catalog through the main window and the open dialog.
     MainForm = new TMainForm();
+    new DocumentRecovery(MainForm->Tree, MainForm);
     AddForm = new TAddForm(MainForm);
     OpenForm = new TOpenForm(MainForm);
     SaveForm = new TSaveForm(MainForm);

@@ -58,44 +58,65 @@ void putHeader(unsigned char* h, std::int32_t count) noexcept
         h[22 + b] = static_cast<unsigned char>(c >> (8 * b));
 }
 
-void putRecord(unsigned char* r, const CatalogNode& node) noexcept
+void putRecord(unsigned char* r, const CatalogRecordFields& f) noexcept
+{
+    putString(r + NameAt, f.text);
+    const auto level = static_cast<std::uint16_t>(f.level);
+    r[LevelAt] = static_cast<unsigned char>(level & 0xFF);
+    r[LevelAt + 1] = static_cast<unsigned char>(level >> 8);
+    r[IsFileAt] = f.isFile;
+    putString(r + PathAt, f.path);
+    putString(r + DescrAt, f.descr);
+}
+
+CatalogRecordFields fieldsOf(const CatalogNode& node) noexcept
 {
     static const TNodeData NoData;
     const TNodeData& data = node.Data() ? *node.Data() : NoData;
-    putString(r + NameAt, node.Text().view());
-    const auto level = static_cast<std::uint16_t>(node.Level());
-    r[LevelAt] = static_cast<unsigned char>(level & 0xFF);
-    r[LevelAt + 1] = static_cast<unsigned char>(level >> 8);
-    r[IsFileAt] = data.IsFile;
-    putString(r + PathAt, data.Path.view());
-    putString(r + DescrAt, data.Descr.view());
+    return {node.Text().view(), node.Level(), data.IsFile, data.Path.view(), data.Descr.view()};
 }
 
 // Takes the bytes a block at a time; 0 or an errno.
 using Sink = std::function<int(const unsigned char* bytes, std::size_t size)>;
 
-// Writes header and records; 0 or an errno.
-int writeRecords(CatalogTree& tree, const Sink& sink)
+// Writes header and records, each filled by next (false: no items left); 0 or an errno.
+template <typename Next>
+int writeRecords(std::int32_t count, Next&& next, const Sink& sink)
 {
-    const std::int32_t count = tree.ItemCount();
     const std::size_t blockSize = std::min(BlockSize, CatalogHeaderSize + static_cast<std::size_t>(count) * CatalogRecordSize);
     auto block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
     putHeader(block.get(), count);
     std::size_t used = CatalogHeaderSize;
     std::int32_t written = 0;
-    for (CatalogNode* node = tree.First(); node && written < count; node = tree.Next(node), ++written) {
+    CatalogRecordFields fields;
+    for (; written < count && next(fields); ++written) {
         if (used + CatalogRecordSize > blockSize) {
             if (const int err = sink(block.get(), used))
                 return err;
             used = 0;
         }
-        putRecord(block.get() + used, *node);
+        putRecord(block.get() + used, fields);
         used += CatalogRecordSize;
     }
     // A walk that disagrees with the count would make a file that lies about itself.
     if (written != count)
         return EIO;
     return sink(block.get(), used);
+}
+
+int writeRecords(CatalogTree& tree, const Sink& sink)
+{
+    CatalogNode* node = tree.First();
+    return writeRecords(
+        tree.ItemCount(),
+        [&](CatalogRecordFields& f) {
+            if (!node)
+                return false;
+            f = fieldsOf(*node);
+            node = tree.Next(node);
+            return true;
+        },
+        sink);
 }
 
 } // namespace
@@ -106,6 +127,17 @@ CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, 
         fileName,
         [&tree](ReplaceSink& out) {
             return writeRecords(tree, [&out](const unsigned char* p, std::size_t n) { return out.write(p, n); });
+        },
+        ReplacePolicy{.specialFilesInPlace = false, .writeBehind = false, .backupDirectory = stateDirectory});
+}
+
+CatalogWriteResult WriteCatalogRecords(std::int32_t count, const std::function<bool(CatalogRecordFields&)>& next,
+                                       const std::string& fileName, const std::string& stateDirectory)
+{
+    return SafeReplace(
+        fileName,
+        [&](ReplaceSink& out) {
+            return writeRecords(count, next, [&out](const unsigned char* p, std::size_t n) { return out.write(p, n); });
         },
         ReplacePolicy{.specialFilesInPlace = false, .writeBehind = false, .backupDirectory = stateDirectory});
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,21 @@ using CatalogWriteResult = ReplaceResult;
 // behind. A device or a pipe of that name is refused. stateDirectory holds the
 // backup of a file that has to be written in place.
 CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, const std::string& stateDirectory = {});
+
+// One item as a record holds it.
+struct CatalogRecordFields {
+    std::string_view text;
+    int level = 0;
+    std::uint8_t isFile = 0;
+    std::string_view path;
+    std::string_view descr;
+};
+
+// As WriteCatalog, for items kept elsewhere than in a tree: next fills in the
+// next item in depth-first order, and false from it (no items left, or the
+// caller gave up) fails the write with EIO and leaves the file as it was.
+CatalogWriteResult WriteCatalogRecords(std::int32_t count, const std::function<bool(CatalogRecordFields&)>& next,
+                                       const std::string& fileName, const std::string& stateDirectory = {});
 
 enum class CatalogReadStatus {
     Ok,

@@ -10,6 +10,11 @@ extern bool AutoOpening; // set while the last catalog is reopened at start-up
 // The options record's last catalog, read at start-up; the reader opens it while AutoOpening is set.
 extern std::string LastFile;
 
+// Every change to the catalog, and every save or discarding of it, sets
+// Modified through here: whoever follows the document (its recovery copy)
+// hears of each change once.
+void SetModified(bool modified);
+
 // Shows CurrentFile in the main window's title.
 void ShowCurrentFileInTitle();
 

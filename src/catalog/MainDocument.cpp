@@ -51,7 +51,7 @@ void TMainForm::IDM_NewClick()
     DisposeNodes();
     Tree.Clear();
     CurrentFile = UntitledName;
-    Modified = false;
+    SetModified(false);
     PopupMenu = nullptr;
 }
 
@@ -74,7 +74,7 @@ void TMainForm::IDM_ExitClick()
     if (!SaveChanges())
         return;
     DisposeNodes();
-    Modified = false;
+    SetModified(false);
     ExitRequested = true;
     close();
 }
@@ -85,7 +85,7 @@ bool TMainForm::QueryClose()
     if (!SaveChanges())
         return false;
     DisposeNodes();
-    Modified = false;
+    SetModified(false);
     return true;
 }
 

@@ -158,7 +158,7 @@ bool TOpenForm::OpenFile(const std::string& name, const std::string& path)
     main.DisposeNodes();
     main.Tree.ReplaceWith(loaded);
     // The catalog the changes belonged to is gone; the user has been asked.
-    Modified = false;
+    SetModified(false);
     CurrentFile = name;
     ShowCurrentFileInTitle();
     RememberCatalog(name);

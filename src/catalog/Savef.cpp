@@ -92,7 +92,7 @@ bool TSaveForm::SaveFile(const std::string& fileName)
                     QStringLiteral("Error"), MsgIcon::Warning);
         return false;
     }
-    Modified = false;
+    SetModified(false);
     RememberCatalog(fileName);
     return true;
 }

@@ -58,5 +58,5 @@ void TAddForm::OkBitBtnClick()
     accept();
     // A failed add (too deep) has shown its message already; the rest goes on as after an add.
     MainForm->OutlineClick();
-    Modified = true;
+    SetModified(true);
 }

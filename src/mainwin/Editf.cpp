@@ -39,6 +39,6 @@ void TEditForm::OkBitBtnClick()
         CurData->Descr = ShortString(FromQString(DescrEdit->text()));
     MainForm->OutlineClick();
     if (NameEdit->isModified() || DescrEdit->isModified())
-        Modified = true;
+        SetModified(true);
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "app/SessionEnd.h"
 #include "app/ValueColour.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
@@ -462,8 +463,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A question or save that failed with an error keeps the window and its changes.
-    bool mayClose = ExitRequested;
-    if (!ExitRequested)
+    // At the end of a session the changes are in the recovery copy: nobody is there to answer.
+    bool mayClose = ExitRequested || SessionEnding();
+    if (!mayClose)
         Guarded([&] { mayClose = QueryClose(); });
     if (mayClose)
         event->accept();

@@ -50,5 +50,5 @@ void TMainForm::IDM_DeleteClick()
     // The whole branch goes; only the catalog changes, no file on disk.
     Tree.Remove(i);
     OutlineClick();
-    Modified = true;
+    SetModified(true);
 }

@@ -5,6 +5,7 @@
 #include "catalog/Document.h"
 #include "catalog/Openf.h"
 #include "catalog/QtText.h"
+#include "catalog/Recovery.h"
 #include "settings/OptionsRecord.h"
 #include "catalog/DirectoryListing.h"
 #include "settings/RecentList.h"
@@ -133,8 +134,14 @@ void TOptionsForm::FormCreate(const std::optional<std::string>& startFile)
     }
     LastFile = beforeZero(read.record.LastFile);
 
+    // Unsaved changes of a run that did not end normally come first; once
+    // recovered, no other catalog is opened over them.
+    DocumentRecovery* recovery = DocumentRecovery::instance();
+    const bool recovered = recovery && recovery->offerAtStartup();
     // Both run inside the creation of the windows, outside any event handler.
-    if (startFile) {
+    if (recovered) {
+        AutoOpening = false;
+    } else if (startFile) {
         AutoOpening = false;
         Guarded([&] {
             const std::string name = currentFileFor(*startFile, CurrentDirectory());

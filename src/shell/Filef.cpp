@@ -311,7 +311,7 @@ void TFileForm::OkBitBtnClick()
     CurData = tree.Item(tree.SelectedIndex()).Data();
     if (CurData && DescrEdit->isModified()) {
         CurData->Descr = ShortString(FromQString(DescrEdit->text()));
-        Modified = true;
+        SetModified(true);
     }
     // Untouched, the description keeps its own bytes: one that is not UTF-8
     // (from a catalog made on Windows) would change in a round trip through the edit.

@@ -187,7 +187,7 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
             this, [] { ShowErrorBox(QString::fromLatin1(MaxOutlineDepthExceeded)); }, Qt::QueuedConnection);
     else if (!items.empty()) {
         Tree.AddChildren(target, std::move(items));
-        Modified = true;
+        SetModified(true);
     }
 
     drop->setDropAction(*act);

@@ -2,6 +2,7 @@
 
 #include "app/Windows.h"
 #include "catalog/QtText.h"
+#include "catalog/Recovery.h"
 #include "mainwin/Main.h"
 #include "catalog/DirectoryListing.h"
 #include "settings/RecentList.h"
@@ -49,6 +50,8 @@ AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)
         options[15] = 1;
         writeFile(QStringLiteral("options.dat"), options);
     }
+    // Recovery copies left by an earlier case would be offered at start-up.
+    QDir(DocumentRecovery::directory()).removeRecursively();
     if (prepare)
         prepare(m_dir.path());
     SetShell(&shell);

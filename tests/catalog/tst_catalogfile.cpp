@@ -3,6 +3,7 @@
 #include "CatalogBytes.h"
 
 #include "catalog/CatalogFile.h"
+#include "catalog/CatalogSnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,7 @@ private slots:
     void cleanup() { ReplaceFault = {}; }
     void roundTrip_data();
     void roundTrip();
+    void snapshotRefusesChangeAndCancels();
     void writerZeroesWhatEarlierRecordsLeft();
     void crafted_data();
     void crafted();
@@ -141,6 +143,43 @@ void TestCatalogFile::roundTrip()
     QVERIFY(r.messages.empty());
     QCOMPARE(dumpTree(back), dumpRecs(recs)); // dumpRecs has every branch collapsed
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("c.qly")});
+
+    // A copy taken in slices of any size writes the same bytes.
+    for (const std::int32_t slice : {1, 3, 1000}) {
+        CatalogSnapshot snapshot;
+        while (!snapshot.takeSlice(source, slice)) {
+        }
+        QVERIFY(snapshot.complete());
+        const QString copy = dir.filePath(QStringLiteral("copy.qly"));
+        QVERIFY(snapshot.write(bytesOf(copy)).ok());
+        QCOMPARE(readAll(copy), written);
+    }
+}
+
+// A tree that changed between slices is refused, and a cancelled write leaves
+// the old file as it was.
+void TestCatalogFile::snapshotRefusesChangeAndCancels()
+{
+    QTemporaryDir dir;
+    CatalogTree tree;
+    buildTree(tree, chain(10));
+    CatalogSnapshot snapshot;
+    QVERIFY(!snapshot.takeSlice(tree, 4));
+    tree.Remove(10);
+    QVERIFY_THROWS_EXCEPTION(OutlineError, snapshot.takeSlice(tree, 4));
+
+    snapshot.clear();
+    while (!snapshot.takeSlice(tree, 4)) {
+    }
+    const QString path = dir.filePath(QStringLiteral("c.qly"));
+    writeAll(path, "old");
+    std::atomic<bool> cancel{true};
+    QCOMPARE(snapshot.write(bytesOf(path), &cancel).error, EIO);
+    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("c.qly")});
+    cancel = false;
+    QVERIFY(snapshot.write(bytesOf(path), &cancel).ok());
+    QCOMPARE(readAll(path), catalogFile(chain(9)));
 }
 
 // Stale bytes of one catalog must not travel into the next one's padding.

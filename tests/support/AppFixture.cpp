@@ -52,11 +52,12 @@ AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)
     }
     // Recovery copies left by an earlier case would be offered at start-up.
     QDir(DocumentRecovery::directory()).removeRecursively();
-    if (prepare)
-        prepare(m_dir.path());
     SetShell(&shell);
     MsgBoxScript::setScripted(true);
     MsgBoxScript::clear();
+    // After the clearing, so that it may queue answers for start-up.
+    if (prepare)
+        prepare(m_dir.path());
     CreateWindows(start.file ? std::optional<std::string>(absolutePath(*start.file, CurrentDirectory())) : std::nullopt);
     MainForm->show();
 }

@@ -27,6 +27,7 @@ struct StartAs {
 class AppFixture {
 public:
     // writeOptions: put a default "options.dat" there first, so start-up warns of nothing.
+    // prepare runs in the working directory before the windows are made; it may queue answers.
     explicit AppFixture(bool writeOptions = true, std::function<void(const QString& dir)> prepare = {},
                         const StartAs& start = {});
     ~AppFixture();

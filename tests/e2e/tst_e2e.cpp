@@ -2,6 +2,7 @@
 // person would: keys through the menus, a file dragged over from another
 // program, File, Exit; then the files it left behind, byte for byte.
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +170,34 @@ public:
 
     QString work(const QString& name = {}) const { return name.isEmpty() ? m_work : m_work + QLatin1Char('/') + name; }
 
+    // The recovery copies (*.qly) the program keeps in its state directory.
+    QStringList recoveryCopies() const
+    {
+        QStringList out;
+        QDirIterator it(m_dir.filePath(QStringLiteral("home/.local/share")), {QStringLiteral("*.qly")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(QLatin1String("/recovery/")))
+                out << path;
+        }
+        return out;
+    }
+
+    // Waits for a recovery copy to hold want.
+    bool waitRecoveryCopy(const QByteArray& want) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2 * kWaitMs) {
+            const QStringList copies = recoveryCopies();
+            if (copies.size() == 1 && readAll(copies.front()) == want)
+                return true;
+            pause(200);
+        }
+        return false;
+    }
+
     void writeFile(const QString& name, const QByteArray& bytes) const
     {
         QFile f(work(name));
@@ -325,6 +354,10 @@ private slots:
     void session();
     void onlyTheLeftButtonPicks();
     void startedFromTheDesktop();
+    void recoveredAfterKill_data();
+    void recoveredAfterKill();
+    void signalEndsWithoutBox_data();
+    void signalEndsWithoutBox();
 };
 
 // The window comes up under its start-up title; the end of a session
@@ -577,6 +610,155 @@ void TestEndToEnd::startedFromTheDesktop()
     QVERIFY(program.waitForFinished(kWaitMs));
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(readAll(desk.home(QStringLiteral("Documents/Quillery/options.dat"))).size(), 30);
+}
+
+namespace {
+// Edit, Add folder, with the name only.
+void addFolder(const Desk& desk, const QString& main, const QString& name)
+{
+    desk.keys(main, {QStringLiteral("alt+e"), QStringLiteral("f")});
+    const QString add = desk.waitWindow(QStringLiteral("^Add new folder $"));
+    QVERIFY2(!add.isEmpty(), "Edit, Add folder showed no dialog \"Add new folder \"");
+    desk.type(add, name);
+    desk.keys(add, {QStringLiteral("Return")});
+    QVERIFY2(desk.waitGone(QStringLiteral("^Add new folder $")), "the add dialog did not close on Enter");
+}
+} // namespace
+
+// Changes, then kill -9: the next start offers them back, and saving them
+// writes the changed catalog under its own name.
+void TestEndToEnd::recoveredAfterKill_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("untitled catalog") << false;
+    QTest::newRow("named catalog") << true;
+}
+
+void TestEndToEnd::recoveredAfterKill()
+{
+    QFETCH(bool, named);
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    const QByteArray letters = catalogRecord("Letters", 1, false, "", "");
+    const QByteArray changes = catalogRecord("Changes", 1, false, "", "");
+    if (named) {
+        desk.writeFile(QStringLiteral("notes.qly"), catalogHeader(1) + letters);
+        desk.writeFile(QStringLiteral("options.dat"), optionsRecord(true, "", true, "notes.qly"));
+    } else {
+        desk.writeFile(QStringLiteral("options.dat"), kDefaultOptions);
+    }
+    const QString title = named ? QStringLiteral("Quillery - notes.qly") : QStringLiteral("Quillery - Untitled.qly");
+    const QByteArray changed = named ? catalogHeader(2) + letters + changes : catalogHeader(1) + changes;
+
+    {
+        QProcess program;
+        Reaper reaper{program};
+        desk.start(program, QStringLiteral(QLY_PROGRAM));
+        QVERIFY(program.waitForStarted(kWaitMs));
+        const QString main = desk.waitWindow(named ? QStringLiteral("^Quillery - notes.qly$") : QStringLiteral("^Quillery $"));
+        QVERIFY2(!main.isEmpty(), "the main window did not appear");
+        if (!named) {
+            desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("n")});
+            QVERIFY(desk.waitTitle(main, title));
+        }
+        addFolder(desk, main, QStringLiteral("Changes"));
+        QVERIFY2(desk.waitRecoveryCopy(changed), "no recovery copy of the changes appeared");
+        program.kill(); // SIGKILL
+        QVERIFY(program.waitForFinished(kWaitMs));
+    }
+
+    QProcess program;
+    Reaper reaper{program};
+    desk.start(program, QStringLiteral(QLY_PROGRAM));
+    QVERIFY(program.waitForStarted(kWaitMs));
+    const QString question = desk.waitWindow(QStringLiteral("^Confirm$"));
+    QVERIFY2(!question.isEmpty(), "the next start asked nothing");
+    desk.keys(question, {QStringLiteral("Return")}); // Yes
+    const QString main = desk.waitWindow(QStringLiteral("^") + title + QStringLiteral("$"));
+    QVERIFY2(!main.isEmpty(), "the recovered catalog did not show under its own name");
+    QString saved = QStringLiteral("notes.qly");
+    if (named) {
+        desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("s")});
+    } else {
+        saved = QStringLiteral("saved.qly");
+        desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("a")});
+        const QString save = desk.waitWindow(QStringLiteral("^Save file$"));
+        QVERIFY2(!save.isEmpty(), "File, Save as showed no dialog \"Save file\"");
+        desk.keys(save, {QStringLiteral("ctrl+a")});
+        desk.type(save, saved);
+        desk.keys(save, {QStringLiteral("Return")});
+        QVERIFY(desk.waitGone(QStringLiteral("^Save file$")));
+    }
+    // Saved: Exit asks nothing.
+    desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");
+    QCOMPARE(program.exitCode(), 0);
+    const QByteArray got = readAll(desk.work(saved));
+    QVERIFY2(got == changed, (saved.toUtf8() + ": " + firstDifference(got, changed)).constData());
+    QCOMPARE(desk.recoveryCopies(), QStringList());
+}
+
+// A signal ends the program at once, whatever box is open or would come next:
+// unsaved changes go to the recovery copy, the options are written, exit code 0.
+void TestEndToEnd::signalEndsWithoutBox_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::addColumn<QString>("state");
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT})
+        for (const char* state : {"first of two start-up messages", "Save changes to NAME?", "options write error at exit"})
+            QTest::addRow("%s, %s", sigabbrev_np(sig), state) << sig << QString::fromLatin1(state);
+}
+
+void TestEndToEnd::signalEndsWithoutBox()
+{
+    QFETCH(int, sig);
+    QFETCH(QString, state);
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    const bool atStartup = state.startsWith(QLatin1String("first"));
+    // A text file as the last catalog: "Invalid file format.", then "Wrong file version."
+    desk.writeFile(QStringLiteral("options.dat"), optionsRecord(true, "", true, atStartup ? "notes.txt" : ""));
+    desk.writeFile(QStringLiteral("notes.txt"), "Some notes, written as plain text.\n");
+
+    QProcess program;
+    Reaper reaper{program};
+    desk.start(program, QStringLiteral(QLY_PROGRAM));
+    QVERIFY(program.waitForStarted(kWaitMs));
+    QByteArray wantCopy;
+    QByteArray wantOptions = optionsRecord(true, "", true, "Untitled.qly");
+    if (atStartup) {
+        QVERIFY2(!desk.waitWindow(QStringLiteral("^Attention$")).isEmpty(), "start-up showed no message");
+    } else {
+        const QString main = desk.waitWindow(QStringLiteral("^Quillery $"));
+        QVERIFY2(!main.isEmpty(), "the main window did not appear");
+        if (state.startsWith(QLatin1String("Save"))) {
+            desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("n")});
+            addFolder(desk, main, QStringLiteral("Changes"));
+            wantCopy = catalogHeader(1) + catalogRecord("Changes", 1, false, "", "");
+            desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+            QVERIFY2(!desk.waitWindow(QStringLiteral("^Confirm$")).isEmpty(), "Exit asked nothing");
+        } else {
+            // The superuser too may not write a file without write bits.
+            QVERIFY(QFile::setPermissions(desk.work(QStringLiteral("options.dat")), QFile::ReadOwner | QFile::ReadGroup));
+            wantOptions = readAll(desk.work(QStringLiteral("options.dat")));
+            desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+            QVERIFY2(!desk.waitWindow(QStringLiteral("^Quillery$")).isEmpty(), "no error box for the options file");
+        }
+    }
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), sig), 0);
+    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end on the signal");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QByteArray options = readAll(desk.work(QStringLiteral("options.dat")));
+    QVERIFY2(options == wantOptions, ("options.dat: " + firstDifference(options, wantOptions)).constData());
+    if (wantCopy.isEmpty()) {
+        QCOMPARE(desk.recoveryCopies(), QStringList());
+    } else {
+        const QStringList copies = desk.recoveryCopies();
+        QCOMPARE(copies.size(), 1);
+        const QByteArray got = readAll(copies.front());
+        QVERIFY2(got == wantCopy, ("recovery copy: " + firstDifference(got, wantCopy)).constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

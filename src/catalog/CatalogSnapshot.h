@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CatalogSnapshot {
 public:
@@ -26,7 +27,9 @@ public:
                              const std::string& stateDirectory = {}) const;
 
 private:
-    std::string m_bytes; // per item: level (2 bytes), IsFile, then text, path, description each with its length byte
+    // Per item: level (2 bytes), IsFile, then text, path and description each
+    // with its length byte. In blocks, so that growing never copies what is taken.
+    std::vector<std::string> m_blocks;
     std::int32_t m_count = 0;
     std::int32_t m_taken = 0;
     bool m_started = false;

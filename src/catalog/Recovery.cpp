@@ -31,7 +31,7 @@ DocumentRecovery* g_instance = nullptr;
 constexpr int QuietMs = 3000;
 constexpr int MaxWaitMs = 30000;
 // A slice of the copy holds the window thread this long at most.
-constexpr qint64 SliceMs = 3;
+constexpr qint64 SliceMs = 2;
 constexpr std::int32_t ItemsPerCheck = 256;
 constexpr qint64 KeepDays = 30;
 

@@ -170,6 +170,9 @@ public:
 
     QString work(const QString& name = {}) const { return name.isEmpty() ? m_work : m_work + QLatin1Char('/') + name; }
 
+    // For the programs started from here on.
+    void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+
     // The recovery copies (*.qly) the program keeps in its state directory.
     QStringList recoveryCopies() const
     {
@@ -356,8 +359,8 @@ private slots:
     void startedFromTheDesktop();
     void recoveredAfterKill_data();
     void recoveredAfterKill();
-    void signalEndsWithoutBox_data();
-    void signalEndsWithoutBox();
+    void endsWithoutBox_data();
+    void endsWithoutBox();
 };
 
 // The window comes up under its start-up title; the end of a session
@@ -698,23 +701,54 @@ void TestEndToEnd::recoveredAfterKill()
     QCOMPARE(desk.recoveryCopies(), QStringList());
 }
 
-// A signal ends the program at once, whatever box is open or would come next:
-// unsaved changes go to the recovery copy, the options are written, exit code 0.
-void TestEndToEnd::signalEndsWithoutBox_data()
+namespace {
+// Reads lines of a process's output until one is want.
+bool waitLine(QProcess& p, const QByteArray& want, QByteArray* line = nullptr)
 {
-    QTest::addColumn<int>("sig");
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < kWaitMs) {
+        while (p.canReadLine()) {
+            const QByteArray got = p.readLine().trimmed();
+            if (want.isEmpty() || got == want) {
+                if (line)
+                    *line = got;
+                return true;
+            }
+        }
+        p.waitForReadyRead(200);
+    }
+    return false;
+}
+} // namespace
+
+// A signal or the desktop's logout ends the program at once, whatever box is
+// open or would come next: unsaved changes go to the recovery copy, the
+// options are written, exit code 0.
+void TestEndToEnd::endsWithoutBox_data()
+{
+    QTest::addColumn<int>("sig"); // 0: logout
     QTest::addColumn<QString>("state");
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT})
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, 0})
         for (const char* state : {"first of two start-up messages", "Save changes to NAME?", "options write error at exit"})
-            QTest::addRow("%s, %s", sigabbrev_np(sig), state) << sig << QString::fromLatin1(state);
+            QTest::addRow("%s, %s", sig ? sigabbrev_np(sig) : "logout", state) << sig << QString::fromLatin1(state);
 }
 
-void TestEndToEnd::signalEndsWithoutBox()
+void TestEndToEnd::endsWithoutBox()
 {
     QFETCH(int, sig);
     QFETCH(QString, state);
     Desk desk;
     QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    QProcess session;
+    Reaper sessionReaper{session};
+    if (sig == 0) {
+        session.start(QStringLiteral(QLY_SESSIONMANAGER), QStringList());
+        QVERIFY(session.waitForStarted(kWaitMs));
+        QByteArray address;
+        QVERIFY2(waitLine(session, {}, &address), "the session manager gave no address");
+        desk.setEnv(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(address));
+    }
     const bool atStartup = state.startsWith(QLatin1String("first"));
     // A text file as the last catalog: "Invalid file format.", then "Wrong file version."
     desk.writeFile(QStringLiteral("options.dat"), optionsRecord(true, "", true, atStartup ? "notes.txt" : ""));
@@ -745,8 +779,14 @@ void TestEndToEnd::signalEndsWithoutBox()
             QVERIFY2(!desk.waitWindow(QStringLiteral("^Quillery$")).isEmpty(), "no error box for the options file");
         }
     }
-    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), sig), 0);
-    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end on the signal");
+    if (sig == 0) {
+        QVERIFY2(waitLine(session, "registered"), "the program did not join the session");
+        session.write("logout\n");
+        QVERIFY2(waitLine(session, "saved"), "the program did not save itself for the logout");
+    } else {
+        QCOMPARE(::kill(static_cast<pid_t>(program.processId()), sig), 0);
+    }
+    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     const QByteArray options = readAll(desk.work(QStringLiteral("options.dat")));

@@ -7,14 +7,13 @@
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
-#include "shell/Filef.h"
+#include "app/DateText.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
@@ -352,7 +351,7 @@ bool DocumentRecovery::offerAtStartup()
         const QString name = PathString(f.catalog.toStdString());
         const MsgAnswer answer =
             ShowMessage(QStringLiteral("Quillery was not closed normally. Recover the unsaved changes to %1 from %2?")
-                            .arg(name, FileDateText(f.time, QLocale::system())),
+                            .arg(name, DateTimeText(f.time)),
                         QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes);
         if (answer == MsgAnswer::Yes && recover(f))
             return true;

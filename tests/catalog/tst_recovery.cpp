@@ -10,11 +10,10 @@
 #include "catalog/Openf.h"
 #include "catalog/Recovery.h"
 #include "mainwin/Main.h"
-#include "shell/Filef.h"
+#include "app/DateText.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QLockFile>
 #include <QCryptographicHash>
 #include <QLineEdit>
@@ -71,7 +70,7 @@ void leaveCopy(const QString& key, const Recs& recs, const QByteArray& catalog, 
 QString question(const QString& name, const QDateTime& time)
 {
     return QStringLiteral("Quillery was not closed normally. Recover the unsaved changes to %1 from %2?")
-        .arg(name, FileDateText(time, QLocale::system()));
+        .arg(name, DateTimeText(time));
 }
 
 void addFolder()

@@ -179,8 +179,9 @@ void DocumentRecovery::startWrite()
         t.start();
         bool ok = snapshot->write(copy, cancel.get()).ok() && !cancel->load() && writeBytes(info, side).ok();
         const qint64 ms = t.elapsed();
-        QMetaObject::invokeMethod(self.data(), [self, generation, ok, ms] {
-            if (self)
+        QMetaObject::invokeMethod(self.data(), [self, cancel, generation, ok, ms] {
+            // A write cancelled meanwhile is no longer this copy's.
+            if (self && self->m_cancel == cancel)
                 self->finished(generation, ok, ms);
         }, Qt::QueuedConnection);
     });
@@ -188,9 +189,8 @@ void DocumentRecovery::startWrite()
 
 void DocumentRecovery::finished(std::uint64_t generation, bool ok, qint64 ms)
 {
-    if (!m_writing)
-        return; // cancelled meanwhile
     m_writing = false;
+    m_cancel.reset();
     m_lastWriteMs = ms;
     if (ok) {
         m_written = generation;
@@ -344,6 +344,15 @@ bool DocumentRecovery::offerAtStartup()
             continue;
         }
         found.push_back(std::move(f));
+    }
+    // A run killed before its first side file leaves only its lock.
+    for (const QString& name : d.entryList({QLatin1Char('*') + LockSuffix}, QDir::Files)) {
+        const QString key = name.chopped(LockSuffix.size());
+        if (!d.exists(key + InfoSuffix)) {
+            QLockFile stale(d.filePath(name));
+            stale.setStaleLockTime(0);
+            stale.tryLock(0); // taken from a dead owner, then let go: gone
+        }
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.time > b.time; });
 

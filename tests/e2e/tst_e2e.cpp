@@ -93,7 +93,10 @@ public:
         }
         m_proc.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                             QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+                            QStringLiteral("tcp"),
+                            // Not reset when the last client goes: a program killed and
+                            // started again would find no server for a moment.
+                            QStringLiteral("-noreset")});
         QElapsedTimer t;
         t.start();
         QByteArray out;

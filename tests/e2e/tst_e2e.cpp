@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 constexpr int kWaitMs = 15000;

@@ -1,5 +1,6 @@
 // The real program, started offscreen in a directory of its own and ended
-// with SIGTERM as a session's end would: it closes and exits with 0.
+// with SIGTERM, SIGHUP or SIGINT as a session's end would: it closes and
+// exits with 0.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -22,16 +23,16 @@
 extern char** environ;
 
 namespace {
-// Whether the process catches SIGTERM yet, from the kernel's signal masks:
+// Whether the process catches the signal yet, from the kernel's signal masks:
 // before that, the signal would kill it however well it handles it later.
-bool catchesSigterm(qint64 pid)
+bool catches(qint64 pid, int sig = SIGTERM)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return false;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
     return false;
 }
 
@@ -76,24 +77,28 @@ QByteArray readFile(const QString& path)
 class TestSmoke : public QObject {
     Q_OBJECT
 private slots:
-    void startsAndEndsOnSigterm_data();
-    void startsAndEndsOnSigterm();
+    void startsAndEndsOnSignal_data();
+    void startsAndEndsOnSignal();
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
     void opensTheArgumentsOwnBytes();
 };
 
-void TestSmoke::startsAndEndsOnSigterm_data()
+void TestSmoke::startsAndEndsOnSignal_data()
 {
     QTest::addColumn<bool>("withOptions");
-    QTest::newRow("options file present") << true;
-    // Whatever start-up says about a missing options file must not keep it from ending.
-    QTest::newRow("fresh directory") << false;
+    QTest::addColumn<int>("sig");
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        QTest::addRow("options file present, %s", sigabbrev_np(sig)) << true << sig;
+        // Whatever start-up says about a missing options file must not keep it from ending.
+        QTest::addRow("fresh directory, %s", sigabbrev_np(sig)) << false << sig;
+    }
 }
 
-void TestSmoke::startsAndEndsOnSigterm()
+void TestSmoke::startsAndEndsOnSignal()
 {
     QFETCH(bool, withOptions);
+    QFETCH(int, sig);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     if (withOptions)
@@ -107,12 +112,12 @@ void TestSmoke::startsAndEndsOnSigterm()
     program.start();
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
 
-    QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(program.processId()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(catches(program.processId(), sig), 20000);
     // Then time to create its windows and enter the event loop; it must still be running.
     QVERIFY(!program.waitForFinished(1000));
     QCOMPARE(program.state(), QProcess::Running);
 
-    program.terminate(); // SIGTERM
+    QCOMPARE(::kill(pid_t(program.processId()), sig), 0);
     const bool finished = program.waitForFinished(20000);
     if (!finished)
         program.kill();
@@ -212,7 +217,7 @@ void TestSmoke::opensTheArgumentsOwnBytes()
     const int spawned = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data());
     QDir::setCurrent(oldCwd);
     QCOMPARE(spawned, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(pid), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(catches(pid), 20000);
     QTest::qWait(1000);
     QCOMPARE(::kill(pid, SIGTERM), 0);
     int status = 0;

@@ -1,6 +1,7 @@
 // The built program on a real X server (Xvfb), driven from outside as a
 // person would: keys through the menus, a file dragged over from another
 // program, File, Exit; then the files it left behind, byte for byte.
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -177,11 +178,13 @@ public:
     // For the programs started from here on.
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
 
+    QString dataHome() const { return m_dir.filePath(QStringLiteral("home/.local/share")); }
+
     // The recovery copies (*.qly) the program keeps in its state directory.
     QStringList recoveryCopies() const
     {
         QStringList out;
-        QDirIterator it(m_dir.filePath(QStringLiteral("home/.local/share")), {QStringLiteral("*.qly")}, QDir::Files,
+        QDirIterator it(dataHome(), {QStringLiteral("*.qly")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -734,7 +737,8 @@ void TestEndToEnd::endsWithoutBox_data()
     QTest::addColumn<int>("sig"); // 0: logout
     QTest::addColumn<QString>("state");
     for (const int sig : {SIGTERM, SIGHUP, SIGINT, 0})
-        for (const char* state : {"first of two start-up messages", "Save changes to NAME?", "options write error at exit"})
+        for (const char* state : {"first of two start-up messages", "Recover the unsaved changes?", "Save changes to NAME?",
+                                  "options write error at exit"})
             QTest::addRow("%s, %s", sig ? sigabbrev_np(sig) : "logout", state) << sig << QString::fromLatin1(state);
 }
 
@@ -754,18 +758,34 @@ void TestEndToEnd::endsWithoutBox()
         desk.setEnv(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(address));
     }
     const bool atStartup = state.startsWith(QLatin1String("first"));
+    const bool recovering = state.startsWith(QLatin1String("Recover"));
     // A text file as the last catalog: "Invalid file format.", then "Wrong file version."
-    desk.writeFile(QStringLiteral("options.dat"), optionsRecord(true, "", true, atStartup ? "notes.txt" : ""));
+    desk.writeFile(QStringLiteral("options.dat"),
+                   optionsRecord(true, "", true, atStartup || recovering ? "notes.txt" : ""));
     desk.writeFile(QStringLiteral("notes.txt"), "Some notes, written as plain text.\n");
+    QByteArray wantCopy;
+    if (recovering) {
+        // As a killed run of an untitled catalog leaves it.
+        wantCopy = catalogHeader(1) + catalogRecord("Changes", 1, false, "", "");
+        const QString dir = desk.dataHome() + QStringLiteral("/quillery/recovery/");
+        QVERIFY(QDir().mkpath(dir));
+        QFile copy(dir + QStringLiteral("untitled-1-2.qly")), info(dir + QStringLiteral("untitled-1-2.info"));
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(wantCopy) == wantCopy.size());
+        const QByteArray side = "catalog=Untitled.qly\npath=\ndirectory=" + QFile::encodeName(desk.work()).toPercentEncoding() +
+                                "\ntime=" + QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs).toLatin1() + '\n';
+        QVERIFY(info.open(QIODevice::WriteOnly) && info.write(side) == side.size());
+    }
 
     QProcess program;
     Reaper reaper{program};
     desk.start(program, QStringLiteral(QLY_PROGRAM));
     QVERIFY(program.waitForStarted(kWaitMs));
-    QByteArray wantCopy;
     QByteArray wantOptions = optionsRecord(true, "", true, "Untitled.qly");
     if (atStartup) {
         QVERIFY2(!desk.waitWindow(QStringLiteral("^Attention$")).isEmpty(), "start-up showed no message");
+    } else if (recovering) {
+        // Ending unanswered keeps the copy for the next start.
+        QVERIFY2(!desk.waitWindow(QStringLiteral("^Confirm$")).isEmpty(), "start-up did not offer the recovery copy");
     } else {
         const QString main = desk.waitWindow(QStringLiteral("^Quillery $"));
         QVERIFY2(!main.isEmpty(), "the main window did not appear");

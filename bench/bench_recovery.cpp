@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 // Folders of 100 files each, with texts of the sizes a real catalog has.
@@ -55,47 +56,50 @@ int main(int argc, char** argv)
         CatalogTree& tree = MainForm->Tree;
         fill(tree, items);
         const std::string saved = QDir(dir.path()).filePath(QStringLiteral("saved.qly")).toStdString();
-        const double save = bench::best(3, [&] { WriteCatalog(tree, saved); });
+        const bench::Times save = bench::measure(bench::MinRuns, [&] { WriteCatalog(tree, saved); });
 
-        // Ticks every millisecond; the longest gap is the longest the window thread was held.
-        QElapsedTimer clock;
-        qint64 last = 0, longest = 0;
-        QTimer ticks;
-        ticks.setInterval(1);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (last)
-                longest = std::max(longest, now - last);
-            last = now;
-        });
-        QEventLoop loop;
-        bool ok = false;
-        QObject::connect(recovery, &DocumentRecovery::copyWritten, &loop, [&](bool written) {
-            ok = written;
-            loop.quit();
-        });
-        // The copy starts once the changes have been quiet a few seconds.
-        QTimer::singleShot(2900, [&] {
-            clock.start();
-            last = 0;
-            ticks.start();
-        });
-        QElapsedTimer sinceChange;
-        sinceChange.start();
-        SetModified(true);
-        loop.exec();
-        ticks.stop();
-        // The copy begins 3 s after the change.
-        const double copy = double(sinceChange.nsecsElapsed()) / 1e9 - 3.0;
-        std::printf("{\"figure\":\"recovery copy, longest hold of the window thread\",\"items\":%d,\"seconds\":%.4f,"
-                    "\"baseline\":\"save on the window thread\",\"baseline_seconds\":%.4f,\"ratio\":%.4f,\"ok\":%s}\n",
-                    items, double(longest) / 1e9, save, double(longest) / 1e9 / save, ok ? "true" : "false");
-        std::printf("{\"figure\":\"recovery copy, changes quiet to copy on disk\",\"items\":%d,\"seconds\":%.4f,"
-                    "\"baseline\":\"save on the window thread\",\"baseline_seconds\":%.4f,\"ratio\":%.3f,"
-                    "\"peak_rss_bytes\":%lld}\n",
-                    items, copy, save, copy / save, bench::peakRss());
-        std::fflush(stdout);
-        SetModified(false);
+        std::vector<double> holds, copies;
+        bool ok = true;
+        for (int run = 0; run < bench::MinRuns; ++run) {
+            // Ticks every millisecond; the longest gap is the longest the window thread was held.
+            QElapsedTimer clock;
+            qint64 last = 0, longest = 0;
+            QTimer ticks;
+            ticks.setInterval(1);
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                if (last)
+                    longest = std::max(longest, now - last);
+                last = now;
+            });
+            QEventLoop loop;
+            QObject::connect(recovery, &DocumentRecovery::copyWritten, &loop, [&](bool written) {
+                ok = ok && written;
+                loop.quit();
+            });
+            // The copy starts once the changes have been quiet a few seconds.
+            QTimer::singleShot(2900, [&] {
+                clock.start();
+                last = 0;
+                ticks.start();
+            });
+            QElapsedTimer sinceChange;
+            sinceChange.start();
+            SetModified(true);
+            loop.exec();
+            ticks.stop();
+            holds.push_back(double(longest) / 1e9);
+            // The copy begins 3 s after the change.
+            copies.push_back(double(sinceChange.nsecsElapsed()) / 1e9 - 3.0);
+            SetModified(false);
+        }
+        bench::Case("recovery copy, longest hold of the window thread", items, bench::summary(holds),
+                    "save on the window thread", save)
+            .add("ok", ok ? 1 : 0)
+            .print();
+        bench::Case("recovery copy, changes quiet to copy on disk", items, bench::summary(copies),
+                    "save on the window thread", save)
+            .print();
         MainForm->DisposeNodes();
         tree.Clear();
     }

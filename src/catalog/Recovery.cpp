@@ -76,6 +76,7 @@ DocumentRecovery::DocumentRecovery(CatalogTree& tree, QObject* parent) : QObject
     m_pool.setMaxThreadCount(1);
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
+    m_debounce->setTimerType(Qt::PreciseTimer); // so that benchmarks know when a copy starts
     connect(m_debounce, &QTimer::timeout, this, [this] { startSnapshot(); });
     m_slicer = new QTimer(this);
     m_slicer->setInterval(0);

@@ -319,8 +319,10 @@ CatalogReadResult readFrom(const RecordSource& source, std::uint64_t fileSize, C
     for (int b = 3; b >= 0; --b)
         rawCount = rawCount << 8 | header[22 + b];
     const auto count = static_cast<std::int32_t>(rawCount);
+    // A header that counts nothing while whole records follow it is damaged:
+    // opened as empty, a save would wipe the records out.
     if (count <= 0)
-        return result;
+        return fileSize >= CatalogHeaderSize + CatalogRecordSize ? refusal(Status::BadCount, into) : result;
     // Checked against the size before anything is allocated for the records.
     const auto present = (std::max<std::uint64_t>(fileSize, CatalogHeaderSize) - CatalogHeaderSize) / CatalogRecordSize;
     if (static_cast<std::uint64_t>(count) > present)

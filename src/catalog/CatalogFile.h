@@ -52,6 +52,7 @@ enum class CatalogReadStatus {
     Truncated,              // Count is larger than the records in the file
     BadLevel,               // a first record of level 0, or a record that climbs above the root
     TooDeep,                // the tree refused an item: more than 256 levels
+    BadCount,               // Count is 0 or less, yet whole records follow the header
 };
 
 struct CatalogReadResult {

@@ -242,7 +242,9 @@ void TestCatalogFile::crafted_data()
         accepted("two items at level 256", deep, dumpRecs(expect));
     }
     QTest::newRow("count 0") << file(0, {}) << QStringList{} << QStringList{};
-    QTest::newRow("count -5, records ignored") << file(-5, levels({1})) << QStringList{} << QStringList{};
+    QTest::newRow("count -5, nothing after the header") << file(-5, {}) << QStringList{} << QStringList{};
+    QTest::newRow("count 0, less than a record after the header")
+        << file(0, {}, QByteArray(770, 'x')) << QStringList{} << QStringList{};
     QTest::newRow("bytes after the last record ignored")
         << file(1, levels({1, 1}), "trailing junk") << QStringList{} << rebuilt({1});
 
@@ -256,6 +258,9 @@ void TestCatalogFile::crafted_data()
     refused("empty file", QByteArray(), format);
     refused("count larger than the records", file(3, levels({1, 1})), format);
     refused("count larger by a part of a record", file(2, levels({1})) + QByteArray(770, '\0'), format);
+    refused("count 0 with a record after the header", file(0, levels({1})), format);
+    refused("count -5 with records after the header", file(-5, levels({1, 2})), format);
+    refused("count -2147483648 with a record", file(-2147483647 - 1, levels({1})), format);
     refused("first record of level 0", file(1, levels({0})), format);
     refused("a jump back above the root", file(3, levels({1, 5, 1})), format);
     refused("a chain 257 levels deep", file(257, chain(257)), format);

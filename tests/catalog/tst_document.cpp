@@ -326,6 +326,7 @@ void TestDocument::openRefused_data()
     row("signature length byte 19", "s19.qly", catalogHeader(0, "Virtual Folders File", 19), {format});
     row("short", "short.qly", "Virtual", {format});
     row("count beyond the file", "c.qly", catalogHeader(5) + catalogRecord({1, "a"}), {format});
+    row("count 0 with a record after it", "z.qly", catalogHeader(0) + catalogRecord({1, "a"}), {format});
     row("first level 0", "l.qly", catalogFile(Recs{{0, "a"}}), {format});
     row("climbs above the root", "up.qly", catalogFile(Recs{{1, "a"}, {4, "b"}, {1, "c"}}), {format});
     Recs deep;

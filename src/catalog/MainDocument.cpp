@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "catalog/CatalogWatch.h"
 #include "catalog/Document.h"
 #include "catalog/Openf.h"
 #include "catalog/QtText.h"
@@ -53,6 +54,8 @@ void TMainForm::IDM_NewClick()
     CurrentFile = UntitledName;
     SetModified(false);
     PopupMenu = nullptr;
+    Watch->Stop();
+    ShowStatus(QString());
 }
 
 void TMainForm::IDM_OpenClick()

@@ -141,29 +141,8 @@ void TOpenForm::BrowseBitBtnClick()
 
 bool TOpenForm::OpenFile(const std::string& name, const std::string& path)
 {
-    CatalogTree loaded;
-    const CatalogReadResult result = ReadCatalog(path, loaded);
     hide();
     reject();
-    if (!result.ok()) {
-        if (result.status == CatalogReadStatus::CannotOpen)
-            ShowMessage(QStringLiteral("Cannot open ") + ToQString(name), QStringLiteral("Attention"), MsgIcon::Warning);
-        for (const char* message : result.messages)
-            ShowMessage(QString::fromLatin1(message), QStringLiteral("Attention"), MsgIcon::Warning);
-        return false;
-    }
-
-    TMainForm& main = *MainForm;
-    main.ApplyEnabling(EnableEvent::OpeningBeforeLoad);
-    main.DisposeNodes();
-    main.Tree.ReplaceWith(loaded);
-    // The catalog the changes belonged to is gone; the user has been asked.
-    SetModified(false);
-    CurrentFile = name;
-    ShowCurrentFileInTitle();
-    RememberCatalog(name);
-    main.ApplyEnabling(EnableEvent::OpenedAfterLoad);
-    main.OutlineClick();
-    return true;
+    return MainForm->LoadCatalog(name, path, TMainForm::LoadKind::Open);
 }
 

@@ -85,6 +85,8 @@ bool TSaveForm::SaveFile() { return SaveFile(CurrentFile); }
 
 bool TSaveForm::SaveFile(const std::string& fileName)
 {
+    if (!MainForm->MayOverwrite(fileName))
+        return false;
     const CatalogWriteResult result = WriteCatalog(MainForm->Tree, fileName, StateDirectory());
     if (!result) {
         ShowMessage(QStringLiteral("Cannot save ") + PathString(fileName) + QStringLiteral(": ") +
@@ -94,6 +96,7 @@ bool TSaveForm::SaveFile(const std::string& fileName)
     }
     SetModified(false);
     RememberCatalog(fileName);
+    MainForm->CatalogSaved(fileName);
     return true;
 }
 

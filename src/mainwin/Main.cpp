@@ -315,6 +315,7 @@ void TMainForm::FormCreate()
     Modified = false;
     AppInstance = qApp;
     Outline->viewport()->installEventFilter(this);
+    buildWatch();
     if (auto* app = qobject_cast<TApplication*>(qApp))
         app->HelpFile = QStringLiteral("qly.hlp");
     Tree.SetAddErrorReporter([](const std::string& message) { ShowErrorBox(QString::fromStdString(message)); });

@@ -6,6 +6,9 @@
 
 #include <QMainWindow>
 
+#include <string>
+
+class CatalogWatch;
 class QAction;
 class QLabel;
 class QMenu;
@@ -110,6 +113,23 @@ public:
     // Keeps the window's size, place and splitter for the next start.
     void SaveWindowPlace() const;
 
+    // The open catalog's file as this copy last read or wrote it, watched.
+    CatalogWatch* Watch = nullptr;
+    enum class LoadKind { Open, Reload };
+    // Reads path and makes it the open catalog under name; true when taken.
+    // Open asks first when another copy has the file open and tells of a
+    // refused file in boxes; Reload (after another program changed the file)
+    // keeps the current item and the expanded branches, and tells in the status bar.
+    bool LoadCatalog(const std::string& name, const std::string& path, LoadKind kind);
+    // Before a save to fileName: false when another program changed it and
+    // the user does not want it overwritten.
+    bool MayOverwrite(const std::string& fileName);
+    // After a save to fileName.
+    void CatalogSaved(const std::string& fileName);
+    // A message in the status bar at the bottom; empty clears it.
+    void ShowStatus(const QString& text);
+    QString StatusText() const;
+
     // Closing the window other than by Exit: true when it may close.
     bool QueryClose();
     // Set by Exit, which has asked its question already.
@@ -128,6 +148,8 @@ private:
     void syncViewCurrent();
     void onViewCurrentChanged(const QModelIndex& current);
     void onTreeExpandedChanged(CatalogNode* node);
+    void buildWatch();
+    void catalogChangedOnDisk();
 
     bool m_syncing = false;
     bool m_acceptDrops = false;

@@ -4,6 +4,8 @@
 
 #include "catalog/CatalogFile.h"
 #include "catalog/CatalogSnapshot.h"
+#include "catalog/CatalogMemory.h"
+#include "catalog/FileStamp.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +13,14 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <random>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +95,10 @@ private slots:
     void parallelMatchesSequential();
     void hugeCountInASmallFile();
     void sparseTenGigabytes();
+    void sizeCheck_data();
+    void sizeCheck();
+    void addressSpaceLimit();
+    void stamps();
     void writeFaults_data();
     void writeFaults();
     void writeKeepsModeAndLinks();
@@ -479,6 +488,104 @@ void TestCatalogFile::sparseTenGigabytes()
     const CatalogReadResult r = ReadCatalog(bytesOf(path), into);
     QCOMPARE(int(r.status), int(CatalogReadStatus::BadLevel));
     QCOMPARE(into.ItemCount(), 0);
+}
+
+void TestCatalogFile::sizeCheck_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparseSize"); // 0: as written
+    QTest::addColumn<qint64>("items");      // what the check counts on
+    QTest::addColumn<bool>("fits");
+    const QByteArray one = catalogRecord({1, "a"});
+    QTest::newRow("a small catalog") << catalogHeader(3) + one + one + one << qint64(0) << qint64(3) << true;
+    QTest::newRow("as many items as fit") << catalogHeader(4096) + one << qint64(26 + 4096LL * 771) << qint64(4096) << true;
+    QTest::newRow("one item more than fits") << catalogHeader(4097) + one << qint64(26 + 4097LL * 771) << qint64(4097) << false;
+    QTest::newRow("the largest count") << catalogHeader(2147483647) + one << qint64(1700LL << 30) << qint64(2147483647) << false;
+    // Left to the reader, which refuses them without allocating.
+    QTest::newRow("more items claimed than held") << catalogHeader(2147483647) + one << qint64(0) << qint64(0) << true;
+    QTest::newRow("not a catalog") << QByteArray(4096, 'x') << qint64(1700LL << 30) << qint64(0) << true;
+    QTest::newRow("count 0") << catalogHeader(0) << qint64(0) << qint64(0) << true;
+}
+
+void TestCatalogFile::sizeCheck()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparseSize);
+    QFETCH(qint64, items);
+    QFETCH(bool, fits);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.qly"));
+    writeAll(path, bytes);
+    if (sparseSize && ::truncate(QFile::encodeName(path).constData(), sparseSize) != 0)
+        QSKIP("the file system takes no sparse file that large");
+    // Room for 4096 items of 256 bytes.
+    AvailableMemoryFault = [] { return std::optional<std::uint64_t>(4096 * CatalogBytesPerItem); };
+    const CatalogSizeCheck check = CheckCatalogSize(bytesOf(path));
+    AvailableMemoryFault = {};
+    QCOMPARE(check.items, items);
+    QCOMPARE(check.fits, fits);
+    QCOMPARE(check.need, std::uint64_t(items) * CatalogBytesPerItem);
+    if (items)
+        QCOMPARE(check.available, 4096 * CatalogBytesPerItem);
+}
+
+// The address-space limit counts beside the system's available memory: in a
+// child process, so that the limit binds nothing else.
+void TestCatalogFile::addressSpaceLimit()
+{
+    const std::optional<std::uint64_t> free = AvailableMemory();
+    QVERIFY(free && *free > 0);
+    int pipe[2];
+    QCOMPARE(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::uint64_t size = 0;
+        if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "VmSize: %lu", &size) == 1)
+                    size *= 1024;
+            std::fclose(f);
+        }
+        const struct rlimit limit {size + (64 << 20), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const std::uint64_t got = AvailableMemory().value_or(0);
+        [[maybe_unused]] auto n = ::write(pipe[1], &got, sizeof got);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::uint64_t got = 0;
+    QCOMPARE(::read(pipe[0], &got, sizeof got), ssize_t(sizeof got));
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    QVERIFY2(got > 0 && got <= (64u << 20), qPrintable(QString::number(got)));
+}
+
+void TestCatalogFile::stamps()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.qly"));
+    QByteArray bytes(3 << 20, 'a'); // beyond what is read whole
+    writeAll(path, bytes);
+    const FileStamp first = StampFile(bytesOf(path));
+    QVERIFY(first.exists);
+    QCOMPARE(first.size, std::uint64_t(bytes.size()));
+    QCOMPARE(StampFile(bytesOf(path)), first);
+    // A byte in the last block, in place, with the time put back.
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    f.seek(bytes.size() - 1);
+    f.write("b");
+    f.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    const FileStamp second = StampFile(bytesOf(path));
+    QCOMPARE(second.modifiedNs, first.modifiedNs);
+    QVERIFY(second.checksum != first.checksum);
+    QVERIFY(!StampFile(bytesOf(dir.filePath(QStringLiteral("missing.qly")))).exists);
+    QVERIFY(!StampFile(bytesOf(dir.path())).exists);
 }
 
 void TestCatalogFile::writeFaults_data()

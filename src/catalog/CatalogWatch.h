@@ -1,0 +1,64 @@
+#pragma once
+// Follows the open catalog's file: what it was when this copy last read or
+// wrote it, whether another program has changed it since (watched, so that
+// the window hears of it), and the lock that tells other copies of the
+// program that it is open here.
+#include "catalog/FileStamp.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QFileSystemWatcher;
+class QLockFile;
+
+class CatalogWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit CatalogWatch(QObject* parent = nullptr);
+    ~CatalogWatch() override;
+
+    // The lock of a catalog: in the runtime directory, named by a hash of the
+    // catalog's full path, so that every name of one file finds it.
+    static QString LockFileName(const QString& catalogPath);
+    // The lock of path for this copy, or nullptr with heldElsewhere set when
+    // a copy that is still running holds it. A lock left by a copy that has
+    // died is taken over. For the file this copy holds locked already: nullptr,
+    // and Follow keeps that lock.
+    std::unique_ptr<QLockFile> TakeLock(const QString& path, bool& heldElsewhere);
+
+    // The open catalog is now path, read or written as stamp says; lock (may
+    // be null) stays held while it is open.
+    void Follow(const QString& path, const FileStamp& stamp, std::unique_ptr<QLockFile> lock);
+    // Saved again under the same name.
+    void Saved(const FileStamp& stamp);
+    // No file any more (a new catalog).
+    void Stop();
+
+    QString Path() const { return m_path; }
+    bool Follows(const QString& path) const;
+    // The file exists and is no longer what this copy read or wrote.
+    bool ChangedOnDisk() const;
+    // While this copy writes the file itself, what the watcher sees waits.
+    void Hold(bool on);
+
+signals:
+    // The file on disk differs from the stamp (once for each new state of it).
+    void Changed();
+    // The file is gone: deleted or renamed.
+    void Removed();
+
+private:
+    void rearm();
+    void look();
+
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer m_settle;
+    QString m_path;
+    FileStamp m_stamp;
+    FileStamp m_told; // the state of the file last signalled
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_held = false;
+};

@@ -1,0 +1,225 @@
+// Opening a catalog and reading it again after another program changed it,
+// and what saving needs to know of the file on disk.
+#include "mainwin/Main.h"
+
+#include "app/Application.h"
+#include "app/MsgBox.h"
+#include "catalog/CatalogFile.h"
+#include "catalog/CatalogMemory.h"
+#include "catalog/CatalogWatch.h"
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "settings/UserState.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QLockFile>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+QString fileOf(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+QString dataSize(std::uint64_t bytes)
+{
+    return QLocale().formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Where an item sits: the texts from the top down to it, and its rows as a
+// hint among siblings of the same text.
+struct TreePlace {
+    std::vector<std::string> texts;
+    std::vector<int> rows;
+};
+
+TreePlace placeOf(const CatalogNode* node)
+{
+    TreePlace place;
+    for (const CatalogNode* n = node; n && !n->IsRoot(); n = n->Parent()) {
+        place.texts.emplace_back(n->Text().view());
+        place.rows.push_back(n->Row());
+    }
+    std::reverse(place.texts.begin(), place.texts.end());
+    std::reverse(place.rows.begin(), place.rows.end());
+    return place;
+}
+
+// The item at place, or the nearest item above it that is still there (the root when none is).
+CatalogNode* findPlace(CatalogTree& tree, const TreePlace& place)
+{
+    CatalogNode* at = &tree.Root();
+    for (std::size_t d = 0; d < place.texts.size(); ++d) {
+        const int count = at->ChildCount();
+        const int hint = place.rows[d];
+        CatalogNode* next = nullptr;
+        if (hint < count && at->Child(hint)->Text().view() == place.texts[d])
+            next = at->Child(hint);
+        for (int r = 0; !next && r < count; ++r)
+            if (at->Child(r)->Text().view() == place.texts[d])
+                next = at->Child(r);
+        if (!next)
+            break;
+        at = next;
+    }
+    return at;
+}
+
+// The expanded branches: only shown rows are walked.
+void expandedPlaces(const CatalogNode* parent, std::vector<TreePlace>& out)
+{
+    for (int r = 0; r < parent->ChildCount(); ++r) {
+        const CatalogNode* c = parent->Child(r);
+        if (c->Expanded()) {
+            out.push_back(placeOf(c));
+            expandedPlaces(c, out);
+        }
+    }
+}
+} // namespace
+
+void TMainForm::buildWatch()
+{
+    Watch = new CatalogWatch(this);
+    connect(Watch, &CatalogWatch::Changed, this, [this] { Guarded([&] { catalogChangedOnDisk(); }); });
+    connect(Watch, &CatalogWatch::Removed, this, [this] {
+        ShowStatus(ToQString(CurrentFile) + QStringLiteral(" was deleted or renamed by another program."));
+    });
+}
+
+void TMainForm::ShowStatus(const QString& text)
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    if (text.isEmpty())
+        bar->clearMessage();
+    else
+        bar->showMessage(text);
+}
+
+QString TMainForm::StatusText() const
+{
+    const auto* bar = findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    return bar ? bar->currentMessage() : QString();
+}
+
+void TMainForm::catalogChangedOnDisk()
+{
+    // Not under an open dialog, which may hold an item of the tree: once it is closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(300, this, [this] {
+            if (Watch->ChangedOnDisk())
+                Guarded([&] { catalogChangedOnDisk(); });
+        });
+        return;
+    }
+    const QString name = ToQString(CurrentFile);
+    if (Modified) {
+        ShowStatus(name + QStringLiteral(" was changed by another program. Saving will ask before overwriting it."));
+        return;
+    }
+    LoadCatalog(CurrentFile, PathBytes(Watch->Path()), LoadKind::Reload);
+}
+
+bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, LoadKind kind)
+{
+    const QString shown = ToQString(name);
+    const bool reload = kind == LoadKind::Reload;
+    // An open the user asked for answers in boxes; a reload he did not ask for, in the status bar.
+    auto tell = [&](const QStringList& texts) {
+        if (reload)
+            ShowStatus(shown + QStringLiteral(" was changed by another program, but could not be read again: ") +
+                       texts.join(QLatin1Char(' ')));
+        else
+            for (const QString& text : texts)
+                ShowMessage(text, QStringLiteral("Attention"), MsgIcon::Warning);
+    };
+
+    std::unique_ptr<QLockFile> lock;
+    if (!reload && !path.empty()) {
+        bool elsewhere = false;
+        lock = Watch->TakeLock(fileOf(path), elsewhere);
+        if (elsewhere &&
+            ShowMessage(shown + QStringLiteral(" is open in another Quillery window. Open it here too?"), QStringLiteral("Confirm"),
+                        MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+            return false;
+    }
+
+    const CatalogSizeCheck size = CheckCatalogSize(path);
+    if (!size.fits) {
+        tell({shown + QStringLiteral(" cannot be opened: it would take about ") + dataSize(size.need) +
+              QStringLiteral(" of memory, and only ") + dataSize(size.available) + QStringLiteral(" is available.")});
+        return false;
+    }
+
+    // Taken before the read: a change while it reads shows as a change afterwards.
+    const FileStamp stamp = StampFile(path);
+    CatalogTree loaded;
+    const CatalogReadResult result = ReadCatalog(path, loaded);
+    if (!result.ok()) {
+        QStringList texts;
+        if (result.status == CatalogReadStatus::CannotOpen)
+            texts << QStringLiteral("Cannot open ") + shown;
+        for (const char* message : result.messages)
+            texts << QString::fromLatin1(message);
+        tell(texts);
+        return false;
+    }
+
+    TreePlace current;
+    std::vector<TreePlace> expanded;
+    if (reload) {
+        current = placeOf(Tree.Current());
+        expandedPlaces(&Tree.Root(), expanded);
+    }
+    ApplyEnabling(EnableEvent::OpeningBeforeLoad);
+    DisposeNodes();
+    Tree.ReplaceWith(loaded);
+    // The catalog the changes belonged to is gone; the user has been asked.
+    SetModified(false);
+    CurrentFile = name;
+    ShowCurrentFileInTitle();
+    if (!reload)
+        RememberCatalog(name);
+    ApplyEnabling(EnableEvent::OpenedAfterLoad);
+    if (reload) {
+        for (const TreePlace& place : expanded)
+            if (CatalogNode* n = findPlace(Tree, place); !n->IsRoot() && n->Text().view() == place.texts.back())
+                Tree.SetExpanded(*n, true);
+        if (CatalogNode* n = findPlace(Tree, current); !n->IsRoot()) {
+            for (CatalogNode* up = n->Parent(); !up->IsRoot(); up = up->Parent())
+                if (!up->Expanded())
+                    Tree.SetExpanded(*up, true);
+            Tree.SetCurrent(n);
+        }
+    }
+    OutlineClick();
+    Watch->Follow(fileOf(path), stamp, std::move(lock));
+    ShowStatus(reload ? shown + QStringLiteral(" was changed by another program and has been read again.") : QString());
+    return true;
+}
+
+bool TMainForm::MayOverwrite(const std::string& fileName)
+{
+    if (!Watch->Follows(fileOf(fileName)) || !Watch->ChangedOnDisk())
+        return true;
+    return ShowMessage(ToQString(fileName) + QStringLiteral(" was changed by another program since it was opened. Overwrite it?"),
+                       QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) == MsgAnswer::Yes;
+}
+
+void TMainForm::CatalogSaved(const std::string& fileName)
+{
+    const QString file = fileOf(fileName);
+    const FileStamp stamp = StampFile(fileName);
+    if (Watch->Follows(file)) {
+        Watch->Saved(stamp);
+        return;
+    }
+    // Saved under another name: that file is the open one now.
+    bool elsewhere = false;
+    std::unique_ptr<QLockFile> lock = Watch->TakeLock(file, elsewhere);
+    Watch->Follow(file, stamp, std::move(lock));
+}

@@ -1,0 +1,433 @@
+// A catalog that another program changes while it is open here, or that is
+// open in another copy of the program: the question before a save, the
+// reload of an unchanged catalog, the lock, and catalogs too big to open.
+#include "support/AppFixture.h"
+
+#include "CatalogBytes.h"
+
+#include "catalog/CatalogMemory.h"
+#include "catalog/CatalogWatch.h"
+#include "catalog/Document.h"
+#include "catalog/Openf.h"
+#include "mainwin/Addf.h"
+#include "mainwin/Main.h"
+#include "mainwin/Outline.h"
+#include "mainwin/ShortEdit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRadioButton>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(Recs)
+
+namespace {
+const Recs Sample{{1, "Docs", 0, "", "My documents"}, {2, "Letters", 0, "", ""}, {3, "a.txt", 1, "/home/u/a.txt", "A"},
+                  {1, "b.txt", 1, "/b.txt", ""}};
+
+void openThroughDialog(const QString& name)
+{
+    bool seen = false;
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* f = qobject_cast<TOpenForm*>(w);
+        QVERIFY(f);
+        seen = true;
+        f->FileListBox->setCurrentItem(f->FileListBox->findItems(name, Qt::MatchExactly).value(0));
+        QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
+    });
+    AppFixture::trigger("IDM_Open");
+    QVERIFY(seen);
+}
+
+// A change made as the user makes one: a new top-level folder.
+void addFolder(const QString& name)
+{
+    AppFixture::whenModal([name](QWidget* w) {
+        auto* f = qobject_cast<TAddForm*>(w);
+        QVERIFY(f);
+        f->AddRadioButton->setChecked(true);
+        f->NameEdit->setText(name);
+        QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
+    });
+    AppFixture::trigger("IDM_Add");
+}
+
+// Another program's save: a new file renamed over the old one.
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    QVERIFY(f.commit());
+}
+
+// Another program that rewrites the file in place and puts its time back,
+// so that only the bytes tell.
+void rewriteInPlaceKeepingTime(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before {};
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QCOMPARE(f.size(), bytes.size());
+    f.write(bytes);
+    f.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+}
+
+QStringList tree() { return dumpTree(MainForm->Tree); }
+QString currentPath() { return MainForm->PathPanel->text(); }
+
+void selectPath(const QStringList& texts)
+{
+    CatalogNode* at = &MainForm->Tree.Root();
+    for (const QString& t : texts) {
+        CatalogNode* next = nullptr;
+        for (int r = 0; r < at->ChildCount() && !next; ++r)
+            if (QString::fromStdString(std::string(at->Child(r)->Text().view())) == t)
+                next = at->Child(r);
+        QVERIFY2(next, qPrintable(t));
+        if (at != &MainForm->Tree.Root())
+            MainForm->Tree.SetExpanded(*at, true);
+        at = next;
+    }
+    MainForm->SelectNode(at);
+    MainForm->OutlineClick();
+}
+
+// A process id that no process has: one that has just ended.
+qint64 deadPid()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    p.waitForStarted();
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+} // namespace
+
+class TestChanged : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+    void cleanup() { AvailableMemoryFault = {}; }
+    void saveOverChangedFile_data();
+    void saveOverChangedFile();
+    void reloadKeepsPlace_data();
+    void reloadKeepsPlace();
+    void reloadRefusedFile();
+    void changedWithUnsavedChanges();
+    void watchFollowsRenames();
+    void openTwice_data();
+    void openTwice();
+    void tooBigForMemory();
+};
+
+void TestChanged::saveOverChangedFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("answer");
+    for (int answer : {int(MsgAnswer::Yes), int(MsgAnswer::No)}) {
+        const char* a = answer == int(MsgAnswer::Yes) ? ", Yes" : ", No";
+        QTest::newRow(qPrintable(QStringLiteral("replaced by a rename") + QLatin1String(a))) << "rename" << true << answer;
+        QTest::newRow(qPrintable(QStringLiteral("same size and time, other bytes") + QLatin1String(a))) << "in place" << true << answer;
+    }
+    QTest::newRow("unchanged") << "none" << false << int(MsgAnswer::Yes);
+    QTest::newRow("touched only") << "touch" << false << int(MsgAnswer::Yes);
+    QTest::newRow("deleted") << "delete" << false << int(MsgAnswer::Yes);
+}
+
+void TestChanged::saveOverChangedFile()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, asked);
+    QFETCH(int, answer);
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("cat.qly"));
+    addFolder(QStringLiteral("mine"));
+    QVERIFY(Modified);
+
+    // The other program's version has as many items, so the size stays.
+    Recs theirs = Sample;
+    theirs[3].name = "c.txt";
+    const QByteArray other = catalogFile(theirs);
+    const QString path = app.path(QStringLiteral("cat.qly"));
+    if (how == QLatin1String("rename"))
+        replaceFile(path, other);
+    else if (how == QLatin1String("in place"))
+        rewriteInPlaceKeepingTime(path, other);
+    else if (how == QLatin1String("touch"))
+        rewriteInPlaceKeepingTime(path, catalogFile(Sample)); // the same bytes again
+    else if (how == QLatin1String("delete"))
+        QVERIFY(QFile::remove(path));
+    const QByteArray onDisk = app.readFile(QStringLiteral("cat.qly"));
+
+    AppFixture::takeMessages();
+    MsgBoxScript::setNextAnswer(MsgAnswer(answer));
+    AppFixture::trigger("IDM_Save");
+    const auto shown = MsgBoxScript::shown();
+    if (!asked) {
+        QCOMPARE(shown.size(), 0);
+        QVERIFY(!Modified);
+        QCOMPARE(MainForm->Tree.ItemCount(), 5);
+        QCOMPARE(app.readFile(QStringLiteral("cat.qly")).size(), 26 + 5 * 771);
+        return;
+    }
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("cat.qly was changed by another program since it was opened. Overwrite it?"));
+    QCOMPARE(shown[0].caption, QStringLiteral("Confirm"));
+    QVERIFY(shown[0].icon == MsgIcon::Question && shown[0].buttons == MsgButtons::YesNo && shown[0].defaultAnswer == MsgAnswer::No);
+    if (answer == int(MsgAnswer::No)) {
+        QVERIFY(Modified);
+        QCOMPARE(app.readFile(QStringLiteral("cat.qly")), onDisk);
+        // Asked again at the next save: nothing has changed the file since.
+        MsgBoxScript::clear();
+        MsgBoxScript::setNextAnswer(MsgAnswer::No);
+        AppFixture::trigger("IDM_Save");
+        QCOMPARE(AppFixture::takeMessages().size(), 1);
+        return;
+    }
+    QVERIFY(!Modified);
+    QCOMPARE(app.readFile(QStringLiteral("cat.qly")).size(), 26 + 5 * 771);
+    // What this copy wrote is what it knows now: the next save asks nothing.
+    MsgBoxScript::clear();
+    addFolder(QStringLiteral("more"));
+    AppFixture::trigger("IDM_Save");
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QVERIFY(!Modified);
+}
+
+void TestChanged::reloadKeepsPlace_data()
+{
+    QTest::addColumn<Recs>("theirs");
+    QTest::addColumn<QString>("current"); // the path bar afterwards
+    Recs added = Sample;
+    added.insert(added.begin(), Rec{1, "First", 0, "", ""});
+    added.push_back({3, "new.txt", 1, "/new.txt", ""});
+    QTest::newRow("the item is still there") << added << QStringLiteral("Docs\\Letters\\a.txt");
+    Recs gone = Sample;
+    gone.erase(gone.begin() + 2);
+    QTest::newRow("the item is gone: the one above it") << gone << QStringLiteral("Docs\\Letters");
+    QTest::newRow("its branch is gone: nothing above it is left") << Recs{{1, "Other"}} << QStringLiteral("Other");
+}
+
+void TestChanged::reloadKeepsPlace()
+{
+    QFETCH(Recs, theirs);
+    QFETCH(QString, current);
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("cat.qly"));
+    selectPath({QStringLiteral("Docs"), QStringLiteral("Letters"), QStringLiteral("a.txt")});
+    QCOMPARE(currentPath(), QStringLiteral("Docs\\Letters\\a.txt"));
+
+    replaceFile(app.path(QStringLiteral("cat.qly")), catalogFile(theirs));
+    QTRY_COMPARE(MainForm->StatusText(), QStringLiteral("cat.qly was changed by another program and has been read again."));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(MainForm->Tree.ItemCount(), std::int32_t(theirs.size()));
+    QCOMPARE(currentPath(), current);
+    QVERIFY(!Modified);
+    QCOMPARE(MainForm->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Quillery - cat.qly"));
+    // The current item is a shown row of the view.
+    const QModelIndex shown = MainForm->Outline->currentIndex();
+    QVERIFY(shown.isValid());
+    QCOMPARE(MainForm->NodeAt(shown), MainForm->Tree.Current());
+    for (QModelIndex up = shown.parent(); up.isValid(); up = up.parent())
+        QVERIFY(MainForm->Outline->isExpanded(up));
+}
+
+void TestChanged::reloadRefusedFile()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("cat.qly"));
+    const QStringList before = tree();
+    replaceFile(app.path(QStringLiteral("cat.qly")), "not a catalog any more, only a line of text");
+    QTRY_COMPARE(MainForm->StatusText(), QStringLiteral("cat.qly was changed by another program, but could not be read again: "
+                                                        "Invalid file format. Wrong file version."));
+    QVERIFY(AppFixture::takeMessages().isEmpty()); // no box the user did not ask for
+    QCOMPARE(tree(), before);
+    // The file is not what this copy read: a save asks first.
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    AppFixture::trigger("IDM_Save");
+    QCOMPARE(AppFixture::takeMessages().size(), 1);
+}
+
+void TestChanged::changedWithUnsavedChanges()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("cat.qly"));
+    addFolder(QStringLiteral("mine"));
+    const QStringList mine = tree();
+    replaceFile(app.path(QStringLiteral("cat.qly")), catalogFile(Recs{{1, "Theirs"}}));
+    QTRY_COMPARE(MainForm->StatusText(),
+                 QStringLiteral("cat.qly was changed by another program. Saving will ask before overwriting it."));
+    QCOMPARE(tree(), mine);
+    QVERIFY(Modified);
+
+    // Exit asks to save; the save asks before overwriting; No there stops the exit.
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    AppFixture::trigger("IDM_Exit");
+    QCOMPARE(AppFixture::takeMessages(), (QStringList{QStringLiteral("Save changes to cat.qly?"),
+                                                      QStringLiteral("cat.qly was changed by another program since it was "
+                                                                     "opened. Overwrite it?")}));
+    QVERIFY(MainForm->isVisible());
+    QVERIFY(Modified);
+    QCOMPARE(app.readFile(QStringLiteral("cat.qly")), catalogFile(Recs{{1, "Theirs"}}));
+}
+
+void TestChanged::watchFollowsRenames()
+{
+    AppFixture app;
+    const QString path = app.path(QStringLiteral("cat.qly"));
+    app.writeFile(QStringLiteral("cat.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("cat.qly"));
+    // Each replace is a new file under the name; the watch must follow it.
+    for (const QByteArray& name : {QByteArray("one"), QByteArray("two")}) {
+        MainForm->ShowStatus(QString());
+        replaceFile(path, catalogFile(Recs{{1, name}}));
+        QTRY_VERIFY(!MainForm->StatusText().isEmpty());
+        QCOMPARE(tree(), dumpRecs(Recs{{1, name}}));
+    }
+    // This copy's own save is no change by another program.
+    MainForm->ShowStatus(QString());
+    addFolder(QStringLiteral("mine"));
+    AppFixture::trigger("IDM_Save");
+    QTest::qWait(600);
+    QVERIFY(MainForm->StatusText().isEmpty());
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    // And after it the watch is still on.
+    replaceFile(path, catalogFile(Recs{{1, "three"}}));
+    QTRY_VERIFY(!MainForm->StatusText().isEmpty());
+    QCOMPARE(tree(), dumpRecs(Recs{{1, "three"}}));
+
+    // A catalog saved under a new name is the one watched.
+    AppFixture::whenModal([](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("SaveEdit"));
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("new.qly"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    AppFixture::trigger("IDM_Saveas");
+    MainForm->ShowStatus(QString());
+    replaceFile(path, catalogFile(Recs{{1, "old one changed"}}));
+    replaceFile(app.path(QStringLiteral("new.qly")), catalogFile(Recs{{1, "four"}}));
+    QTRY_VERIFY(!MainForm->StatusText().isEmpty());
+    QCOMPARE(MainForm->StatusText(), QStringLiteral("new.qly was changed by another program and has been read again."));
+    QCOMPARE(tree(), dumpRecs(Recs{{1, "four"}}));
+
+    // A new catalog has no file to watch.
+    AppFixture::trigger("IDM_New");
+    replaceFile(app.path(QStringLiteral("new.qly")), catalogFile(Recs{{1, "five"}}));
+    QTest::qWait(600);
+    QCOMPARE(MainForm->Tree.ItemCount(), 0);
+    QVERIFY(MainForm->StatusText().isEmpty());
+}
+
+void TestChanged::openTwice_data()
+{
+    QTest::addColumn<QString>("holder"); // "running", "dead", "none"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("open in a running copy, No") << "running" << int(MsgAnswer::No) << false;
+    QTest::newRow("open in a running copy, Yes") << "running" << int(MsgAnswer::Yes) << true;
+    QTest::newRow("lock of a copy that died") << "dead" << -1 << true;
+    QTest::newRow("not open elsewhere") << "none" << -1 << true;
+}
+
+void TestChanged::openTwice()
+{
+    QFETCH(QString, holder);
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    AppFixture app;
+    app.writeFile(QStringLiteral("prev.qly"), catalogFile(Recs{{1, "previous"}}));
+    app.writeFile(QStringLiteral("cat.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("prev.qly"));
+    const QString path = app.path(QStringLiteral("cat.qly"));
+    const QString lockName = CatalogWatch::LockFileName(path);
+    // Every spelling of the name finds the same lock.
+    QCOMPARE(CatalogWatch::LockFileName(app.dir() + QStringLiteral("/./cat.qly")), lockName);
+    QVERIFY(QFile::link(path, app.path(QStringLiteral("link.qly"))));
+    QCOMPARE(CatalogWatch::LockFileName(app.path(QStringLiteral("link.qly"))), lockName);
+
+    QLockFile other(lockName); // the other copy, in this process for the test
+    if (holder == QLatin1String("running")) {
+        QVERIFY(other.tryLock(0));
+    } else if (holder == QLatin1String("dead")) {
+        QFile f(lockName);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(deadPid()) + "\nquillery\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    AppFixture::takeMessages();
+    if (answer >= 0)
+        MsgBoxScript::setNextAnswer(MsgAnswer(answer));
+    openThroughDialog(QStringLiteral("cat.qly"));
+    const auto shown = MsgBoxScript::shown();
+    if (holder == QLatin1String("running")) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("cat.qly is open in another Quillery window. Open it here too?"));
+        QCOMPARE(shown[0].caption, QStringLiteral("Confirm"));
+        QVERIFY(shown[0].buttons == MsgButtons::YesNo && shown[0].defaultAnswer == MsgAnswer::No);
+    } else {
+        QCOMPARE(shown.size(), 0);
+    }
+    QCOMPARE(QString::fromStdString(CurrentFile), opened ? QStringLiteral("cat.qly") : QStringLiteral("prev.qly"));
+    QCOMPARE(tree(), opened ? dumpRecs(Sample) : dumpRecs(Recs{{1, "previous"}}));
+    if (holder == QLatin1String("running"))
+        return;
+    // This copy holds the lock now; the previous catalog's lock is given up.
+    qint64 pid = 0;
+    QString host, appName;
+    QVERIFY(QLockFile(lockName).getLockInfo(&pid, &host, &appName));
+    QCOMPARE(pid, QCoreApplication::applicationPid());
+    QVERIFY(!QFile::exists(CatalogWatch::LockFileName(app.path(QStringLiteral("prev.qly")))));
+    // Opening it again here is no second copy.
+    openThroughDialog(QStringLiteral("cat.qly"));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QVERIFY(QFile::exists(lockName));
+    AppFixture::trigger("IDM_New");
+    QVERIFY(!QFile::exists(lockName));
+}
+
+void TestChanged::tooBigForMemory()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("prev.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("prev.qly"));
+    const QStringList before = tree();
+    // Made in an instant: a header that claims the most items a file can hold, then holes.
+    const QString path = app.path(QStringLiteral("huge.qly"));
+    app.writeFile(QStringLiteral("huge.qly"), catalogHeader(2147483647) + catalogRecord({1, "a"}));
+    if (::truncate(QFile::encodeName(path).constData(), 1700LL * 1024 * 1024 * 1024) != 0)
+        QSKIP("the file system takes no sparse file of 1700 GB");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AvailableMemoryFault = [] { return std::optional<std::uint64_t>(std::uint64_t(7) << 30); };
+    AppFixture::takeMessages();
+    openThroughDialog(QStringLiteral("huge.qly"));
+    QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("huge.qly cannot be opened: it would take about 512.0 GB "
+                                                                    "of memory, and only 7.0 GB is available.")});
+    QCOMPARE(tree(), before);
+    QCOMPARE(QString::fromStdString(CurrentFile), QStringLiteral("prev.qly"));
+    QVERIFY(!QFile::exists(CatalogWatch::LockFileName(path))); // nothing of it is kept
+}
+
+QLY_GUI_TEST_MAIN(TestChanged)
+#include "tst_changed.moc"

@@ -121,12 +121,15 @@ int writeRecords(CatalogTree& tree, const Sink& sink)
 
 } // namespace
 
-CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, const std::string& stateDirectory)
+CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, const std::string& stateDirectory,
+                                const std::atomic<bool>* cancel)
 {
     return SafeReplace(
         fileName,
-        [&tree](ReplaceSink& out) {
-            return writeRecords(tree, [&out](const unsigned char* p, std::size_t n) { return out.write(p, n); });
+        [&tree, cancel](ReplaceSink& out) {
+            return writeRecords(tree, [&out, cancel](const unsigned char* p, std::size_t n) {
+                return cancel && cancel->load(std::memory_order_relaxed) ? ECANCELED : out.write(p, n);
+            });
         },
         ReplacePolicy{.specialFilesInPlace = false, .writeBehind = false, .backupDirectory = stateDirectory});
 }

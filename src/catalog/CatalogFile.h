@@ -4,6 +4,7 @@
 #include "catalog/CatalogTree.h"
 #include "catalog/SafeReplace.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,9 @@ using CatalogWriteResult = ReplaceResult;
 // that fails leaves the previous file exactly as it was and no temporary file
 // behind. A device or a pipe of that name is refused. stateDirectory holds the
 // backup of a file that has to be written in place.
-CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, const std::string& stateDirectory = {});
+// A cancel that becomes true stops the write (ECANCELED), the old file kept.
+CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, const std::string& stateDirectory = {},
+                                const std::atomic<bool>* cancel = nullptr);
 
 // One item as a record holds it.
 struct CatalogRecordFields {

@@ -8,6 +8,7 @@
 #include "catalog/CatalogMemory.h"
 #include "catalog/CatalogWatch.h"
 #include "catalog/Document.h"
+#include "catalog/OffThread.h"
 #include "catalog/QtText.h"
 #include "settings/UserState.h"
 
@@ -158,7 +159,12 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     // Taken before the read: a change while it reads shows as a change afterwards.
     const FileStamp stamp = StampFile(path);
     CatalogTree loaded;
-    const CatalogReadResult result = ReadCatalog(path, loaded);
+    CatalogReadResult result;
+    auto read = [&](const std::atomic<bool>&) { result = ReadCatalog(path, loaded); };
+    if (size.items <= OffThreadItems)
+        read({});
+    else if (!RunOffThread(this, QStringLiteral("Opening ") + shown + QStringLiteral("..."), read))
+        return false; // the catalog open stays as it was
     if (!result.ok()) {
         QStringList texts;
         if (result.status == CatalogReadStatus::CannotOpen)
@@ -208,6 +214,23 @@ bool TMainForm::MayOverwrite(const std::string& fileName)
         return true;
     return ShowMessage(ToQString(fileName) + QStringLiteral(" was changed by another program since it was opened. Overwrite it?"),
                        QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) == MsgAnswer::Yes;
+}
+
+ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName)
+{
+    // What the watch sees of this copy's own write is no change by another.
+    Watch->Hold(true);
+    struct Release {
+        CatalogWatch* watch;
+        ~Release() { watch->Hold(false); }
+    } release{Watch};
+    if (Tree.ItemCount() <= OffThreadItems)
+        return WriteCatalog(Tree, fileName, StateDirectory());
+    ReplaceResult result;
+    if (!RunOffThread(this, QStringLiteral("Saving ") + ToQString(fileName) + QStringLiteral("..."),
+                      [&](const std::atomic<bool>& cancel) { result = WriteCatalog(Tree, fileName, StateDirectory(), &cancel); }))
+        return ReplaceResult::failure(ECANCELED);
+    return result;
 }
 
 void TMainForm::CatalogSaved(const std::string& fileName)

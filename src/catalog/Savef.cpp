@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 TSaveForm* SaveForm = nullptr;
@@ -87,7 +89,9 @@ bool TSaveForm::SaveFile(const std::string& fileName)
 {
     if (!MainForm->MayOverwrite(fileName))
         return false;
-    const CatalogWriteResult result = WriteCatalog(MainForm->Tree, fileName, StateDirectory());
+    const CatalogWriteResult result = MainForm->WriteCatalogTo(fileName);
+    if (result.error == ECANCELED)
+        return false; // the user stopped it; the old file is as it was
     if (!result) {
         ShowMessage(QStringLiteral("Cannot save ") + PathString(fileName) + QStringLiteral(": ") +
                         QString::fromLocal8Bit(result.reason.c_str()),

@@ -2,6 +2,7 @@
 // The main window: the catalog tree, the description pane, the path bar,
 // the menus, the speed bar and the tree's pop-up menus.
 #include "catalog/CatalogTree.h"
+#include "catalog/SafeReplace.h"
 #include "mainwin/Enabling.h"
 
 #include <QMainWindow>
@@ -124,6 +125,9 @@ public:
     // Before a save to fileName: false when another program changed it and
     // the user does not want it overwritten.
     bool MayOverwrite(const std::string& fileName);
+    // Writes the catalog to fileName, off the window thread for a big one,
+    // which the user may cancel (ECANCELED).
+    ReplaceResult WriteCatalogTo(const std::string& fileName);
     // After a save to fileName.
     void CatalogSaved(const std::string& fileName);
     // A message in the status bar at the bottom; empty clears it.

@@ -8,6 +8,7 @@
 #include "catalog/CatalogMemory.h"
 #include "catalog/CatalogWatch.h"
 #include "catalog/Document.h"
+#include "catalog/OffThread.h"
 #include "catalog/Openf.h"
 #include "mainwin/Addf.h"
 #include "mainwin/Main.h"
@@ -22,8 +23,12 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QThread>
 #include <QPushButton>
 #include <QSaveFile>
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,7 +128,11 @@ class TestChanged : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
-    void cleanup() { AvailableMemoryFault = {}; }
+    void cleanup()
+    {
+        AvailableMemoryFault = {};
+        OffThreadFault = {};
+    }
     void saveOverChangedFile_data();
     void saveOverChangedFile();
     void reloadKeepsPlace_data();
@@ -134,6 +143,10 @@ private slots:
     void openTwice_data();
     void openTwice();
     void tooBigForMemory();
+    void bigOpen_data();
+    void bigOpen();
+    void bigSave_data();
+    void bigSave();
 };
 
 void TestChanged::saveOverChangedFile_data()
@@ -427,6 +440,122 @@ void TestChanged::tooBigForMemory()
     QCOMPARE(tree(), before);
     QCOMPARE(QString::fromStdString(CurrentFile), QStringLiteral("prev.qly"));
     QVERIFY(!QFile::exists(CatalogWatch::LockFileName(path))); // nothing of it is kept
+}
+
+namespace {
+// A catalog of more items than are read on the window thread, made in an
+// instant: a first item, then records of zeros (level 0: top-level items).
+constexpr qint32 BigCount = OffThreadItems + 1;
+void writeBig(AppFixture& app, const QString& name)
+{
+    const QString path = app.path(name);
+    app.writeFile(name, catalogHeader(BigCount) + catalogRecord({1, "first"}));
+    QCOMPARE(::truncate(QFile::encodeName(path).constData(), 26 + qint64(BigCount) * 771), 0);
+}
+
+// Holds the worker until released, so that the progress dialog shows; acts
+// on the dialog (Cancel or not) once it is showing, then lets the work go on.
+class SlowWork {
+public:
+    explicit SlowWork(bool cancel)
+    {
+        OffThreadFault = [this] {
+            for (int i = 0; i < 20000 && !m_release; ++i)
+                QThread::msleep(1);
+        };
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, cancel] {
+            ++ticks;
+            auto* progress = MainForm->findChild<QProgressDialog*>(QStringLiteral("OffThreadProgress"));
+            if (!progress || !progress->isVisible() || m_release)
+                return;
+            shown = true;
+            label = progress->labelText();
+            if (cancel)
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            m_release = true;
+        });
+        m_poll.start();
+    }
+    ~SlowWork() { OffThreadFault = {}; }
+    int ticks = 0; // the window thread's timers fire all the while
+    bool shown = false;
+    QString label;
+
+private:
+    QTimer m_poll;
+    std::atomic<bool> m_release{false};
+};
+} // namespace
+
+void TestChanged::bigOpen_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("let run") << false;
+}
+
+void TestChanged::bigOpen()
+{
+    QFETCH(bool, cancel);
+    AppFixture app;
+    app.writeFile(QStringLiteral("prev.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("prev.qly"));
+    selectPath({QStringLiteral("b.txt")});
+    const QStringList before = tree();
+    writeBig(app, QStringLiteral("big.qly"));
+
+    SlowWork slow(cancel);
+    openThroughDialog(QStringLiteral("big.qly"));
+    QVERIFY(slow.shown);
+    QCOMPARE(slow.label, QStringLiteral("Opening big.qly..."));
+    QVERIFY2(slow.ticks >= 25, qPrintable(QString::number(slow.ticks)));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    if (cancel) {
+        QCOMPARE(tree(), before);
+        QCOMPARE(QString::fromStdString(CurrentFile), QStringLiteral("prev.qly"));
+        QCOMPARE(currentPath(), QStringLiteral("b.txt"));
+        QCOMPARE(MainForm->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Quillery - prev.qly"));
+        QVERIFY(!QFile::exists(CatalogWatch::LockFileName(app.path(QStringLiteral("big.qly")))));
+    } else {
+        QCOMPARE(MainForm->Tree.ItemCount(), BigCount);
+        QCOMPARE(QString::fromStdString(CurrentFile), QStringLiteral("big.qly"));
+    }
+}
+
+void TestChanged::bigSave_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("let run") << false;
+}
+
+void TestChanged::bigSave()
+{
+    QFETCH(bool, cancel);
+    AppFixture app;
+    writeBig(app, QStringLiteral("big.qly"));
+    openThroughDialog(QStringLiteral("big.qly"));
+    QCOMPARE(MainForm->Tree.ItemCount(), BigCount);
+    addFolder(QStringLiteral("mine"));
+    const QByteArray before = app.readFile(QStringLiteral("big.qly"));
+
+    SlowWork slow(cancel);
+    AppFixture::trigger("IDM_Save");
+    QVERIFY(slow.shown);
+    QCOMPARE(slow.label, QStringLiteral("Saving big.qly..."));
+    QVERIFY(AppFixture::takeMessages().isEmpty()); // a cancelled save is no failure to report
+    QCOMPARE(Modified, cancel);
+    const QByteArray after = app.readFile(QStringLiteral("big.qly"));
+    if (cancel) {
+        QVERIFY(after == before);
+        QCOMPARE(QDir(app.dir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tmp")), QStringList{});
+    } else {
+        QCOMPARE(after.size(), 26 + qint64(BigCount + 1) * 771);
+    }
+    // The watch took this copy's own write for no change by another program.
+    QTest::qWait(400);
+    QVERIFY(MainForm->StatusText().isEmpty());
 }
 
 QLY_GUI_TEST_MAIN(TestChanged)

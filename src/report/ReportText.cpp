@@ -213,7 +213,8 @@ std::string ReportFileName(std::string_view editText)
 }
 
 ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree, std::string_view currentFile,
-                                  std::string_view dateTime, const ReportOptions& options, const std::string& stateDirectory)
+                                  std::string_view dateTime, const ReportOptions& options, const std::string& stateDirectory,
+                                  const std::atomic<bool>* cancel)
 {
     // A report over the catalog's own file would lose the catalog on disk
     // without a word, whatever name or link leads to it.
@@ -232,9 +233,11 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
             // No memory to spare is a report that cannot be written, with its
             // temporary file removed like any other.
             try {
-                const bool complete = GenerateReport(tree, currentFile, dateTime, options, [&out](std::string_view chunk) {
-                    return out.write(chunk.data(), chunk.size()) == 0;
+                const bool complete = GenerateReport(tree, currentFile, dateTime, options, [&out, cancel](std::string_view chunk) {
+                    return !(cancel && cancel->load(std::memory_order_relaxed)) && out.write(chunk.data(), chunk.size()) == 0;
                 });
+                if (cancel && cancel->load())
+                    return ECANCELED;
                 return complete ? 0 : EIO;
             } catch (const std::bad_alloc&) {
                 return ENOMEM;

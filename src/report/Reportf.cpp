@@ -4,6 +4,7 @@
 #include "app/DateText.h"
 #include "app/MsgBox.h"
 #include "catalog/Document.h"
+#include "catalog/OffThread.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
 #include "report/ReportText.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 TReportForm* ReportForm = nullptr;
 bool ReportDone = false;
@@ -94,7 +97,19 @@ void TReportForm::ReportBitBtnClick()
     // The name is a path: taken whole, never cut to another file's name.
     const std::string name = ReportFileName(PathBytes(ReportEdit->text()));
     const std::string when = FromQString(DateTimeText(QDateTime::currentDateTime()));
-    const ReportWriteResult result = WriteReportFile(name, MainForm->Tree, CurrentFile, when, options, StateDirectory());
+    ReportWriteResult result;
+    auto write = [&](const std::atomic<bool>& cancel) {
+        result = WriteReportFile(name, MainForm->Tree, CurrentFile, when, options, StateDirectory(), &cancel);
+    };
+    if (MainForm->Tree.ItemCount() <= OffThreadItems)
+        write({});
+    else if (!RunOffThread(this, QStringLiteral("Writing the report ") + PathString(name) + QStringLiteral("..."), write))
+        result = ReplaceResult::failure(ECANCELED);
+    if (result.error == ECANCELED) {
+        // Stopped by the user: the dialog stays, and the old report is as it was.
+        ReportDone = false;
+        return;
+    }
     if (!result) {
         // The dialog stays open, so that the user can pick another name or cancel.
         ReportDone = false;

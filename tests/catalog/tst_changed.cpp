@@ -14,6 +14,7 @@
 #include "mainwin/Main.h"
 #include "mainwin/Outline.h"
 #include "mainwin/ShortEdit.h"
+#include "report/Reportf.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,6 +148,8 @@ private slots:
     void bigOpen();
     void bigSave_data();
     void bigSave();
+    void bigReport_data();
+    void bigReport();
 };
 
 void TestChanged::saveOverChangedFile_data()
@@ -556,6 +559,46 @@ void TestChanged::bigSave()
     // The watch took this copy's own write for no change by another program.
     QTest::qWait(400);
     QVERIFY(MainForm->StatusText().isEmpty());
+}
+
+void TestChanged::bigReport_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("let run") << false;
+}
+
+void TestChanged::bigReport()
+{
+    QFETCH(bool, cancel);
+    AppFixture app;
+    writeBig(app, QStringLiteral("big.qly"));
+    openThroughDialog(QStringLiteral("big.qly"));
+    app.writeFile(QStringLiteral("report.txt"), "an older report");
+
+    SlowWork slow(cancel);
+    bool stayedOpen = false;
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* f = qobject_cast<TReportForm*>(w);
+        QVERIFY(f);
+        f->ReportEdit->setText(QStringLiteral("report.txt"));
+        QTest::mouseClick(f->ReportBitBtn, Qt::LeftButton);
+        stayedOpen = f->isVisible();
+        if (!stayedOpen) // the report done dialog comes next
+            AppFixture::whenModal([](QWidget* done) { QMetaObject::invokeMethod(done, "reject", Qt::QueuedConnection); });
+        if (stayedOpen)
+            QTest::mouseClick(f->CancelBitBtn, Qt::LeftButton);
+    });
+    AppFixture::trigger("IDM_Report");
+    QVERIFY(slow.shown);
+    QCOMPARE(slow.label, QStringLiteral("Writing the report report.txt..."));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(stayedOpen, cancel);
+    const QByteArray report = app.readFile(QStringLiteral("report.txt"));
+    if (cancel)
+        QCOMPARE(report, QByteArray("an older report"));
+    else
+        QVERIFY(report.size() > BigCount);
 }
 
 QLY_GUI_TEST_MAIN(TestChanged)

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -104,6 +105,37 @@ std::function<void()> inWindow(std::function<void()> f)
         f();
         settle();
     };
+}
+
+// The longest time the window thread went without handling an event while f
+// ran: the gaps between the ticks of a timer that fires as often as it can.
+double longestStall(const std::function<void()>& f)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    clock.start();
+    f();
+    QCoreApplication::processEvents();
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return longest / 1e9;
+}
+
+// The longest stall of each of a few runs of f: best and median.
+Times stalls(const std::function<void()>& f)
+{
+    std::vector<double> samples;
+    for (int r = 0; r < bench::MinRuns; ++r)
+        samples.push_back(longestStall(f));
+    return bench::summary(std::move(samples));
 }
 
 void key(int k, const QString& text = {})
@@ -236,6 +268,11 @@ void run(const QTemporaryDir& dir, int n)
     // Over a loaded catalog, whose destruction is part of the wait.
     const Times reopen = measure(Runs, inWindow([&] { openInWindow(file); }));
     Case("reopen_over_loaded", n, reopen, "read of the same file from the page cache", raw).print();
+    // A big open and save run off the window thread; what is left on it is
+    // handing the catalog over: the longest stall beside the whole wait.
+    Case("open_longest_stall", n, stalls([&] { openInWindow(file); }), "the whole open over a loaded catalog", reopen).print();
+    auto save = [&] { check(MainForm->WriteCatalogTo(copy).ok(), "the save failed"); };
+    Case("save_longest_stall", n, stalls(save), "the whole save", measure(Runs, save)).print();
 
     const Times refresh = measure(Runs, inWindow([&] {
                                       MainForm->SelectNode(tree.Root().Child(TopFolders - 1));

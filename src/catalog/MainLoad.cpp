@@ -17,8 +17,10 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -80,6 +82,22 @@ void expandedPlaces(const CatalogNode* parent, std::vector<TreePlace>& out)
     }
 }
 } // namespace
+
+void TMainForm::handOver(CatalogTree& loaded)
+{
+    if (Tree.ItemCount() <= OffThreadItems) {
+        DisposeNodes();
+        Tree.ReplaceWith(loaded);
+        return;
+    }
+    // Freeing a million items takes longer than the window may wait: the old
+    // catalog moves out whole (its items stay where they are) and goes on a worker.
+    auto old = std::make_shared<CatalogTree>();
+    old->ReplaceWith(Tree);
+    CurData = nullptr;
+    Tree.ReplaceWith(loaded);
+    QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+}
 
 void TMainForm::buildWatch()
 {
@@ -182,8 +200,7 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
         expandedPlaces(&Tree.Root(), expanded);
     }
     ApplyEnabling(EnableEvent::OpeningBeforeLoad);
-    DisposeNodes();
-    Tree.ReplaceWith(loaded);
+    handOver(loaded);
     // The catalog the changes belonged to is gone; the user has been asked.
     SetModified(false);
     CurrentFile = name;

@@ -153,6 +153,8 @@ private:
     void onViewCurrentChanged(const QModelIndex& current);
     void onTreeExpandedChanged(CatalogNode* node);
     void buildWatch();
+    // The catalog read takes the place of the open one.
+    void handOver(CatalogTree& loaded);
     void catalogChangedOnDisk();
 
     bool m_syncing = false;

@@ -128,7 +128,13 @@ qint64 deadPid()
 class TestChanged : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        qApp->setQuitOnLastWindowClosed(false);
+        // The runtime directory that this test and the real program it starts share.
+        QVERIFY(m_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
     void cleanup()
     {
         AvailableMemoryFault = {};
@@ -143,6 +149,7 @@ private slots:
     void watchFollowsRenames();
     void openTwice_data();
     void openTwice();
+    void runningCopy();
     void tooBigForMemory();
     void bigOpen_data();
     void bigOpen();
@@ -150,6 +157,9 @@ private slots:
     void bigSave();
     void bigReport_data();
     void bigReport();
+
+private:
+    QTemporaryDir m_runtime;
 };
 
 void TestChanged::saveOverChangedFile_data()
@@ -421,6 +431,53 @@ void TestChanged::openTwice()
     QVERIFY(QFile::exists(lockName));
     AppFixture::trigger("IDM_New");
     QVERIFY(!QFile::exists(lockName));
+}
+
+// The real program holds the catalog open; then it is killed, and its lock is taken over.
+void TestChanged::runningCopy()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), catalogFile(Sample));
+    // Options that reopen cat.qly at start-up.
+    QByteArray options(30, '\0');
+    options[0] = 1;
+    options[15] = 1;
+    options[16] = 7;
+    options.replace(17, 7, "cat.qly");
+    app.writeFile(QStringLiteral("options.dat"), options);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString sub = app.path(QStringLiteral("env/") + QString::fromLatin1(var));
+        QVERIFY(QDir().mkpath(sub));
+        env.insert(QString::fromLatin1(var), sub);
+    }
+    QProcess other;
+    other.setProgram(QStringLiteral(QLY_PROGRAM));
+    other.setWorkingDirectory(app.dir());
+    other.setProcessEnvironment(env);
+    other.start();
+    QVERIFY2(other.waitForStarted(10000), qPrintable(other.errorString()));
+    const QString lockName = CatalogWatch::LockFileName(app.path(QStringLiteral("cat.qly")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockName), 20000);
+
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    openThroughDialog(QStringLiteral("cat.qly"));
+    QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("cat.qly is open in another Quillery window. Open it here too?")});
+    QCOMPARE(MainForm->Tree.ItemCount(), 0);
+
+    // A copy that dies keeps no catalog locked.
+    other.kill();
+    QVERIFY(other.waitForFinished(10000));
+    QVERIFY(QFile::exists(lockName));
+    openThroughDialog(QStringLiteral("cat.qly"));
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QCOMPARE(tree(), dumpRecs(Sample));
+    qint64 pid = 0;
+    QString host, appName;
+    QVERIFY(QLockFile(lockName).getLockInfo(&pid, &host, &appName));
+    QCOMPARE(pid, QCoreApplication::applicationPid());
 }
 
 void TestChanged::tooBigForMemory()

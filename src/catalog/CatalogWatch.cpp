@@ -103,9 +103,12 @@ bool CatalogWatch::ChangedOnDisk() const
 
 void CatalogWatch::Hold(bool on)
 {
-    m_held = on;
+    m_held += on ? 1 : -1;
     if (on)
         m_settle.stop();
+    else if (m_held == 0 && !m_path.isEmpty())
+        m_settle.start(); // whatever happened meanwhile is looked at now
+
 }
 
 void CatalogWatch::rearm()

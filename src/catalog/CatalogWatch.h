@@ -41,7 +41,8 @@ public:
     bool Follows(const QString& path) const;
     // The file exists and is no longer what this copy read or wrote.
     bool ChangedOnDisk() const;
-    // While this copy writes the file itself, what the watcher sees waits.
+    // While this copy reads or writes a catalog itself, what the watcher
+    // sees is not told (calls nest).
     void Hold(bool on);
 
 signals:
@@ -60,5 +61,5 @@ private:
     FileStamp m_stamp;
     FileStamp m_told; // the state of the file last signalled
     std::unique_ptr<QLockFile> m_lock;
-    bool m_held = false;
+    int m_held = 0;
 };

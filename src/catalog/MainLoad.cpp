@@ -31,6 +31,14 @@ QString dataSize(std::uint64_t bytes)
     return QLocale().formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat);
 }
 
+struct WatchHeld {
+    explicit WatchHeld(CatalogWatch* w) : watch(w) { watch->Hold(true); }
+    ~WatchHeld() { watch->Hold(false); }
+    WatchHeld(const WatchHeld&) = delete;
+    WatchHeld& operator=(const WatchHeld&) = delete;
+    CatalogWatch* watch;
+};
+
 // Where an item sits: the texts from the top down to it, and its rows as a
 // hint among siblings of the same text.
 struct TreePlace {
@@ -157,6 +165,8 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
                 ShowMessage(text, QStringLiteral("Attention"), MsgIcon::Warning);
     };
 
+    // Not read again from under itself while the timers run during a big read.
+    const WatchHeld held{Watch};
     std::unique_ptr<QLockFile> lock;
     if (!reload && !path.empty()) {
         bool elsewhere = false;
@@ -236,11 +246,7 @@ bool TMainForm::MayOverwrite(const std::string& fileName)
 ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName)
 {
     // What the watch sees of this copy's own write is no change by another.
-    Watch->Hold(true);
-    struct Release {
-        CatalogWatch* watch;
-        ~Release() { watch->Hold(false); }
-    } release{Watch};
+    const WatchHeld held{Watch};
     if (Tree.ItemCount() <= OffThreadItems)
         return WriteCatalog(Tree, fileName, StateDirectory());
     ReplaceResult result;

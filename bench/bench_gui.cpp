@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -271,8 +272,8 @@ void run(const QTemporaryDir& dir, int n)
     // A big open and save run off the window thread; what is left on it is
     // handing the catalog over: the longest stall beside the whole wait.
     Case("open_longest_stall", n, stalls([&] { openInWindow(file); }), "the whole open over a loaded catalog", reopen).print();
-    auto save = [&] { check(MainForm->WriteCatalogTo(copy).ok(), "the save failed"); };
-    Case("save_longest_stall", n, stalls(save), "the whole save", measure(Runs, save)).print();
+    auto saveCopy = [&] { check(MainForm->WriteCatalogTo(copy).ok(), "the save failed"); };
+    Case("save_longest_stall", n, stalls(saveCopy), "the whole save", measure(Runs, saveCopy)).print();
 
     const Times refresh = measure(Runs, inWindow([&] {
                                       MainForm->SelectNode(tree.Root().Child(TopFolders - 1));

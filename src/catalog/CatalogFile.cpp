@@ -122,13 +122,16 @@ int writeRecords(CatalogTree& tree, const Sink& sink)
 } // namespace
 
 CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, const std::string& stateDirectory,
-                                const std::atomic<bool>* cancel)
+                                const WorkControl& control)
 {
     return SafeReplace(
         fileName,
-        [&tree, cancel](ReplaceSink& out) {
-            return writeRecords(tree, [&out, cancel](const unsigned char* p, std::size_t n) {
-                return cancel && cancel->load(std::memory_order_relaxed) ? ECANCELED : out.write(p, n);
+        [&tree, &control](ReplaceSink& out) {
+            return writeRecords(tree, [&out, &control](const unsigned char* p, std::size_t n) {
+                if (control.cancelled())
+                    return ECANCELED;
+                control.add(static_cast<std::int64_t>(n));
+                return out.write(p, n);
             });
         },
         ReplacePolicy{.specialFilesInPlace = false, .writeBehind = false, .backupDirectory = stateDirectory});
@@ -379,9 +382,14 @@ CatalogReadResult readFrom(const RecordSource& source, std::uint64_t fileSize, C
         }
     };
 
+    std::atomic<bool> cancelled{false};
     ForEachPiece(ranges, threads, [&](std::size_t range, unsigned worker) {
         if (refused.load(std::memory_order_relaxed))
             return false;
+        if (plan.control.cancelled()) {
+            cancelled = true;
+            return false;
+        }
         loader.openRange(range);
         StringArena& arena = arenas[worker];
         if (source.fd >= 0 && !buffers[worker])
@@ -404,6 +412,7 @@ CatalogReadResult readFrom(const RecordSource& source, std::uint64_t fileSize, C
                 break;
         }
         r.got = static_cast<std::size_t>(k - first);
+        plan.control.add(static_cast<std::int64_t>(r.got));
         r.done.store(true, std::memory_order_release);
         if (std::unique_lock lock(checkMutex, std::try_to_lock); lock.owns_lock())
             checkReady();
@@ -413,6 +422,11 @@ CatalogReadResult readFrom(const RecordSource& source, std::uint64_t fileSize, C
         // The ranges that were done while another thread held the check.
         std::lock_guard lock(checkMutex);
         checkReady();
+    }
+    if (cancelled && !refused) {
+        into.Clear();
+        result.status = Status::Cancelled;
+        return result;
     }
     if (refused || checked < ranges)
         return err ? cannotOpenFile(err, into) : refusal(check.status(), into);

@@ -3,8 +3,8 @@
 // the tree's depth-first order. Levels are stored, links are rebuilt.
 #include "catalog/CatalogTree.h"
 #include "catalog/SafeReplace.h"
+#include "catalog/WorkControl.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,9 +26,9 @@ using CatalogWriteResult = ReplaceResult;
 // that fails leaves the previous file exactly as it was and no temporary file
 // behind. A device or a pipe of that name is refused. stateDirectory holds the
 // backup of a file that has to be written in place.
-// A cancel that becomes true stops the write (ECANCELED), the old file kept.
+// control counts the bytes written; a cancel stops the write (ECANCELED), the old file kept.
 CatalogWriteResult WriteCatalog(CatalogTree& tree, const std::string& fileName, const std::string& stateDirectory = {},
-                                const std::atomic<bool>* cancel = nullptr);
+                                const WorkControl& control = {});
 
 // One item as a record holds it.
 struct CatalogRecordFields {
@@ -56,6 +56,7 @@ enum class CatalogReadStatus {
     BadLevel,               // a first record of level 0, or a record that climbs above the root
     TooDeep,                // the tree refused an item: more than 256 levels
     BadCount,               // Count is 0 or less, yet whole records follow the header
+    Cancelled,              // stopped through the plan's control; nothing to tell
 };
 
 struct CatalogReadResult {
@@ -72,6 +73,7 @@ struct CatalogReadResult {
 struct CatalogReadPlan {
     unsigned threads = 0;          // at most this many threads; 0: as many as help
     std::int32_t rangeRecords = 0; // records per piece of work; 0: the reader's own choice
+    WorkControl control = {};      // counts the records read; a cancel stops the read (Cancelled)
 };
 
 // Reads fileName into into, which should be a new, empty tree. Every check is

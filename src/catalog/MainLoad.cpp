@@ -188,10 +188,10 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     const FileStamp stamp = StampFile(path);
     CatalogTree loaded;
     CatalogReadResult result;
-    auto read = [&](const std::atomic<bool>&) { result = ReadCatalog(path, loaded); };
+    auto read = [&](const WorkControl& control) { result = ReadCatalog(path, loaded, CatalogReadPlan{.control = control}); };
     if (size.items <= OffThreadItems)
         read({});
-    else if (!RunOffThread(this, QStringLiteral("Opening ") + shown + QStringLiteral("..."), read))
+    else if (!RunOffThread(this, QStringLiteral("Opening ") + shown + QStringLiteral("..."), size.items, read))
         return false; // the catalog open stays as it was
     if (!result.ok()) {
         QStringList texts;
@@ -250,8 +250,9 @@ ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName)
     if (Tree.ItemCount() <= OffThreadItems)
         return WriteCatalog(Tree, fileName, StateDirectory());
     ReplaceResult result;
-    if (!RunOffThread(this, QStringLiteral("Saving ") + ToQString(fileName) + QStringLiteral("..."),
-                      [&](const std::atomic<bool>& cancel) { result = WriteCatalog(Tree, fileName, StateDirectory(), &cancel); }))
+    const auto bytes = static_cast<std::int64_t>(CatalogHeaderSize + CatalogRecordSize * static_cast<std::size_t>(Tree.ItemCount()));
+    if (!RunOffThread(this, QStringLiteral("Saving ") + ToQString(fileName) + QStringLiteral("..."), bytes,
+                      [&](const WorkControl& control) { result = WriteCatalog(Tree, fileName, StateDirectory(), control); }))
         return ReplaceResult::failure(ECANCELED);
     return result;
 }

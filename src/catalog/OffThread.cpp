@@ -6,24 +6,26 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 // Shared with the worker.
 struct Job {
     std::atomic<bool> cancel{false};
+    std::atomic<std::int64_t> progress{0};
     std::atomic<bool> done{false};
 };
 } // namespace
 
-bool RunOffThread(QWidget* owner, const QString& label, std::function<void(const std::atomic<bool>& cancel)> work)
+bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std::function<void(const WorkControl& control)> work)
 {
     auto job = std::make_shared<Job>();
     QThreadPool::globalInstance()->start([job, work = std::move(work)] {
         if (OffThreadFault)
             OffThreadFault();
         try {
-            work(job->cancel);
+            work(WorkControl{&job->cancel, &job->progress});
         } catch (...) {
             // The caller finds no result and says so.
         }
@@ -45,7 +47,8 @@ bool RunOffThread(QWidget* owner, const QString& label, std::function<void(const
     if (job->done)
         return true;
 
-    QProgressDialog progress(label, QStringLiteral("Cancel"), 0, 0, owner);
+    // In thousandths, which fit the dialog's int whatever the total.
+    QProgressDialog progress(label, QStringLiteral("Cancel"), 0, total > 0 ? 1000 : 0, owner);
     progress.setObjectName(QStringLiteral("OffThreadProgress"));
     progress.setWindowTitle(QStringLiteral("Quillery"));
     progress.setWindowModality(Qt::ApplicationModal);
@@ -58,6 +61,10 @@ bool RunOffThread(QWidget* owner, const QString& label, std::function<void(const
         progress.setLabelText(QStringLiteral("Cancelling..."));
         progress.setCancelButton(nullptr);
         progress.show();
+    });
+    QObject::connect(&poll, &QTimer::timeout, &progress, [&] {
+        if (total > 0)
+            progress.setValue(static_cast<int>(std::min<std::int64_t>(job->progress * 1000 / total, 1000)));
     });
     progress.show();
     loop.exec();

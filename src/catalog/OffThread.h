@@ -2,9 +2,10 @@
 // Slow work on a catalog (opening or saving a big one) runs on a thread of
 // the pool while the window thread goes on with its events. User input waits;
 // after half a second a progress dialog shows, whose Cancel gives up.
+#include "catalog/WorkControl.h"
+
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -13,9 +14,10 @@ class QWidget;
 // Items from which an open or a save runs off the window thread.
 inline constexpr std::int32_t OffThreadItems = 100000;
 
-// Runs work(cancel) on a worker and returns once it has ended: false when the
-// user cancelled. The work should look at cancel now and then and stop early.
-bool RunOffThread(QWidget* owner, const QString& label, std::function<void(const std::atomic<bool>& cancel)> work);
+// Runs work on a worker and returns once it has ended: false when the user
+// cancelled. The work counts its progress in control, up to total (0: not
+// known), and looks at its cancel now and then to stop early.
+bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std::function<void(const WorkControl& control)> work);
 
 // For tests: run on the worker before the work.
 inline std::function<void()> OffThreadFault;

@@ -214,7 +214,7 @@ std::string ReportFileName(std::string_view editText)
 
 ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree, std::string_view currentFile,
                                   std::string_view dateTime, const ReportOptions& options, const std::string& stateDirectory,
-                                  const std::atomic<bool>* cancel)
+                                  const WorkControl& control)
 {
     // A report over the catalog's own file would lose the catalog on disk
     // without a word, whatever name or link leads to it.
@@ -233,10 +233,11 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
             // No memory to spare is a report that cannot be written, with its
             // temporary file removed like any other.
             try {
-                const bool complete = GenerateReport(tree, currentFile, dateTime, options, [&out, cancel](std::string_view chunk) {
-                    return !(cancel && cancel->load(std::memory_order_relaxed)) && out.write(chunk.data(), chunk.size()) == 0;
+                const bool complete = GenerateReport(tree, currentFile, dateTime, options, [&out, &control](std::string_view chunk) {
+                    control.add(static_cast<std::int64_t>(chunk.size()));
+                    return !control.cancelled() && out.write(chunk.data(), chunk.size()) == 0;
                 });
-                if (cancel && cancel->load())
+                if (control.cancelled())
                     return ECANCELED;
                 return complete ? 0 : EIO;
             } catch (const std::bad_alloc&) {

@@ -2,8 +2,8 @@
 // The plain-text catalog report: its bytes, and writing them to a file so that
 // a report that cannot be written completely leaves nothing behind.
 #include "catalog/SafeReplace.h"
+#include "catalog/WorkControl.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,11 +49,11 @@ std::string ReportFileName(std::string_view editText);
 // the previous file (if any) is untouched and no temporary is left. A device
 // or a pipe is written as it is. The file named by currentFile, the catalog's
 // own, is never replaced. stateDirectory holds the backup of a file that has
-// to be written in place. A cancel that becomes true stops the write
+// to be written in place. A cancel through control stops the write
 // (ECANCELED), the old file kept.
 ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree, std::string_view currentFile,
                                   std::string_view dateTime, const ReportOptions& options,
-                                  const std::string& stateDirectory = {}, const std::atomic<bool>* cancel = nullptr);
+                                  const std::string& stateDirectory = {}, const WorkControl& control = {});
 
 // "Cannot write the report " + name + ": " + reason
 std::string CannotWriteReportText(std::string_view fileName, std::string_view reason);

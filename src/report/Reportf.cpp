@@ -98,12 +98,13 @@ void TReportForm::ReportBitBtnClick()
     const std::string name = ReportFileName(PathBytes(ReportEdit->text()));
     const std::string when = FromQString(DateTimeText(QDateTime::currentDateTime()));
     ReportWriteResult result;
-    auto write = [&](const std::atomic<bool>& cancel) {
-        result = WriteReportFile(name, MainForm->Tree, CurrentFile, when, options, StateDirectory(), &cancel);
+    auto write = [&](const WorkControl& control) {
+        result = WriteReportFile(name, MainForm->Tree, CurrentFile, when, options, StateDirectory(), control);
     };
+    // Its length is not known before it is written: the dialog shows that it works, not how far.
     if (MainForm->Tree.ItemCount() <= OffThreadItems)
         write({});
-    else if (!RunOffThread(this, QStringLiteral("Writing the report ") + PathString(name) + QStringLiteral("..."), write))
+    else if (!RunOffThread(this, QStringLiteral("Writing the report ") + PathString(name) + QStringLiteral("..."), 0, write))
         result = ReplaceResult::failure(ECANCELED);
     if (result.error == ECANCELED) {
         // Stopped by the user: the dialog stays, and the old report is as it was.

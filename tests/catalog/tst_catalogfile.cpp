@@ -99,6 +99,7 @@ private slots:
     void sizeCheck();
     void addressSpaceLimit();
     void stamps();
+    void followedAndCancelled();
     void writeFaults_data();
     void writeFaults();
     void writeKeepsModeAndLinks();
@@ -586,6 +587,39 @@ void TestCatalogFile::stamps()
     QVERIFY(second.checksum != first.checksum);
     QVERIFY(!StampFile(bytesOf(dir.filePath(QStringLiteral("missing.qly")))).exists);
     QVERIFY(!StampFile(bytesOf(dir.path())).exists);
+}
+
+// A read or a write on a worker counts how far it got, and stops when cancelled.
+void TestCatalogFile::followedAndCancelled()
+{
+    QTemporaryDir dir;
+    const std::string path = bytesOf(dir.filePath(QStringLiteral("c.qly")));
+    CatalogTree tree;
+    for (int i = 0; i < 5000; ++i)
+        tree.AddChild(0, "item", TNodeData{});
+    const QByteArray written = QByteArray::fromStdString(EncodeCatalog(tree));
+    std::atomic<bool> cancel{false};
+    std::atomic<std::int64_t> done{0};
+    QVERIFY(WriteCatalog(tree, path, {}, WorkControl{&cancel, &done}).ok());
+    QCOMPARE(done.load(), std::int64_t(written.size()));
+    done = 0;
+    CatalogTree read;
+    QVERIFY(ReadCatalog(path, read, CatalogReadPlan{.control = WorkControl{&cancel, &done}}).ok());
+    QCOMPARE(done.load(), std::int64_t(5000));
+    QCOMPARE(read.ItemCount(), 5000);
+
+    cancel = true;
+    const CatalogReadResult r = ReadCatalog(path, read, CatalogReadPlan{.control = WorkControl{&cancel, &done}});
+    QCOMPARE(int(r.status), int(CatalogReadStatus::Cancelled));
+    QVERIFY(r.messages.empty());
+    QCOMPARE(read.ItemCount(), 0);
+    tree.AddChild(0, "one more", TNodeData{});
+    const CatalogWriteResult w = WriteCatalog(tree, path, {}, WorkControl{&cancel, &done});
+    QCOMPARE(w.error, ECANCELED);
+    QFile f(QString::fromStdString(path));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), written); // the old file, whole
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("c.qly")});
 }
 
 void TestCatalogFile::writeFaults_data()

@@ -531,6 +531,7 @@ public:
                 return;
             shown = true;
             label = progress->labelText();
+            maximum = progress->maximum();
             if (cancel)
                 QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
             m_release = true;
@@ -541,6 +542,7 @@ public:
     int ticks = 0; // the window thread's timers fire all the while
     bool shown = false;
     QString label;
+    int maximum = -1; // 0: a busy bar, without a figure
 
 private:
     QTimer m_poll;
@@ -569,6 +571,7 @@ void TestChanged::bigOpen()
     openThroughDialog(QStringLiteral("big.qly"));
     QVERIFY(slow.shown);
     QCOMPARE(slow.label, QStringLiteral("Opening big.qly..."));
+    QCOMPARE(slow.maximum, 1000);
     QVERIFY2(slow.ticks >= 25, qPrintable(QString::number(slow.ticks)));
     QVERIFY(AppFixture::takeMessages().isEmpty());
     if (cancel) {
@@ -604,6 +607,7 @@ void TestChanged::bigSave()
     AppFixture::trigger("IDM_Save");
     QVERIFY(slow.shown);
     QCOMPARE(slow.label, QStringLiteral("Saving big.qly..."));
+    QCOMPARE(slow.maximum, 1000);
     QVERIFY(AppFixture::takeMessages().isEmpty()); // a cancelled save is no failure to report
     QCOMPARE(Modified, cancel);
     const QByteArray after = app.readFile(QStringLiteral("big.qly"));
@@ -649,6 +653,7 @@ void TestChanged::bigReport()
     AppFixture::trigger("IDM_Report");
     QVERIFY(slow.shown);
     QCOMPARE(slow.label, QStringLiteral("Writing the report report.txt..."));
+    QCOMPARE(slow.maximum, 0);
     QVERIFY(AppFixture::takeMessages().isEmpty());
     QCOMPARE(stayedOpen, cancel);
     const QByteArray report = app.readFile(QStringLiteral("report.txt"));

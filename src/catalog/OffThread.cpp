@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 struct Job {
     std::atomic<bool> cancel{false};
     std::atomic<std::int64_t> progress{0};
+    std::exception_ptr failure; // written before done
     std::atomic<bool> done{false};
 };
 } // namespace
@@ -22,12 +24,13 @@ bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std:
 {
     auto job = std::make_shared<Job>();
     QThreadPool::globalInstance()->start([job, work = std::move(work)] {
-        if (OffThreadFault)
-            OffThreadFault();
         try {
+            if (OffThreadFault)
+                OffThreadFault();
             work(WorkControl{&job->cancel, &job->progress});
         } catch (...) {
-            // The caller finds no result and says so.
+            // Thrown again on the window thread, where errors are shown.
+            job->failure = std::current_exception();
         }
         job->done = true;
     });
@@ -44,8 +47,11 @@ bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std:
     // that moment wait for it.
     QTimer::singleShot(500, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (job->done)
+    if (job->done) {
+        if (job->failure)
+            std::rethrow_exception(job->failure);
         return true;
+    }
 
     // In thousandths, which fit the dialog's int whatever the total.
     QProgressDialog progress(label, QStringLiteral("Cancel"), 0, total > 0 ? 1000 : 0, owner);
@@ -68,5 +74,7 @@ bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std:
     });
     progress.show();
     loop.exec();
+    if (job->failure)
+        std::rethrow_exception(job->failure);
     return !job->cancel;
 }

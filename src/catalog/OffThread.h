@@ -16,7 +16,8 @@ inline constexpr std::int32_t OffThreadItems = 100000;
 
 // Runs work on a worker and returns once it has ended: false when the user
 // cancelled. The work counts its progress in control, up to total (0: not
-// known), and looks at its cancel now and then to stop early.
+// known), and looks at its cancel now and then to stop early. What the work
+// throws is thrown again here.
 bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std::function<void(const WorkControl& control)> work);
 
 // For tests: run on the worker before the work.

@@ -153,6 +153,7 @@ private slots:
     void tooBigForMemory();
     void bigOpen_data();
     void bigOpen();
+    void bigOpenRunsOutOfMemory();
     void bigSave_data();
     void bigSave();
     void bigReport_data();
@@ -584,6 +585,22 @@ void TestChanged::bigOpen()
         QCOMPARE(MainForm->Tree.ItemCount(), BigCount);
         QCOMPARE(QString::fromStdString(CurrentFile), QStringLiteral("big.qly"));
     }
+}
+
+// What fails on the worker is shown as the same failure on the window thread would be.
+void TestChanged::bigOpenRunsOutOfMemory()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("prev.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("prev.qly"));
+    const QStringList before = tree();
+    writeBig(app, QStringLiteral("big.qly"));
+    OffThreadFault = [] { throw std::bad_alloc(); };
+    AppFixture::takeMessages();
+    openThroughDialog(QStringLiteral("big.qly"));
+    QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("Out of memory.")});
+    QCOMPARE(tree(), before);
+    QCOMPARE(QString::fromStdString(CurrentFile), QStringLiteral("prev.qly"));
 }
 
 void TestChanged::bigSave_data()

@@ -112,11 +112,35 @@ void OutlineModel::endInsert()
     flushExpanded();
 }
 
-void OutlineModel::beginRemove(CatalogNode* parent, int row)
+void OutlineModel::beginRemove(CatalogNode* parent, int row, int count)
 {
     m_insertParent = parent;
     m_inChange = true;
-    beginRemoveRows(indexOf(parent), row, row);
+    beginRemoveRows(indexOf(parent), row, row + count - 1);
+}
+
+void OutlineModel::beginMove(CatalogNode* n, CatalogNode* toParent, int toRow)
+{
+    m_moveFrom = n->Parent();
+    m_insertParent = toParent;
+    m_parentHadChildren = toParent->ChildCount() > 0;
+    m_inChange = true;
+    beginMoveRows(indexOf(m_moveFrom), n->Row(), n->Row(), indexOf(toParent), toRow);
+}
+
+void OutlineModel::endMove()
+{
+    endMoveRows();
+    m_inChange = false;
+    // Both folders' pictures may change: one may have lost its last child, the other got its first.
+    for (CatalogNode* p : {m_moveFrom, m_insertParent})
+        if (p && !p->IsRoot()) {
+            const QModelIndex i = indexOf(p);
+            emit dataChanged(i, i, {Qt::DecorationRole});
+        }
+    m_moveFrom = nullptr;
+    m_insertParent = nullptr;
+    flushExpanded();
 }
 
 void OutlineModel::endRemove()

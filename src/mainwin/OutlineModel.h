@@ -32,7 +32,9 @@ public:
     // CatalogObserver
     void beginInsert(CatalogNode* parent, int firstRow, int count) override;
     void endInsert() override;
-    void beginRemove(CatalogNode* parent, int row) override;
+    void beginRemove(CatalogNode* parent, int row, int count) override;
+    void beginMove(CatalogNode* node, CatalogNode* toParent, int toRow) override;
+    void endMove() override;
     void endRemove() override;
     void beginReset() override;
     void endReset() override;
@@ -47,6 +49,7 @@ private:
     CatalogTree& m_tree;
     QIcon m_open, m_closed, m_leaf;
     CatalogNode* m_insertParent = nullptr;
+    CatalogNode* m_moveFrom = nullptr;
     bool m_parentHadChildren = true;
     // Expanded changes that arrive inside an insert or remove wait for its end.
     bool m_inChange = false;

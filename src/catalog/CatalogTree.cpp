@@ -586,7 +586,7 @@ void CatalogTree::SetDescr(CatalogNode& node, ShortString descr)
         return;
     node.m_data.Descr = std::move(descr);
     if (m_observer)
-        m_observer->dataChanged(&node);
+        m_observer->descrChanged(&node);
 }
 
 void CatalogTree::SetExpanded(CatalogNode& node, bool expanded)
@@ -1202,4 +1202,41 @@ void CatalogTree::Move(CatalogNode& node, CatalogNode& parent, int row)
         m_observer->endMove();
     if (collapse && m_observer)
         m_observer->expandedChanged(from);
+}
+
+DetachedBranch CatalogTree::CopyBranch(const CatalogNode& src)
+{
+    if (src.IsRoot())
+        throw OutlineError(InvalidOutlineIndex);
+    auto copyOf = [this](const CatalogNode& from, std::uint32_t& id) {
+        CatalogNode* c = newNode(id);
+        c->m_text = from.m_text; // copies own their bytes
+        c->m_data = from.m_data;
+        c->m_hasData = from.m_hasData;
+        c->m_expanded = from.m_expanded;
+        c->m_level = from.m_level;
+        return c;
+    };
+    DetachedBranch b;
+    b.m_tree = this;
+    b.m_epoch = m_epoch;
+    b.m_top = copyOf(src, b.m_id);
+    // The latest copy at each level below src; a failure frees what b holds so far.
+    std::vector<CatalogNode*> last{b.m_top};
+    auto* top = const_cast<CatalogNode*>(&src);
+    for (CatalogNode* n = nextWithin(top, top); n; n = nextWithin(n, top)) {
+        const std::size_t depth = static_cast<std::size_t>(n->m_level - src.m_level);
+        CatalogNode* parent = last[depth - 1];
+        CatalogNode::Kids& k = roomForKids(parent, 1);
+        std::uint32_t id = 0;
+        CatalogNode* c = copyOf(*n, id);
+        c->m_parent = parent;
+        parent->m_kids->append(c, id);
+        (void)k;
+        addToAncestors(parent, 1);
+        last.resize(depth);
+        last.push_back(c);
+    }
+    b.m_count = BranchSize(*b.m_top);
+    return b;
 }

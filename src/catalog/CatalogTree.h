@@ -94,7 +94,7 @@ public:
     // before it leaves its place (as QAbstractItemModel::beginMoveRows counts).
     virtual void beginMove(CatalogNode* node, CatalogNode* toParent, int toRow) = 0;
     virtual void endMove() = 0;
-    virtual void dataChanged(CatalogNode*) {}
+    virtual void descrChanged(CatalogNode*) {}
 };
 
 // A branch taken out of the tree, or the last children of a folder taken
@@ -183,6 +183,8 @@ public:
     // leaving both as they were, when the branch would reach below level 256.
     // Returns the branch's top (a run: its first item).
     CatalogNode* Attach(DetachedBranch& branch, CatalogNode& parent, int row);
+    // A copy of node's branch (texts, data, expanded states), detached. O(branch).
+    DetachedBranch CopyBranch(const CatalogNode& node);
     // Moves node with its branch to row of parent, row counted after node
     // has left its place. Same refusal as Attach.
     void Move(CatalogNode& node, CatalogNode& parent, int row);

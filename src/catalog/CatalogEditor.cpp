@@ -37,8 +37,8 @@ bool isFile(const CatalogNode& n) { return n.Data() && n.Data()->IsFile != 0; }
 // A new item, or a copy, that an undo takes out again and a redo puts back.
 class PutStep : public EditStep {
 public:
-    PutStep(EditKind kind, std::string name, CatalogTree& tree, CatalogNode& node)
-        : EditStep(kind, std::move(name)), m_item(tree.Ref(node)), m_parent(tree.Ref(*node.Parent())),
+    PutStep(EditKind kind, std::string verb, CatalogTree& tree, CatalogNode& node)
+        : EditStep(kind, std::move(verb), node.Text().str()), m_item(tree.Ref(node)), m_parent(tree.Ref(*node.Parent())),
           m_row(node.Row())
     {
     }
@@ -60,10 +60,10 @@ private:
 
 class ChangeStep : public EditStep {
 public:
-    ChangeStep(std::string name, CatalogTree& tree, CatalogNode& node, std::optional<ShortString> oldName,
+    ChangeStep(std::string verb, CatalogTree& tree, CatalogNode& node, std::optional<ShortString> oldName,
                std::optional<ShortString> newName, std::optional<ShortString> oldDescr,
                std::optional<ShortString> newDescr)
-        : EditStep(EditKind::Edit, std::move(name)), m_item(tree.Ref(node)), m_oldName(std::move(oldName)),
+        : EditStep(EditKind::Edit, std::move(verb), node.Text().str()), m_item(tree.Ref(node)), m_oldName(std::move(oldName)),
           m_newName(std::move(newName)), m_oldDescr(std::move(oldDescr)), m_newDescr(std::move(newDescr))
     {
     }
@@ -89,8 +89,8 @@ private:
 
 class DeleteStep : public EditStep {
 public:
-    DeleteStep(std::string name, CatalogTree& tree, CatalogNode& node)
-        : EditStep(EditKind::Delete, std::move(name)), m_item(tree.Ref(node)), m_parent(tree.Ref(*node.Parent())),
+    DeleteStep(CatalogTree& tree, CatalogNode& node)
+        : EditStep(EditKind::Delete, "Delete", node.Text().str()), m_item(tree.Ref(node)), m_parent(tree.Ref(*node.Parent())),
           m_row(node.Row()), m_parentExpanded(node.Parent()->Expanded())
     {
         m_held = tree.Detach(node);
@@ -120,8 +120,8 @@ private:
 
 class DropStep : public EditStep {
 public:
-    DropStep(std::string name, CatalogTree& tree, CatalogNode& folder, int count)
-        : EditStep(EditKind::Drop, std::move(name)), m_folder(tree.Ref(folder)), m_count(count)
+    DropStep(std::string verb, std::string subject, CatalogTree& tree, CatalogNode& folder, int count)
+        : EditStep(EditKind::Drop, std::move(verb), std::move(subject)), m_folder(tree.Ref(folder)), m_count(count)
     {
     }
     std::int32_t HeldItems() const noexcept override { return m_held.Count(); }
@@ -151,8 +151,8 @@ private:
 
 class MoveStep : public EditStep {
 public:
-    MoveStep(std::string name, CatalogTree& tree, CatalogNode& node, CatalogNode& to, int toRow)
-        : EditStep(EditKind::Move, std::move(name)), m_item(tree.Ref(node)), m_from(tree.Ref(*node.Parent())),
+    MoveStep(CatalogTree& tree, CatalogNode& node, CatalogNode& to, int toRow)
+        : EditStep(EditKind::Move, "Move", node.Text().str()), m_item(tree.Ref(node)), m_from(tree.Ref(*node.Parent())),
           m_to(tree.Ref(to)), m_fromRow(node.Row()), m_toRow(toRow), m_fromExpanded(node.Parent()->Expanded())
     {
     }
@@ -190,9 +190,8 @@ std::unique_ptr<EditStep> CatalogEditor::AddFolder(CatalogNode& at, bool asChild
     CatalogNode& parent = asChild || at.IsRoot() ? at : *at.Parent();
     if (parent.Level() >= CatalogTree::MaxLevel)
         throw EditRefused(MaxOutlineDepthExceeded);
-    std::string stepName = "Add " + QuotedName(name.view());
     CatalogNode* node = m_tree.InsertAt(parent, parent.ChildCount(), std::move(name), TNodeData(std::move(descr), 0, {}));
-    auto step = std::make_unique<PutStep>(EditKind::Add, std::move(stepName), m_tree, *node);
+    auto step = std::make_unique<PutStep>(EditKind::Add, "Add", m_tree, *node);
     tell(EditKind::Add, CatalogChange::Way::Do, node);
     return step;
 }
@@ -208,13 +207,13 @@ std::unique_ptr<EditStep> CatalogEditor::Change(CatalogNode& node, std::optional
         descr.reset();
     if (!name && !descr)
         return nullptr;
-    std::string stepName = (name ? "Rename " : "Describe ") + QuotedName(node.Text().view());
+    std::string verb = name ? "Rename" : "Describe";
     std::optional<ShortString> oldName, oldDescr;
     if (name)
         oldName = node.Text();
     if (descr)
         oldDescr = node.Data()->Descr;
-    auto step = std::make_unique<ChangeStep>(std::move(stepName), m_tree, node, std::move(oldName), name,
+    auto step = std::make_unique<ChangeStep>(std::move(verb), m_tree, node, std::move(oldName), name,
                                              std::move(oldDescr), descr);
     if (name)
         m_tree.SetTextBytes(node, std::move(*name));
@@ -228,7 +227,7 @@ std::unique_ptr<EditStep> CatalogEditor::Delete(CatalogNode& node)
 {
     if (node.IsRoot())
         throw OutlineError(InvalidOutlineIndex);
-    auto step = std::make_unique<DeleteStep>("Delete " + QuotedName(node.Text().view()), m_tree, node);
+    auto step = std::make_unique<DeleteStep>(m_tree, node);
     tell(EditKind::Delete, CatalogChange::Way::Do, nullptr);
     return step;
 }
@@ -240,12 +239,12 @@ std::unique_ptr<EditStep> CatalogEditor::Drop(CatalogNode& folder, std::vector<C
     if (folder.Level() >= CatalogTree::MaxLevel)
         throw EditRefused(MaxOutlineDepthExceeded);
     const auto count = static_cast<int>(items.size());
-    std::string name = count == 1 ? "Drop " + QuotedName(items.front().text.view())
-                                  : "Drop " + std::to_string(count) + " files";
+    std::string verb = count == 1 ? "Drop" : "Drop " + std::to_string(count) + " files";
+    std::string subject = count == 1 ? items.front().text.str() : std::string();
     const std::int32_t at = folder.IsRoot() ? 0 : m_tree.Index(folder);
     if (m_tree.AddChildren(at, std::move(items)) == 0)
         return nullptr;
-    auto step = std::make_unique<DropStep>(std::move(name), m_tree, folder, count);
+    auto step = std::make_unique<DropStep>(std::move(verb), std::move(subject), m_tree, folder, count);
     tell(EditKind::Drop, CatalogChange::Way::Do, folder.IsRoot() ? nullptr : &folder);
     return step;
 }
@@ -269,7 +268,7 @@ std::unique_ptr<EditStep> CatalogEditor::Move(CatalogNode& node, CatalogNode& pa
         throw EditRefused(why);
     if (node.Parent() == &parent && node.Row() == row)
         return nullptr;
-    auto step = std::make_unique<MoveStep>("Move " + QuotedName(node.Text().view()), m_tree, node, parent, row);
+    auto step = std::make_unique<MoveStep>(m_tree, node, parent, row);
     m_tree.Move(node, parent, row);
     tell(EditKind::Move, CatalogChange::Way::Do, &node);
     return step;
@@ -285,7 +284,7 @@ std::unique_ptr<EditStep> CatalogEditor::Copy(CatalogNode& node, CatalogNode& pa
         throw OutlineError(OutlineIndexNotFound);
     DetachedBranch copy = m_tree.CopyBranch(node);
     CatalogNode* top = m_tree.Attach(copy, parent, row);
-    auto step = std::make_unique<PutStep>(EditKind::Copy, "Paste " + QuotedName(top->Text().view()), m_tree, *top);
+    auto step = std::make_unique<PutStep>(EditKind::Copy, "Paste", m_tree, *top);
     tell(EditKind::Copy, CatalogChange::Way::Do, top);
     return step;
 }

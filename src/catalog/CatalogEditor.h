@@ -34,23 +34,32 @@ public:
     virtual void catalogChanged(const CatalogChange& change) = 0;
 };
 
+// “text” in the step names, cut to a length a menu can show.
+std::string QuotedName(std::string_view text);
+
 class EditStep {
 public:
     virtual ~EditStep() = default;
     EditKind Kind() const noexcept { return m_kind; }
-    const std::string& Name() const noexcept { return m_name; } // "Delete “Letters”"
+    // "Delete “Letters”": the verb and the item's text in quotes, or the verb alone ("Drop 3 files").
+    std::string Name() const { return m_subject.empty() ? m_verb : m_verb + " " + QuotedName(m_subject); }
+    const std::string& Verb() const noexcept { return m_verb; }
+    const std::string& Subject() const noexcept { return m_subject; } // the item's text as stored
     // Items this step keeps out of the tree now, for the history's memory bound.
     virtual std::int32_t HeldItems() const noexcept { return 0; }
 
 protected:
     friend class CatalogEditor;
-    EditStep(EditKind kind, std::string name) : m_kind(kind), m_name(std::move(name)) {}
+    EditStep(EditKind kind, std::string verb, std::string subject)
+        : m_kind(kind), m_verb(std::move(verb)), m_subject(std::move(subject))
+    {
+    }
     virtual CatalogNode* undo(CatalogTree& tree) = 0;
     virtual CatalogNode* redo(CatalogTree& tree) = 0;
 
 private:
     EditKind m_kind;
-    std::string m_name;
+    std::string m_verb, m_subject;
 };
 
 class CatalogEditor {
@@ -90,6 +99,3 @@ private:
     CatalogTree& m_tree;
     CatalogListener* m_listener = nullptr;
 };
-
-// “text” in the step names.
-std::string QuotedName(std::string_view text);

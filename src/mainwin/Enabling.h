@@ -14,6 +14,13 @@ enum class EnableEvent {
     Named,
     SelectionItem,
     SelectionEmpty,
+    // The history and the cut or copied item.
+    UndoAvailable,
+    UndoNone,
+    RedoAvailable,
+    RedoNone,
+    PasteAvailable,
+    PasteNone,
 };
 
 enum class PopupRule { Keep, None, ByItem };

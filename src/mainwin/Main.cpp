@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -57,6 +58,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildSpeedBar();
     buildTree();
+    buildHistory();
     resize(452, 367);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
@@ -78,7 +80,10 @@ TMainForm::~TMainForm()
 {
     // The model unhooks itself from the tree before the tree goes. The view
     // is half destroyed while its children go, so the filter must not ask it
-    // for its viewport then.
+    // for its viewport then. The history goes first: its steps hold parts of the tree.
+    Editor.SetListener(nullptr);
+    delete UndoStack;
+    UndoStack = nullptr;
     TOutline* outline = Outline;
     Outline = nullptr;
     outline->viewport()->removeEventFilter(this);
@@ -145,6 +150,22 @@ void TMainForm::buildMenus()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     addAction(IDM_Folder, "IDM_Edit", QStringLiteral("&Properties..."), &TMainForm::IDM_EditClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    separator(IDM_Folder, "N6");
+    addAction(IDM_Folder, "IDM_Undo", QStringLiteral("&Undo"), &TMainForm::IDM_UndoClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    addAction(IDM_Folder, "IDM_Redo", QStringLiteral("&Redo"), &TMainForm::IDM_RedoClick)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    separator(IDM_Folder, "N7");
+    addAction(IDM_Folder, "IDM_Cut", QStringLiteral("Cu&t"), &TMainForm::IDM_CutClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    addAction(IDM_Folder, "IDM_Copy", QStringLiteral("&Copy"), &TMainForm::IDM_CopyClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addAction(IDM_Folder, "IDM_Paste", QStringLiteral("P&aste"), &TMainForm::IDM_PasteClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    addAction(IDM_Folder, "IDM_MoveUp", QStringLiteral("Mo&ve up"), &TMainForm::IDM_MoveUpClick)
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    addAction(IDM_Folder, "IDM_MoveDown", QStringLiteral("Move do&wn"), &TMainForm::IDM_MoveDownClick)
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
 
     IDM_Tools = menu("IDM_Tools", QStringLiteral("&Tools"));
     addAction(IDM_Tools, "IDM_Report", QStringLiteral("&Report..."), &TMainForm::IDM_ReportClick);
@@ -195,6 +216,8 @@ void TMainForm::buildSpeedBar()
         {"NewSpeedItem", "New", "Create new file", "new", &TMainForm::NewSpeedItemClick, false},
         {"OpenSpeedItem", "Open", "Open qly-file", "open", &TMainForm::OpenSpeedItemClick, false},
         {"SaveSpeedItem", "Save", "Save current qly-file", "save", &TMainForm::SaveSpeedItemClick, true},
+        {"UndoSpeedItem", "Undo", "Undo", "undo", &TMainForm::UndoSpeedItemClick, false},
+        {"RedoSpeedItem", "Redo", "Redo", "redo", &TMainForm::RedoSpeedItemClick, true},
         {"AddSpeedItem", "Add folder", "Add new folder|", "add-folder", &TMainForm::AddSpeedItemClick, false},
         {"DeleteSpeedItem", "Delete", "Delete current folder/file|", "delete", &TMainForm::DeleteSpeedItemClick, false},
         {"PropsSpeedItem", "Properties", "Show properties|", "properties", &TMainForm::PropsSpeedItemClick, true},
@@ -312,7 +335,7 @@ void TMainForm::FormCreate()
 {
     ApplyEnabling(EnableEvent::Startup);
     CurrentFile = UntitledName;
-    Modified = false;
+    syncModified();
     AppInstance = qApp;
     Outline->viewport()->installEventFilter(this);
     buildWatch();
@@ -489,4 +512,6 @@ void TMainForm::PropsSpeedItemClick() { IDM_EditClick(); }
 void TMainForm::ReportSpeedItemClick() { IDM_ReportClick(); }
 void TMainForm::OptionsSpeedItemClick() { IDM_GeneralClick(); }
 void TMainForm::HelpSpeedItemClick() { IDM_Help1Click(); }
+void TMainForm::UndoSpeedItemClick() { IDM_UndoClick(); }
+void TMainForm::RedoSpeedItemClick() { IDM_RedoClick(); }
 void TMainForm::ExitSpeedItemClick() { IDM_ExitClick(); }

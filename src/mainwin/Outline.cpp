@@ -1,15 +1,52 @@
 #include "mainwin/Outline.h"
 
+#include "mainwin/ShortEdit.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
 
 #include <vector>
+
+namespace {
+// F2 edits a name in a field that holds 255 bytes, as the dialogs do; the
+// new name goes to the window, which makes the change an undo step.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    explicit NameDelegate(TOutline* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* edit = new ShortEdit(parent);
+        edit->setObjectName(QStringLiteral("NameInPlace"));
+        edit->setFrame(false);
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* edit = static_cast<ShortEdit*>(editor);
+        edit->setText(index.data(Qt::EditRole).toString());
+        edit->setModified(false);
+        edit->selectAll();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        // An untouched name keeps its stored bytes.
+        auto* edit = static_cast<ShortEdit*>(editor);
+        if (edit->isModified())
+            emit m_view->renameRequested(index, edit->text());
+    }
+
+private:
+    TOutline* m_view;
+};
+} // namespace
 
 TOutline::TOutline(QWidget* parent) : QTreeView(parent)
 {
@@ -17,7 +54,8 @@ TOutline::TOutline(QWidget* parent) : QTreeView(parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setItemDelegate(new NameDelegate(this));
     setExpandsOnDoubleClick(false); // the double-click handler runs first, then toggles
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setIconSize(QSize(16, 16));
@@ -80,6 +118,17 @@ void TOutline::keyPressEvent(QKeyEvent* event)
     if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         const QModelIndex current = currentIndex();
         switch (event->key()) {
+        case Qt::Key_Delete:
+            if (mods == Qt::NoModifier) {
+                emit deleteRequested();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            emit escapePressed();
+            event->accept();
+            return;
         case Qt::Key_Asterisk:
             if (current.isValid())
                 expandBranch(current);

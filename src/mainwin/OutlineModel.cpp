@@ -2,6 +2,9 @@
 
 #include "catalog/QtText.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 OutlineModel::OutlineModel(CatalogTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree)
 {
     m_open = QIcon(QStringLiteral(":/icons/folder-open.svg"));
@@ -60,7 +63,7 @@ Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
     // Nothing is ever added below a file. Saying so for its empty, collapsed
     // row spares the view a look-up of its expanded set for each such row in
     // every layout, which is most of the time a layout of a million rows takes.
@@ -87,9 +90,25 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
         if (n->ChildCount() == 0)
             return m_leaf;
         return n->Expanded() ? m_open : m_closed;
+    case Qt::ForegroundRole:
+        if (n == m_cut && m_tree.Ref(*n) == m_cutRef)
+            return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        return {};
     default:
         return {};
     }
+}
+
+void OutlineModel::setCutNode(CatalogNode* n)
+{
+    CatalogNode* old = m_tree.Find(m_cutRef);
+    m_cut = n;
+    m_cutRef = n ? m_tree.Ref(*n) : ItemRef{};
+    for (CatalogNode* changed : {old, n})
+        if (changed) {
+            const QModelIndex i = indexOf(changed);
+            emit dataChanged(i, i, {Qt::ForegroundRole});
+        }
 }
 
 void OutlineModel::beginInsert(CatalogNode* parent, int firstRow, int count)

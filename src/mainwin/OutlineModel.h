@@ -29,6 +29,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The item Cut marked shows dimmed; nullptr for none.
+    void setCutNode(CatalogNode* node);
+
     // CatalogObserver
     void beginInsert(CatalogNode* parent, int firstRow, int count) override;
     void endInsert() override;
@@ -50,6 +53,8 @@ private:
     QIcon m_open, m_closed, m_leaf;
     CatalogNode* m_insertParent = nullptr;
     CatalogNode* m_moveFrom = nullptr;
+    CatalogNode* m_cut = nullptr;
+    ItemRef m_cutRef; // m_cut is only looked at while it still names the item
     bool m_parentHadChildren = true;
     // Expanded changes that arrive inside an insert or remove wait for its end.
     bool m_inChange = false;

@@ -179,15 +179,13 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
         item.data.Path = ShortString(*path);
         items.push_back(std::move(item));
     }
-    // One insert for the whole drop, so the view takes it in one step. The
-    // tree would show its refusal of a folder at the deepest level at once,
-    // in the middle of the drop.
-    if (!items.empty() && Tree.Item(target).Level() >= CatalogTree::MaxLevel)
-        QMetaObject::invokeMethod(
-            this, [] { ShowErrorBox(QString::fromLatin1(MaxOutlineDepthExceeded)); }, Qt::QueuedConnection);
-    else if (!items.empty()) {
-        Tree.AddChildren(target, std::move(items));
-        SetModified(true);
+    // One step for the whole drop, so the view takes it in one insert; a
+    // refusal (a folder at the deepest level) is told once the drop is over.
+    try {
+        Record(Editor.Drop(Tree.Item(target), std::move(items)));
+    } catch (const EditRefused& refused) {
+        const QString why = QString::fromUtf8(refused.what());
+        QMetaObject::invokeMethod(this, [why] { ShowErrorBox(why); }, Qt::QueuedConnection);
     }
 
     drop->setDropAction(*act);

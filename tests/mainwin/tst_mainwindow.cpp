@@ -736,7 +736,10 @@ void TestMainWindow::menus_data()
                                          "N2 -", "IDM_Explorer E&xplorer...", "N1 -", "IDM_Exit &Exit Ctrl+Q"};
     QTest::newRow("Edit") << "IDM_Folder"
                           << QStringList{"IDM_Add Add &folder... Ctrl+A", "IDM_Delete &Delete Ctrl+D",
-                                         "IDM_Edit &Properties... Ctrl+P"};
+                                         "IDM_Edit &Properties... Ctrl+P", "N6 -", "IDM_Undo &Undo Ctrl+Z",
+                                         "IDM_Redo &Redo Ctrl+Shift+Z", "N7 -", "IDM_Cut Cu&t Ctrl+X",
+                                         "IDM_Copy &Copy Ctrl+C", "IDM_Paste P&aste Ctrl+V",
+                                         "IDM_MoveUp Mo&ve up Alt+Up", "IDM_MoveDown Move do&wn Alt+Down"};
     QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report..."};
     QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};
     QTest::newRow("?") << "IDM_Help" << QStringList{"IDM_Help1 &Help F1", "N5 -", "IDM_About &About..."};

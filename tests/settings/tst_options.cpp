@@ -270,7 +270,7 @@ void TestOptions::reopensSavedCatalogBeforeShowing()
     QCOMPARE(probe.currentFile, std::string("mycat.qly"));
     QCOMPARE(probe.items, 2);
     QCOMPARE(probe.messages, 0);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - mycat.qly"));
+    QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - mycat.qly"));
 }
 
 void TestOptions::longNameReopensWhole_data()

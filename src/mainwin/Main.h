@@ -14,7 +14,6 @@
 class CatalogWatch;
 class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -196,7 +195,8 @@ private:
     void showExpanded(CatalogNode* top);
     // The text field that has the focus and so owns the editing keys, or nullptr.
     QWidget* focusedTextField() const;
-    bool forwardToField(void (QLineEdit::*line)(), void (QPlainTextEdit::*plain)());
+    enum class ClipCommand { Cut, Copy, Paste };
+    bool forwardToField(ClipCommand command);
     void moveBy(int delta);
 
     bool m_syncing = false;

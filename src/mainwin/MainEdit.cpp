@@ -229,20 +229,20 @@ void TMainForm::ClearClip()
     ApplyEnabling(EnableEvent::PasteNone);
 }
 
-bool TMainForm::forwardToField(void (QLineEdit::*line)(), void (QPlainTextEdit::*plain)())
+bool TMainForm::forwardToField(ClipCommand command)
 {
     // In a text field the keys do what they do there.
     QWidget* w = focusedTextField();
     if (auto* l = qobject_cast<QLineEdit*>(w))
-        (l->*line)();
+        command == ClipCommand::Cut ? l->cut() : command == ClipCommand::Copy ? l->copy() : l->paste();
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-        (p->*plain)();
+        command == ClipCommand::Cut ? p->cut() : command == ClipCommand::Copy ? p->copy() : p->paste();
     return w != nullptr;
 }
 
 void TMainForm::IDM_CutClick()
 {
-    if (forwardToField(&QLineEdit::cut, &QPlainTextEdit::cut))
+    if (forwardToField(ClipCommand::Cut))
         return;
     if (CatalogNode* n = Tree.Current())
         setClip(n, true);
@@ -250,7 +250,7 @@ void TMainForm::IDM_CutClick()
 
 void TMainForm::IDM_CopyClick()
 {
-    if (forwardToField(&QLineEdit::copy, &QPlainTextEdit::copy))
+    if (forwardToField(ClipCommand::Copy))
         return;
     if (CatalogNode* n = Tree.Current())
         setClip(n, false);
@@ -258,7 +258,7 @@ void TMainForm::IDM_CopyClick()
 
 void TMainForm::IDM_PasteClick()
 {
-    if (forwardToField(&QLineEdit::paste, &QPlainTextEdit::paste))
+    if (forwardToField(ClipCommand::Paste))
         return;
     CatalogNode* item = ClipItem();
     if (!item)

@@ -28,7 +28,7 @@ CatalogNode& resolve(CatalogTree& tree, ItemRef ref)
 
 void restoreExpanded(CatalogTree& tree, CatalogNode& node, bool expanded)
 {
-    if (!node.IsRoot() && node.Expanded() != expanded && (!expanded || node.ChildCount() > 0))
+    if (!node.IsRoot() && node.Expanded() != expanded)
         tree.SetExpanded(node, expanded);
 }
 
@@ -39,7 +39,7 @@ class PutStep : public EditStep {
 public:
     PutStep(EditKind kind, std::string verb, CatalogTree& tree, CatalogNode& node)
         : EditStep(kind, std::move(verb), node.Text().str()), m_item(tree.Ref(node)), m_parent(tree.Ref(*node.Parent())),
-          m_row(node.Row())
+          m_row(node.Row()), m_parentExpanded(node.Parent()->Expanded())
     {
     }
     std::int32_t HeldItems() const noexcept override { return m_held.Count(); }
@@ -48,6 +48,7 @@ protected:
     CatalogNode* undo(CatalogTree& tree) override
     {
         m_held = tree.Detach(resolve(tree, m_item));
+        restoreExpanded(tree, resolve(tree, m_parent), m_parentExpanded);
         return nullptr;
     }
     CatalogNode* redo(CatalogTree& tree) override { return tree.Attach(m_held, resolve(tree, m_parent), m_row); }
@@ -55,6 +56,7 @@ protected:
 private:
     ItemRef m_item, m_parent;
     int m_row;
+    bool m_parentExpanded; // an empty folder may be open; taking the item out would close it
     DetachedBranch m_held;
 };
 
@@ -121,7 +123,8 @@ private:
 class DropStep : public EditStep {
 public:
     DropStep(std::string verb, std::string subject, CatalogTree& tree, CatalogNode& folder, int count)
-        : EditStep(EditKind::Drop, std::move(verb), std::move(subject)), m_folder(tree.Ref(folder)), m_count(count)
+        : EditStep(EditKind::Drop, std::move(verb), std::move(subject)), m_folder(tree.Ref(folder)), m_count(count),
+          m_expandedBefore(folder.Expanded())
     {
     }
     std::int32_t HeldItems() const noexcept override { return m_held.Count(); }
@@ -132,6 +135,7 @@ protected:
         CatalogNode& folder = resolve(tree, m_folder);
         m_expanded = folder.Expanded();
         m_held = tree.DetachLast(folder, m_count);
+        restoreExpanded(tree, folder, m_expandedBefore);
         return folder.IsRoot() ? nullptr : &folder;
     }
     CatalogNode* redo(CatalogTree& tree) override
@@ -145,6 +149,7 @@ protected:
 private:
     ItemRef m_folder;
     int m_count;
+    bool m_expandedBefore;
     bool m_expanded = false;
     DetachedBranch m_held;
 };

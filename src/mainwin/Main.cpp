@@ -327,6 +327,9 @@ void TMainForm::buildTree()
         else
             syncViewCurrent();
     });
+    // The view keeps its rows' places until its next layout; an expand asked
+    // for right after a move would land on the row that was there before.
+    connect(OutlineItems, &QAbstractItemModel::rowsMoved, Outline, [this] { Outline->deferLayout(); });
     connect(OutlineItems, &OutlineModel::treeExpandedChanged, this,
             [this](CatalogNode* n) { onTreeExpandedChanged(n); });
 }

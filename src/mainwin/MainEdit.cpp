@@ -109,7 +109,9 @@ void TMainForm::buildHistory()
 void TMainForm::syncModified()
 {
     Modified = !UndoStack->isClean();
-    setWindowModified(Modified);
+    // Before the first catalog the title has no place for the mark.
+    if (windowTitle().contains(QLatin1String("[*]")))
+        setWindowModified(Modified);
 }
 
 void TMainForm::Record(std::unique_ptr<EditStep> step)

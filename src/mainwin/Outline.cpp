@@ -30,16 +30,18 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
+        // Called again whenever the row's data changes (its picture, say): what is typed stays.
         auto* edit = static_cast<ShortEdit*>(editor);
+        if (edit->isModified())
+            return;
         edit->setText(index.data(Qt::EditRole).toString());
-        edit->setModified(false);
         edit->selectAll();
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
-        // An untouched name keeps its stored bytes.
+        // An unchanged name keeps its stored bytes, which need not be UTF-8.
         auto* edit = static_cast<ShortEdit*>(editor);
-        if (edit->isModified())
+        if (edit->text() != index.data(Qt::EditRole).toString())
             emit m_view->renameRequested(index, edit->text());
     }
 
@@ -105,6 +107,11 @@ void TOutline::expandBranch(const QModelIndex& index)
 
 void TOutline::keyPressEvent(QKeyEvent* event)
 {
+    // Keys the name editor passes on (its Enter among them) are not the tree's.
+    if (state() == QAbstractItemView::EditingState) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
     // Either Enter: the number pad's comes with the keypad modifier.
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {

@@ -779,6 +779,8 @@ void TestMainWindow::speedBar()
     const Button buttons[] = {{"NewSpeedItem", "Create new file"},
                               {"OpenSpeedItem", "Open qly-file"},
                               {"SaveSpeedItem", "Save current qly-file"},
+                              {"UndoSpeedItem", "Undo"},
+                              {"RedoSpeedItem", "Redo"},
                               {"AddSpeedItem", "Add new folder"},
                               {"DeleteSpeedItem", "Delete current folder/file"},
                               {"PropsSpeedItem", "Show properties"},
@@ -795,13 +797,13 @@ void TestMainWindow::speedBar()
         QVERIFY2(!AppFixture::action(b.name)->icon().isNull(), b.name);
         lefts.push_back(w->geometry().left());
     }
-    // Left to right, with a wider step after Save, Properties and Help.
+    // Left to right, with a wider step after Save, Redo, Properties and Help.
     std::vector<int> steps;
     for (std::size_t k = 1; k < lefts.size(); ++k)
         steps.push_back(lefts[k] - lefts[k - 1]);
     const int plain = steps[0];
     for (std::size_t k = 0; k < steps.size(); ++k) {
-        const bool gap = k == 2 || k == 5 || k == 8;
+        const bool gap = k == 2 || k == 4 || k == 7 || k == 10;
         QVERIFY2(gap ? steps[k] >= plain + 8 : steps[k] == plain, qPrintable(QStringLiteral("step %1").arg(k)));
     }
 }

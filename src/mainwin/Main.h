@@ -198,6 +198,7 @@ private:
     enum class ClipCommand { Cut, Copy, Paste };
     bool forwardToField(ClipCommand command);
     void moveBy(int delta);
+    void dropMove(ItemRef what, ItemRef where, int row);
 
     bool m_syncing = false;
     bool m_acceptDrops = false;

@@ -101,6 +101,13 @@ void TMainForm::buildHistory()
             a->trigger();
     });
     connect(Outline, &TOutline::escapePressed, this, [this] { ClearClip(); });
+    connect(OutlineItems, &OutlineModel::moveRequested, this, [this](CatalogNode* item, CatalogNode* parent, int row) {
+        // Once the drag is over: a refusal's message must not open inside it.
+        const ItemRef what = Tree.Ref(*item);
+        const ItemRef where = Tree.Ref(*parent);
+        QMetaObject::invokeMethod(
+            this, [this, what, where, row] { Guarded([&] { dropMove(what, where, row); }); }, Qt::QueuedConnection);
+    });
     connect(Outline, &TOutline::renameRequested, this, [this](const QModelIndex& i, const QString& name) {
         Guarded([&] { RenameInPlace(NodeAt(i), name); });
     });
@@ -297,6 +304,23 @@ void TMainForm::moveBy(int delta)
     if (row < 0 || row >= n->Parent()->ChildCount())
         return;
     Record(Editor.Move(*n, *n->Parent(), row));
+}
+
+void TMainForm::dropMove(ItemRef what, ItemRef where, int row)
+{
+    CatalogNode* item = Tree.Find(what);
+    CatalogNode* parent = where ? Tree.Find(where) : &Tree.Root();
+    if (!item || !parent)
+        return; // changed in between
+    if (row < 0)
+        row = parent->ChildCount();
+    if (item->Parent() == parent && item->Row() < row)
+        --row;
+    try {
+        Record(Editor.Move(*item, *parent, row));
+    } catch (const EditRefused& refused) {
+        ShowRefusal(refused);
+    }
 }
 
 void TMainForm::IDM_MoveUpClick() { moveBy(-1); }

@@ -59,7 +59,11 @@ TOutline::TOutline(QWidget* parent) : QTreeView(parent)
     setEditTriggers(QAbstractItemView::EditKeyPressed);
     setItemDelegate(new NameDelegate(this));
     setExpandsOnDoubleClick(false); // the double-click handler runs first, then toggles
-    setDragDropMode(QAbstractItemView::NoDragDrop);
+    // Items are dragged within the tree and out of it; the model says how.
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDragEnabled(true);
+    setDropIndicatorShown(true);
+    setDefaultDropAction(Qt::CopyAction);
     setIconSize(QSize(16, 16));
     setAllColumnsShowFocus(true);
 }

@@ -113,6 +113,9 @@ private slots:
     void refusedPasteChangesNothing();
     void editingKeysBelongToTextFields();
     void renameInPlace();
+    void dragWithinTree_data();
+    void dragWithinTree();
+    void dragOutOffersCopyAndLinkOnly();
     void modelTesterThroughRandomEdits();
 };
 
@@ -458,6 +461,76 @@ void TestHistory::renameInPlace()
     undoKey();
     QCOMPARE(tree().Item(6).Text().str(), std::string("Photos"));
     QVERIFY(!Modified);
+}
+
+void TestHistory::dragWithinTree_data()
+{
+    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<QString>("onto");
+    QTest::addColumn<QString>("where"); // "on" the row, or "above" it
+    QTest::addColumn<QStringList>("children"); // of the folder that gets it; empty when refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("onto a folder: its last child")
+        << "Home" << "Photos" << "on" << QStringList{"Summer", "Home"} << QString();
+    QTest::newRow("between rows: that place")
+        << "Summer" << "Home" << "above" << QStringList{"Bank", "Summer", "Home"} << QString();
+    QTest::newRow("into its own branch") << "Letters" << "Bank" << "on" << QStringList() << CatalogEditor::IntoOwnBranch;
+    QTest::newRow("onto a file") << "Home" << "tax.doc" << "on" << QStringList() << CatalogEditor::IntoFile;
+}
+
+void TestHistory::dragWithinTree()
+{
+    QFETCH(QString, dragged);
+    QFETCH(QString, onto);
+    QFETCH(QString, where);
+    QFETCH(QStringList, children);
+    QFETCH(QString, refusal);
+    AppFixture app;
+    sampleCatalog();
+    const QStringList before = dumpTree(tree());
+    OutlineModel* model = MainForm->OutlineItems;
+    std::unique_ptr<QMimeData> mime(model->mimeData({MainForm->IndexOf(byName(qPrintable(dragged)))}));
+    const QRect r = MainForm->Outline->visualRect(MainForm->IndexOf(byName(qPrintable(onto))));
+    const QPoint pos = where == "on" ? r.center() : QPoint(r.center().x(), r.top() + 1);
+    QWidget* viewport = MainForm->Outline->viewport();
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::LinkAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction | Qt::LinkAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted()); // every place is offered; a refused one says why
+    QDropEvent drop(pos, Qt::CopyAction | Qt::LinkAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    (void)AppFixture::takeMessages();
+    QCoreApplication::processEvents(); // the move waits for the end of the drag
+    if (!refusal.isEmpty()) {
+        QCOMPARE(AppFixture::takeMessages(), QStringList{refusal});
+        QCOMPARE(dumpTree(tree()), before);
+        QVERIFY(!Modified);
+        return;
+    }
+    CatalogNode* moved = byName(qPrintable(dragged));
+    QStringList got;
+    for (int k = 0; k < moved->Parent()->ChildCount(); ++k)
+        got << QString::fromStdString(moved->Parent()->Child(k)->Text().str());
+    QCOMPARE(got, children);
+    QCOMPARE(tree().ItemCount(), 7); // moved, never copied
+    QCOMPARE(currentText(), dragged);
+    QCOMPARE(AppFixture::action("IDM_Undo")->text(), QString::fromUtf8("&Undo Move \u201C") + dragged + QChar(0x201D));
+    AppFixture::trigger("IDM_Undo");
+    QCOMPARE(dumpTree(tree()), before);
+}
+
+void TestHistory::dragOutOffersCopyAndLinkOnly()
+{
+    AppFixture app;
+    sampleCatalog();
+    OutlineModel* model = MainForm->OutlineItems;
+    QCOMPARE(model->supportedDragActions(), Qt::CopyAction | Qt::LinkAction);
+    std::unique_ptr<QMimeData> file(model->mimeData({MainForm->IndexOf(byName("bank.doc"))}));
+    QCOMPARE(file->urls(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/bank.doc"))});
+    std::unique_ptr<QMimeData> folder(model->mimeData({MainForm->IndexOf(byName("Bank"))}));
+    QVERIFY(!folder->hasUrls());
+    QCOMPARE(model->draggedItem(folder.get()), byName("Bank"));
 }
 
 void TestHistory::modelTesterThroughRandomEdits()

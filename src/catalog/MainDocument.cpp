@@ -49,9 +49,10 @@ void TMainForm::IDM_NewClick()
     setWindowTitle(QStringLiteral("Quillery - ") + QLatin1String(UntitledName) + QStringLiteral("[*]"));
     PathPanel->clear();
     DMemo->clear();
-    ForgetHistory();
     DisposeNodes();
     Tree.Clear();
+    // After the clear, which frees the history's detached branches with every other node at once.
+    ForgetHistory();
     CurrentFile = UntitledName;
     PopupMenu = nullptr;
     Watch->Stop();

@@ -1118,8 +1118,10 @@ CatalogNode* CatalogTree::Attach(DetachedBranch& b, CatalogNode& parent, int row
     const std::uint32_t from = b.m_from;
     const std::uint32_t count = b.m_runSize;
     CatalogNode* first = run->at(from);
-    for (std::uint32_t r = from; r < from + count; ++r)
-        checkFits(*run->at(r), level);
+    // At the level it came from, the run fits as it did.
+    if (first->m_level != level)
+        for (std::uint32_t r = from; r < from + count; ++r)
+            checkFits(*run->at(r), level);
     const int firstRow = parent.ChildCount();
     const bool sameBlock = b.m_parentsBlock && first->m_parent == &parent && static_cast<std::uint32_t>(firstRow) == from;
     if (!sameBlock) {

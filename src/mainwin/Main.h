@@ -34,6 +34,9 @@ public:
     // The one way the catalog is changed, and the history of its changes.
     CatalogEditor Editor{Tree};
     QUndoStack* UndoStack = nullptr;
+    // The history holds at most this many items taken out of the tree (about
+    // 48 bytes each, plus the texts they own); past it only the newest step stays.
+    std::int64_t HistoryItemBound = 2'000'000;
 
     // Keeps a change made through Editor as a step to undo (nullptr: nothing changed).
     void Record(std::unique_ptr<EditStep> step);

@@ -20,10 +20,8 @@
 #include <vector>
 
 namespace {
-// The history keeps at most this many steps, and at most this many items
-// taken out of the tree (about 48 bytes each, plus the texts they own).
+// The history keeps at most this many steps (and HistoryItemBound items out of the tree).
 constexpr int HistorySteps = 100;
-constexpr std::int64_t HistoryItems = 2'000'000;
 
 // "Delete “Letters”": the item's text is read as every stored text is.
 QString stepText(const EditStep& step)
@@ -130,7 +128,7 @@ void TMainForm::Record(std::unique_ptr<EditStep> step)
     std::int64_t held = 0;
     for (int k = 0; k < UndoStack->count(); ++k)
         held += static_cast<const EditCommand*>(UndoStack->command(k))->held();
-    if (held <= HistoryItems || UndoStack->count() <= 1)
+    if (held <= HistoryItemBound || UndoStack->count() <= 1)
         return;
     const int newest = UndoStack->count() - 1;
     const bool cleanBefore = UndoStack->cleanIndex() == newest;

@@ -63,6 +63,7 @@ TOutline::TOutline(QWidget* parent) : QTreeView(parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDragEnabled(true);
     setDropIndicatorShown(true);
+    setAutoExpandDelay(700); // a folder held under a dragged item opens
     setDefaultDropAction(Qt::CopyAction);
     setIconSize(QSize(16, 16));
     setAllColumnsShowFocus(true);

@@ -81,9 +81,11 @@ bool focusTree()
 
 void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    // A dialog that just closed may still hold the activation.
+    // A dialog that just closed may still hold the activation, and a short-cut
+    // reaches only the active window.
     MainForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(MainForm));
     MainForm->Outline->setFocus();
     QTest::keyClick(MainForm->Outline, k, mods);
 }

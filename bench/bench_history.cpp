@@ -1,20 +1,20 @@
 // Steps of the history on a catalog of 1,000,000 items, for branches of
 // 1,000, 10,000 and 100,000 items: delete and its undo, a move of the branch
 // to the end of the tree, and the undo of a drop of that many files. The
-// cost must not follow the branch: each case's growth from the smallest
-// branch to the largest is printed as a ratio. Memory after delete and undo
-// is compared with memory before.
+// cost must not follow the branch: each case's baseline is the same case
+// with the smallest branch, so its ratio is the growth with the branch.
+// Memory after delete and undo is compared with memory before.
 #include "BenchTiming.h"
 #include "catalog/CatalogEditor.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
-
-using bench::best;
 
 namespace {
 constexpr int Total = 1000000;
@@ -64,17 +64,25 @@ CatalogNode* build(CatalogTree& t, int branch)
     return top;
 }
 
-void line(const char* name, int branch, double seconds)
-{
-    std::printf("{\"case\":\"%s\",\"n\":%d,\"branch\":%d,\"seconds\":%.9f}\n", name, Total, branch, seconds);
-}
 } // namespace
 
 int main()
 {
     const int branches[] = {1000, 10000, 100000};
     const char* names[] = {"delete+undo", "move to the end", "undo of a drop"};
-    double seconds[3][3] = {};
+    bench::Times times[3][3] = {};
+    long long rssBefore[3] = {}, rssAfter[3] = {};
+    // One step is far below the clock's grain: each sample is the mean of many.
+    auto sampled = [](const std::function<double()>& one) {
+        std::vector<double> samples;
+        for (int r = 0; r < Runs; ++r) {
+            double sum = 0;
+            for (int k = 0; k < Repeats; ++k)
+                sum += one();
+            samples.push_back(sum / Repeats);
+        }
+        return bench::summary(std::move(samples));
+    };
     for (int b = 0; b < 3; ++b) {
         const int branch = branches[b];
         CatalogTree t;
@@ -84,52 +92,43 @@ int main()
             std::fprintf(stderr, "built %d items\n", t.ItemCount());
             return 1;
         }
-
-        const long long before = rss();
-        seconds[0][b] = best(Runs, [&] {
-            for (int k = 0; k < Repeats; ++k) {
+        rssBefore[b] = rss();
+        times[0][b] = sampled([&] {
+            return bench::secondsOf([&] {
                 auto step = ed.Delete(*top);
                 ed.Undo(*step);
-            }
-        }) / Repeats;
-        const long long after = rss();
-        line(names[0], branch, seconds[0][b]);
-        std::printf("{\"case\":\"memory after delete+undo\",\"n\":%d,\"branch\":%d,\"rss_before_bytes\":%lld,"
-                    "\"rss_after_bytes\":%lld,\"ratio\":%.4f}\n",
-                    Total, branch, before, after, double(after) / double(before));
-
-        seconds[1][b] = 1e300;
-        for (int r = 0; r < Runs; ++r) {
+            });
+        });
+        rssAfter[b] = rss();
+        times[1][b] = sampled([&] {
             CatalogNode& root = t.Root();
-            double sum = 0;
-            for (int k = 0; k < Repeats; ++k) {
-                std::unique_ptr<EditStep> step;
-                sum += bench::secondsOf([&] { step = ed.Move(*top, root, root.ChildCount() - 1); });
-                ed.Undo(*step);
-            }
-            seconds[1][b] = std::min(seconds[1][b], sum / Repeats);
-        }
-        line(names[1], branch, seconds[1][b]);
-
-        // Undone and redone many times: one undo is far below the clock's grain.
+            std::unique_ptr<EditStep> step;
+            const double s = bench::secondsOf([&] { step = ed.Move(*top, root, root.ChildCount() - 1); });
+            ed.Undo(*step);
+            return s;
+        });
         CatalogNode& inbox = *t.Root().Child(t.Root().ChildCount() - 1);
         auto drop = ed.Drop(inbox, files(branch, "d"));
-        seconds[2][b] = 1e300;
-        for (int r = 0; r < Runs; ++r) {
-            double sum = 0;
-            for (int k = 0; k < Repeats; ++k) {
-                sum += bench::secondsOf([&] { ed.Undo(*drop); });
-                ed.Redo(*drop);
-            }
-            seconds[2][b] = std::min(seconds[2][b], sum / Repeats);
-        }
-        line(names[2], branch, seconds[2][b]);
+        times[2][b] = sampled([&] {
+            const double s = bench::secondsOf([&] { ed.Undo(*drop); });
+            ed.Redo(*drop);
+            return s;
+        });
     }
+    // The baseline of each case is the same case with the smallest branch,
+    // so the ratio is the growth with the branch's size.
     for (int c = 0; c < 3; ++c)
-        std::printf("{\"case\":\"%s growth\",\"n\":%d,\"from_branch\":%d,\"to_branch\":%d,\"ratio\":%.2f}\n", names[c],
-                    Total, branches[0], branches[2], seconds[c][2] / seconds[c][0]);
-    std::printf("{\"case\":\"history bound\",\"steps\":%d,\"items_held\":%lld,\"bytes_per_item\":%zu,"
-                "\"node_bytes_held_at_most\":%lld}\n",
-                HistorySteps, HistoryItems, sizeof(CatalogNode), HistoryItems * (long long)sizeof(CatalogNode));
+        for (int b = 0; b < 3; ++b) {
+            bench::Case line(names[c], Total, times[c][b], "the same with a branch of 1,000 items", times[c][0]);
+            line.add("branch", branches[b]);
+            if (c == 0)
+                line.add("rss_before_bytes", rssBefore[b])
+                    .add("rss_after_bytes", rssAfter[b])
+                    .add("rss_ratio", double(rssAfter[b]) / double(rssBefore[b]))
+                    .add("history_steps", HistorySteps)
+                    .add("history_items_bound", HistoryItems)
+                    .add("history_node_bytes_bound", HistoryItems * static_cast<long long>(sizeof(CatalogNode)));
+            line.print();
+        }
     return 0;
 }

@@ -81,7 +81,10 @@ TMainForm::~TMainForm()
     // The model unhooks itself from the tree before the tree goes. The view
     // is half destroyed while its children go, so the filter must not ask it
     // for its viewport then. The history goes first: its steps hold parts of the tree.
+    // Its last signals must not reach the window: clearing is no change the
+    // recovery copy should hear of (the copy outlives a run that ends unsaved).
     Editor.SetListener(nullptr);
+    UndoStack->disconnect(this);
     delete UndoStack;
     UndoStack = nullptr;
     TOutline* outline = Outline;

@@ -44,6 +44,8 @@ public:
     void MarkSaved();
     // A new or another catalog: the history and the cut or copied item go.
     void ForgetHistory();
+    // The catalog as it is now is not the one on disk (a recovered copy), whatever is undone.
+    void MarkUnsaved();
     // Shows a refused edit's reason.
     void ShowRefusal(const EditRefused& refused);
     // The item Cut or Copy marked, or nullptr; true when it was cut.

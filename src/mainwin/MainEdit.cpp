@@ -113,7 +113,8 @@ void TMainForm::buildHistory()
 
 void TMainForm::syncModified()
 {
-    Modified = !UndoStack->isClean();
+    // Every step tells the recovery copy too: a change to keep, or back to the file on disk.
+    SetModified(!UndoStack->isClean());
     // Before the first catalog the title has no place for the mark.
     if (windowTitle().contains(QLatin1String("[*]")))
         setWindowModified(Modified);
@@ -144,6 +145,12 @@ void TMainForm::Record(std::unique_ptr<EditStep> step)
 void TMainForm::MarkSaved()
 {
     UndoStack->setClean();
+    syncModified();
+}
+
+void TMainForm::MarkUnsaved()
+{
+    UndoStack->resetClean();
     syncModified();
 }
 

@@ -688,8 +688,9 @@ void TestEndToEnd::recoveredAfterKill()
     const QString question = desk.waitWindow(QStringLiteral("^Confirm$"));
     QVERIFY2(!question.isEmpty(), "the next start asked nothing");
     desk.keys(question, {QStringLiteral("Return")}); // Yes
-    const QString main = desk.waitWindow(QStringLiteral("^") + title + QStringLiteral("$"));
-    QVERIFY2(!main.isEmpty(), "the recovered catalog did not show under its own name");
+    // Marked unsaved: what is on screen is not what is on disk.
+    const QString main = desk.waitWindow(QStringLiteral("^") + title + QStringLiteral("\\*$"));
+    QVERIFY2(!main.isEmpty(), "the recovered catalog did not show under its own name, marked unsaved");
     QString saved = QStringLiteral("notes.qly");
     if (named) {
         desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("s")});

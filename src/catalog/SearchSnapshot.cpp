@@ -26,6 +26,15 @@ void SearchChunk::Add(std::uint64_t key, std::uint32_t version, const CatalogNod
         d && d->IsFile ? d->Path.view() : std::string_view());
 }
 
+void SearchChunk::AddRecord(const SearchChunk& other, std::size_t i)
+{
+    m_bytes += other.Record(i);
+    m_bytes.push_back('\0');
+    m_ends.push_back(m_bytes.size());
+    m_keys.push_back(other.Key(i));
+    m_versions.push_back(other.Version(i));
+}
+
 void SearchChunk::Reserve(std::size_t items, std::size_t bytes)
 {
     m_bytes.reserve(bytes);

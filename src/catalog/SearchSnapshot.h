@@ -25,6 +25,8 @@ public:
              std::string_view path);
     // The node's text, description, and path if it is a file reference.
     void Add(std::uint64_t key, std::uint32_t version, const CatalogNode& node);
+    // Record i of other, as it is.
+    void AddRecord(const SearchChunk& other, std::size_t i);
     void Reserve(std::size_t items, std::size_t bytes);
     void ShrinkToFit();
 

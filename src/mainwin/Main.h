@@ -22,6 +22,7 @@ class QUndoStack;
 class QWidget;
 class OutlineModel;
 class TOutline;
+class TFindBar;
 
 class TMainForm : public QMainWindow, private CatalogListener {
     Q_OBJECT
@@ -60,6 +61,7 @@ public:
     QWidget* MainPanel = nullptr;
     QPlainTextEdit* DMemo = nullptr;
     QLabel* PathPanel = nullptr;
+    TFindBar* FindBar = nullptr;
     QMenu* IDM_File = nullptr;
     QMenu* IDM_Recent = nullptr;
     QMenu* IDM_Folder = nullptr;
@@ -123,6 +125,11 @@ public:
     void IDM_PasteClick();
     void IDM_MoveUpClick();
     void IDM_MoveDownClick();
+    // The find bar: open it, and the next and previous match.
+    void IDM_FindClick();
+    void IDM_FindNextClick();
+    void IDM_FindPreviousClick();
+    void FindSpeedItemClick();
     void UndoSpeedItemClick();
     void RedoSpeedItemClick();
     // F2's edit of an item's name in the tree.

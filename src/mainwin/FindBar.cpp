@@ -18,8 +18,8 @@
 #include <QToolButton>
 
 namespace {
-// Items folded per slice of the snapshot's build on the window thread (about 10 ms).
-constexpr std::size_t BuildSlice = 20000;
+// Items folded per slice of the snapshot's build on the window thread (a few ms).
+constexpr std::size_t BuildSlice = 5000;
 } // namespace
 
 TFindHighlight::TFindHighlight(TFindBar& bar, QObject* parent) : QStyledItemDelegate(parent), m_bar(bar) {}

@@ -64,6 +64,7 @@ public:
     std::size_t MatchCount() const { return m_matches.Count(); }
     // True while a search runs or waits for the snapshot.
     bool Searching() const { return m_pending; }
+    bool SnapshotBuilt() const { return m_search.Built(); }
     // Lets the searches still running end (tests, benchmarks).
     void WaitForSearch();
 

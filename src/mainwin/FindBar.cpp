@@ -116,6 +116,11 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     FindNote = new QLabel(this);
     FindNote->setObjectName(QStringLiteral("FindNote"));
     layout->addWidget(FindNote);
+    FindFilter = new QCheckBox(QStringLiteral("Show &only matches"), this);
+    FindFilter->setObjectName(QStringLiteral("FindFilter"));
+    layout->addWidget(FindFilter);
+    connect(FindFilter, &QCheckBox::toggled, this, [this] { applyFilter(); });
+    connect(m_main.OutlineItems, &OutlineModel::filteredReset, this, [this] { expandShown(); });
 
     m_builder = new QTimer(this);
     m_builder->setInterval(0);
@@ -150,6 +155,7 @@ void TFindBar::Open(const QString& text)
 void TFindBar::Close()
 {
     FindEdit->clear();
+    removeFilter();
     hide();
     m_main.Outline->setFocus(Qt::OtherFocusReason);
 }
@@ -161,6 +167,14 @@ void TFindBar::Reset()
     m_builder->stop();
     m_search.Reset();
     m_matches.Clear();
+    m_matchList.clear();
+    if (m_filtering) {
+        // The items are gone: nothing to restore.
+        m_filtering = false;
+        m_expandedBefore.clear();
+        m_main.OutlineItems->setFilter(nullptr);
+        m_shown.Clear();
+    }
     const QSignalBlocker block(FindEdit);
     FindEdit->clear();
     m_query = {};
@@ -175,6 +189,17 @@ void TFindBar::Reset()
 void TFindBar::catalogChanged(const CatalogChange& change)
 {
     m_search.Follow(change);
+    // The current item is always a shown one: a new item shows; a step
+    // undone or redone on a hidden item ends the filter first.
+    if (m_filtering && change.touched && !m_shown.Contains(m_main.Tree, *change.touched)) {
+        if (change.way == CatalogChange::Way::Do) {
+            AddWithAncestors(m_main.Tree, *change.touched, m_shown);
+            m_main.OutlineItems->setFilter(&m_shown);
+            expandShown();
+        } else {
+            FindFilter->setChecked(false);
+        }
+    }
     if (!m_search.Built() && isVisible())
         m_builder->start();
     if (!m_query.empty())
@@ -199,6 +224,8 @@ void TFindBar::search()
     if (m_query.empty()) {
         m_pending = false;
         m_matches.Clear();
+        m_matchList.clear();
+        removeFilter();
         showCount();
         emit matchesChanged();
         return;
@@ -242,9 +269,11 @@ void TFindBar::results(std::uint64_t generation, std::vector<SearchHit> hits)
         return; // a newer search is on its way
     m_pending = false;
     m_matches.Clear();
-    for (CatalogNode* n : m_search.Resolve(hits))
+    m_matchList = m_search.Resolve(hits);
+    for (CatalogNode* n : m_matchList)
         m_matches.Insert(m_main.Tree, *n);
     showCount();
+    applyFilter();
     emit matchesChanged();
     if (m_jumpOnResults) {
         m_jumpOnResults = false;
@@ -305,6 +334,88 @@ bool TFindBar::Step(bool forward)
     m_main.Outline->scrollTo(m_main.IndexOf(to));
     m_main.OutlineClick();
     return true;
+}
+
+void TFindBar::applyFilter()
+{
+    if (!FindFilter->isChecked() || m_query.empty()) {
+        removeFilter();
+        return;
+    }
+    if (m_pending)
+        return; // the filter follows once the matches are in
+    CatalogTree& tree = m_main.Tree;
+    if (!m_filtering) {
+        m_expandedBefore.clear();
+        for (CatalogNode* n = tree.First(); n; n = tree.Next(n))
+            if (n->Expanded())
+                m_expandedBefore.push_back(tree.Ref(*n));
+        m_filtering = true;
+    }
+    m_shown = ShownItems(tree, m_matchList);
+    if (tree.ItemCount() > 0)
+        AddWithAncestors(tree, *tree.Current(), m_shown);
+    m_main.OutlineItems->setFilter(&m_shown);
+    expandShown();
+}
+
+void TFindBar::removeFilter()
+{
+    if (!m_filtering)
+        return;
+    m_filtering = false;
+    CatalogTree& tree = m_main.Tree;
+    CatalogNode* current = tree.ItemCount() ? tree.Current() : nullptr;
+    m_main.OutlineItems->setFilter(nullptr);
+    m_shown.Clear();
+    // The folders open as before, and those above the current item.
+    ItemSet before;
+    for (ItemRef r : m_expandedBefore)
+        if (CatalogNode* n = tree.Find(r))
+            before.Insert(tree, *n);
+    for (CatalogNode* n = tree.First(); n; n = tree.Next(n))
+        if (n->Expanded() && !before.Contains(tree, *n))
+            tree.SetExpanded(*n, false);
+    for (ItemRef r : m_expandedBefore)
+        if (CatalogNode* n = tree.Find(r))
+            tree.SetExpanded(*n, true);
+    m_expandedBefore.clear();
+    if (current)
+        for (CatalogNode* p = current->Parent(); p && !p->IsRoot(); p = p->Parent())
+            tree.SetExpanded(*p, true);
+    // The reset view knows no open rows: give it the tree's.
+    for (CatalogNode* n = tree.First(); n; n = tree.Next(n))
+        if (n->Expanded() && OutlineModel::isShown(n))
+            m_main.Outline->expand(m_main.IndexOf(n));
+    if (current) {
+        m_main.SelectNode(current);
+        m_main.Outline->scrollTo(m_main.IndexOf(current));
+    }
+}
+
+void TFindBar::expandShown()
+{
+    if (!m_filtering)
+        return;
+    CatalogTree& tree = m_main.Tree;
+    OutlineModel* model = m_main.OutlineItems;
+    std::vector<QModelIndex> todo{QModelIndex()};
+    while (!todo.empty()) {
+        const QModelIndex at = todo.back();
+        todo.pop_back();
+        const int rows = model->rowCount(at);
+        if (at.isValid() && rows > 0) {
+            if (CatalogNode* n = model->node(at); !n->Expanded())
+                tree.SetExpanded(*n, true);
+            m_main.Outline->expand(at);
+        }
+        for (int r = 0; r < rows; ++r)
+            todo.push_back(model->index(r, 0, at));
+    }
+    if (tree.ItemCount() > 0) {
+        m_main.SelectNode(tree.Current());
+        m_main.Outline->scrollTo(m_main.IndexOf(tree.Current()));
+    }
 }
 
 void TFindBar::WaitForSearch()

@@ -65,6 +65,8 @@ public:
     // True while a search runs or waits for the snapshot.
     bool Searching() const { return m_pending; }
     bool SnapshotBuilt() const { return m_search.Built(); }
+    // True while "Show only matches" hides items.
+    bool Filtering() const { return m_filtering; }
     // Lets the searches still running end (tests, benchmarks).
     void WaitForSearch();
 
@@ -81,6 +83,11 @@ private:
     void buildSlice();
     void results(std::uint64_t generation, std::vector<SearchHit> hits);
     void showCount();
+    // "Show only matches": on with the matches of the query, or off.
+    void applyFilter();
+    void removeFilter();
+    // The view's rows of the filtered tree all open, the current item shown.
+    void expandShown();
 
     TMainForm& m_main;
     CatalogSearch m_search;
@@ -92,4 +99,8 @@ private:
     std::uint64_t m_generation = 0;
     bool m_pending = false;
     bool m_jumpOnResults = false;
+    bool m_filtering = false;
+    ItemSet m_shown;
+    std::vector<CatalogNode*> m_matchList;
+    std::vector<ItemRef> m_expandedBefore; // the folders open when the filter came on
 };

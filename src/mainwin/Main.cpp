@@ -305,7 +305,7 @@ void TMainForm::buildTree()
     Outline->setRowPainter(new TFindHighlight(*FindBar, FindBar));
     connect(FindBar, &TFindBar::matchesChanged, Outline->viewport(), qOverload<>(&QWidget::update));
     // Another catalog in the tree: the search of the one before is gone.
-    connect(OutlineItems, &QAbstractItemModel::modelReset, FindBar, [this] { FindBar->Reset(); });
+    connect(OutlineItems, &OutlineModel::treeReset, FindBar, [this] { FindBar->Reset(); });
     connect(Outline, &TOutline::typedAhead, this, [this](const QString& letters) {
         Guarded([&] {
             if (IDM_Folder->isEnabled())

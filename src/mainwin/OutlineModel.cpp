@@ -1,5 +1,6 @@
 #include "mainwin/OutlineModel.h"
 
+#include "catalog/CatalogSearch.h"
 #include "catalog/QtText.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QUrl>
+
+#include <algorithm>
 
 OutlineModel::OutlineModel(CatalogTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree)
 {
@@ -29,15 +32,49 @@ QModelIndex OutlineModel::indexOf(CatalogNode* n) const
 {
     if (!n || n->IsRoot())
         return {};
+    if (m_filter) {
+        const auto& rows = shownRows(n->Parent());
+        const auto at = std::lower_bound(rows.begin(), rows.end(), n,
+                                         [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); });
+        if (at == rows.end() || *at != n)
+            return {};
+        return createIndex(int(at - rows.begin()), 0, n);
+    }
     return createIndex(n->Row(), 0, n);
+}
+
+void OutlineModel::setFilter(const ItemSet* shown)
+{
+    beginResetModel();
+    m_filter = shown;
+    m_shownRows.clear();
+    endResetModel();
+}
+
+const std::vector<CatalogNode*>& OutlineModel::shownRows(const CatalogNode* parent) const
+{
+    auto [at, fresh] = m_shownRows.try_emplace(parent);
+    if (fresh)
+        for (int r = 0; r < parent->ChildCount(); ++r)
+            if (CatalogNode* c = parent->Child(r); m_filter->Contains(m_tree, *c))
+                at->second.push_back(c);
+    return at->second;
+}
+
+int OutlineModel::realRow(CatalogNode* parent, int shownRow) const
+{
+    if (!m_filter || shownRow < 0)
+        return shownRow;
+    const auto& rows = shownRows(parent);
+    return std::size_t(shownRow) < rows.size() ? rows[std::size_t(shownRow)]->Row() : parent->ChildCount();
 }
 
 QModelIndex OutlineModel::index(int row, int column, const QModelIndex& parent) const
 {
     CatalogNode* p = node(parent);
-    if (column != 0 || row < 0 || row >= p->ChildCount())
+    if (column != 0 || row < 0 || row >= rowCount(parent))
         return {};
-    return createIndex(row, 0, p->Child(row));
+    return createIndex(row, 0, m_filter ? shownRows(p)[std::size_t(row)] : p->Child(row));
 }
 
 QModelIndex OutlineModel::parent(const QModelIndex& child) const
@@ -51,6 +88,8 @@ int OutlineModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
+    if (m_filter)
+        return int(shownRows(node(parent)).size());
     return node(parent)->ChildCount();
 }
 
@@ -187,7 +226,7 @@ bool OutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, 
     CatalogNode* item = draggedItem(data);
     if (!item)
         return false;
-    emit moveRequested(item, node(parent), row);
+    emit moveRequested(item, node(parent), row < 0 ? row : realRow(node(parent), row));
     return true;
 }
 
@@ -196,11 +235,15 @@ void OutlineModel::beginInsert(CatalogNode* parent, int firstRow, int count)
     m_insertParent = parent;
     m_parentHadChildren = parent->ChildCount() > 0;
     m_inChange = true;
+    if (m_filter)
+        return beginResetModel();
     beginInsertRows(indexOf(parent), firstRow, firstRow + count - 1);
 }
 
 void OutlineModel::endInsert()
 {
+    if (m_filter)
+        return endFilteredChange();
     endInsertRows();
     m_inChange = false;
     if (m_insertParent && !m_parentHadChildren && !m_insertParent->IsRoot()) {
@@ -215,6 +258,8 @@ void OutlineModel::beginRemove(CatalogNode* parent, int row, int count)
 {
     m_insertParent = parent;
     m_inChange = true;
+    if (m_filter)
+        return beginResetModel();
     beginRemoveRows(indexOf(parent), row, row + count - 1);
 }
 
@@ -224,11 +269,15 @@ void OutlineModel::beginMove(CatalogNode* n, CatalogNode* toParent, int toRow)
     m_insertParent = toParent;
     m_parentHadChildren = toParent->ChildCount() > 0;
     m_inChange = true;
+    if (m_filter)
+        return beginResetModel();
     beginMoveRows(indexOf(m_moveFrom), n->Row(), n->Row(), indexOf(toParent), toRow);
 }
 
 void OutlineModel::endMove()
 {
+    if (m_filter)
+        return endFilteredChange();
     endMoveRows();
     m_inChange = false;
     // Both folders' pictures may change: one may have lost its last child, the other got its first.
@@ -244,6 +293,8 @@ void OutlineModel::endMove()
 
 void OutlineModel::endRemove()
 {
+    if (m_filter)
+        return endFilteredChange();
     endRemoveRows();
     m_inChange = false;
     if (m_insertParent && !m_insertParent->IsRoot() && m_insertParent->ChildCount() == 0) {
@@ -254,6 +305,16 @@ void OutlineModel::endRemove()
     flushExpanded();
 }
 
+void OutlineModel::endFilteredChange()
+{
+    m_shownRows.clear();
+    endResetModel();
+    m_inChange = false;
+    m_insertParent = m_moveFrom = nullptr;
+    m_pendingExpanded.clear();
+    emit filteredReset();
+}
+
 void OutlineModel::beginReset()
 {
     m_inChange = true;
@@ -262,9 +323,11 @@ void OutlineModel::beginReset()
 
 void OutlineModel::endReset()
 {
+    m_shownRows.clear();
     endResetModel();
     m_inChange = false;
     m_pendingExpanded.clear(); // a reset forgets every expanded state anyway
+    emit treeReset();
 }
 
 void OutlineModel::flushExpanded()
@@ -278,6 +341,8 @@ void OutlineModel::flushExpanded()
 void OutlineModel::textChanged(CatalogNode* n)
 {
     const QModelIndex i = indexOf(n);
+    if (!i.isValid())
+        return;
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
@@ -291,9 +356,8 @@ void OutlineModel::expandedChanged(CatalogNode* n)
     }
     // A collapse reaches every expanded item of the branch; the hidden ones
     // have no picture on screen to change.
-    if (isShown(n)) {
-        const QModelIndex i = indexOf(n);
-        emit dataChanged(i, i, {Qt::DecorationRole});
-    }
+    if (isShown(n))
+        if (const QModelIndex i = indexOf(n); i.isValid())
+            emit dataChanged(i, i, {Qt::DecorationRole});
     emit treeExpandedChanged(n);
 }

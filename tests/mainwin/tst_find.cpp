@@ -17,7 +17,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QUndoStack>
+#include <QUrl>
 
 namespace {
 CatalogTree& tree() { return MainForm->Tree; }
@@ -54,6 +58,20 @@ void key(QWidget* to, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(to, k, mods);
 }
 
+// The rows the view shows, depth first, indented by level.
+QStringList shownRows(const QModelIndex& parent = {}, int level = 0)
+{
+    QStringList out;
+    QAbstractItemModel* m = MainForm->Outline->model();
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        out << QString(level, QLatin1Char(' ')) + i.data().toString();
+        if (MainForm->Outline->isExpanded(i))
+            out << shownRows(i, level + 1);
+    }
+    return out;
+}
+
 void type(const QString& text)
 {
     QTest::keyClicks(bar()->FindEdit, text);
@@ -71,6 +89,8 @@ private slots:
     void lettersInTreeGoToBar();
     void newAndOpenClear();
     void enablingFollowsCatalog();
+    void filterShowsMatchesAndAncestors();
+    void filterWithDeleteAndDrop();
 };
 
 void TestFind::keysOpenStepAndClose()
@@ -242,6 +262,84 @@ void TestFind::enablingFollowsCatalog()
     // F3 without a search opens the bar.
     AppFixture::trigger("IDM_FindNext");
     QVERIFY(bar()->isVisible());
+}
+
+void TestFind::filterShowsMatchesAndAncestors()
+{
+    AppFixture app;
+    sampleCatalog();
+    const QStringList all = {"Letters", "Taxes", "Photos"};
+    QCOMPARE(shownRows(), all);
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    bar()->FindFilter->setChecked(true);
+    // The matches with their ancestors, opened.
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc", "Taxes", " 2004"}));
+    QCOMPARE(currentText(), QStringLiteral("tax.doc"));
+    // A narrower text narrows what shows; the current item stays shown.
+    type(QStringLiteral(" 2004"));
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc", "Taxes", " 2004"}));
+    key(bar()->FindEdit, Qt::Key_F3);
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    type(QString());
+    bar()->FindEdit->setText(QStringLiteral("tax"));
+    bar()->WaitForSearch();
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc", "Taxes", " 2004"}));
+
+    // Closing shows the whole tree with its folders as before the filter
+    // (Letters and Bank were opened by the search), and those above the current item.
+    key(bar()->FindEdit, Qt::Key_Escape);
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  bank.doc", "  tax.doc", " R\u00e9sum\u00e9", "Taxes",
+                                       " 2004", "Photos"}));
+}
+
+void TestFind::filterWithDeleteAndDrop()
+{
+    AppFixture app;
+    sampleCatalog();
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax.doc"));
+    bar()->FindFilter->setChecked(true);
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc"}));
+
+    // Delete of a shown folder takes its whole branch and says how much it holds.
+    MainForm->SelectNode(tree().Root().Child(0));
+    MainForm->OutlineClick();
+    (void)AppFixture::takeMessages();
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    QVERIFY(activate());
+    MainForm->Outline->setFocus();
+    key(MainForm->Outline, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(AppFixture::takeMessages(),
+             QStringList{"Are you sure to delete this folder and the 4 items in it, shown or not?"});
+    QCOMPARE(tree().ItemCount(), 3);
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("No match"));
+
+    // A drop while filtered lands in the shown folder under the pointer.
+    type(QString());
+    bar()->FindEdit->setText(QStringLiteral("taxes"));
+    bar()->WaitForSearch();
+    bar()->FindFilter->setChecked(true);
+    QCOMPARE(shownRows(), (QStringList{"Taxes"}));
+    app.writeFile(QStringLiteral("taxes-2005.pdf"), "x");
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(app.path(QStringLiteral("taxes-2005.pdf")))});
+    std::unique_ptr<QMimeData> owner(mime);
+    QWidget* viewport = MainForm->Outline->viewport();
+    const QPoint pos = MainForm->Outline->visualRect(MainForm->IndexOf(tree().Root().Child(0))).center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QCoreApplication::processEvents();
+    CatalogNode* taxes = tree().Root().Child(0);
+    QCOMPARE(QString::fromStdString(taxes->Text().str()), QStringLiteral("Taxes"));
+    QCOMPARE(taxes->ChildCount(), 2);
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->MatchCount(), 2u);
+    QCOMPARE(shownRows(), (QStringList{"Taxes", " taxes-2005.pdf"}));
 }
 
 QLY_GUI_TEST_MAIN(TestFind)

@@ -4,6 +4,7 @@
 // and while 10 characters are typed into the bar, one every 30 ms, each
 // cancelling the search before it, until the last search's matches are shown.
 // The baseline is one tick of the idle window thread, measured the same way.
+// Then "Show only matches" on and off, against the shown set computed alone.
 #include "BenchTiming.h"
 #include "app/Application.h"
 #include "app/MsgBox.h"
@@ -11,7 +12,10 @@
 #include "catalog/CatalogSearch.h"
 #include "mainwin/FindBar.h"
 #include "mainwin/Main.h"
+#include "mainwin/Outline.h"
+#include "mainwin/OutlineModel.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -142,6 +146,33 @@ int main(int argc, char** argv)
     report("find_typing_10_characters", typeStall, total, idleGap,
            ",\"typed\":\"" + typed.toStdString() + "\",\"matches\":" + std::to_string(bar->MatchCount()) +
                ",\"count_shown\":\"" + bar->FindCount->text().toStdString() + "\"");
+
+    // "Show only matches" on the 1% matches, and off again, each until the view has laid out.
+    auto layOut = [] {
+        MainForm->Outline->doItemsLayout();
+        QCoreApplication::processEvents();
+    };
+    double on = bench::secondsOf([&] {
+        bar->FindFilter->setChecked(true);
+        layOut();
+    });
+    const int shownTop = MainForm->OutlineItems->rowCount();
+    double off = bench::secondsOf([&] {
+        bar->FindFilter->setChecked(false);
+        layOut();
+    });
+    // The baseline: the model's shown set alone.
+    std::vector<CatalogNode*> matches;
+    for (CatalogNode* n = MainForm->Tree.First(); n; n = MainForm->Tree.Next(n))
+        if (bar->Matches().Contains(MainForm->Tree, *n))
+            matches.push_back(n);
+    const double shownSet = bench::best(3, [&] { (void)ShownItems(MainForm->Tree, matches); });
+    std::printf("{\"figure\":\"find_filter_on\",\"items\":%d,\"seconds\":%.4f,\"baseline\":\"shown set alone\","
+                "\"baseline_seconds\":%.4f,\"ratio\":%.1f,\"top_level_rows_shown\":%d}\n",
+                Items, on, shownSet, on / shownSet, shownTop);
+    std::printf("{\"figure\":\"find_filter_off\",\"items\":%d,\"seconds\":%.4f,\"baseline\":\"shown set alone\","
+                "\"baseline_seconds\":%.4f,\"ratio\":%.1f}\n",
+                Items, off, shownSet, off / shownSet);
 
     DestroyWindows();
     QDir::setCurrent(oldCwd);

@@ -18,6 +18,20 @@
 #include <QToolButton>
 
 namespace {
+// Calls f on every expanded item whose ancestors are all expanded; f returns
+// whether to go into its children. A collapsed item holds no expanded one.
+template <class F> void forEachOpen(CatalogTree& tree, F&& f)
+{
+    std::vector<CatalogNode*> todo{&tree.Root()};
+    while (!todo.empty()) {
+        CatalogNode* n = todo.back();
+        todo.pop_back();
+        for (int r = n->ChildCount() - 1; r >= 0; --r)
+            if (CatalogNode* c = n->Child(r); c->Expanded() && f(c))
+                todo.push_back(c);
+    }
+}
+
 // Items folded per slice of the snapshot's build on the window thread (a few ms).
 constexpr std::size_t BuildSlice = 5000;
 } // namespace
@@ -347,9 +361,10 @@ void TFindBar::applyFilter()
     CatalogTree& tree = m_main.Tree;
     if (!m_filtering) {
         m_expandedBefore.clear();
-        for (CatalogNode* n = tree.First(); n; n = tree.Next(n))
-            if (n->Expanded())
-                m_expandedBefore.push_back(tree.Ref(*n));
+        forEachOpen(tree, [&](CatalogNode* n) {
+            m_expandedBefore.push_back(tree.Ref(*n));
+            return true;
+        });
         m_filtering = true;
     }
     m_shown = ShownItems(tree, m_matchList);
@@ -373,9 +388,12 @@ void TFindBar::removeFilter()
     for (ItemRef r : m_expandedBefore)
         if (CatalogNode* n = tree.Find(r))
             before.Insert(tree, *n);
-    for (CatalogNode* n = tree.First(); n; n = tree.Next(n))
-        if (n->Expanded() && !before.Contains(tree, *n))
-            tree.SetExpanded(*n, false);
+    forEachOpen(tree, [&](CatalogNode* n) {
+        if (before.Contains(tree, *n))
+            return true;
+        tree.SetExpanded(*n, false);
+        return false;
+    });
     for (ItemRef r : m_expandedBefore)
         if (CatalogNode* n = tree.Find(r))
             tree.SetExpanded(*n, true);
@@ -384,9 +402,10 @@ void TFindBar::removeFilter()
         for (CatalogNode* p = current->Parent(); p && !p->IsRoot(); p = p->Parent())
             tree.SetExpanded(*p, true);
     // The reset view knows no open rows: give it the tree's.
-    for (CatalogNode* n = tree.First(); n; n = tree.Next(n))
-        if (n->Expanded() && OutlineModel::isShown(n))
-            m_main.Outline->expand(m_main.IndexOf(n));
+    forEachOpen(tree, [&](CatalogNode* n) {
+        m_main.Outline->expand(m_main.IndexOf(n));
+        return true;
+    });
     if (current) {
         m_main.SelectNode(current);
         m_main.Outline->scrollTo(m_main.IndexOf(current));

@@ -246,17 +246,21 @@ CatalogNode* StepMatch(CatalogTree& tree, CatalogNode* from, const ItemSet& matc
     return nullptr;
 }
 
-void AddWithAncestors(const CatalogTree& tree, const CatalogNode& node, ItemSet& shown)
+void AddWithAncestors(const CatalogTree& tree, CatalogNode& node, ItemSet& shown,
+                      std::vector<CatalogNode*>* added)
 {
-    for (const CatalogNode* n = &node; n && !n->IsRoot(); n = n->Parent())
+    for (CatalogNode* n = &node; n && !n->IsRoot(); n = n->Parent()) {
         if (!shown.Insert(tree, *n))
             break; // its ancestors are in already
+        if (added)
+            added->push_back(n);
+    }
 }
 
-ItemSet ShownItems(const CatalogTree& tree, const std::vector<CatalogNode*>& matches)
+ItemSet ShownItems(const CatalogTree& tree, const std::vector<CatalogNode*>& matches, std::vector<CatalogNode*>* added)
 {
     ItemSet shown;
-    for (const CatalogNode* m : matches)
-        AddWithAncestors(tree, *m, shown);
+    for (CatalogNode* m : matches)
+        AddWithAncestors(tree, *m, shown, added);
     return shown;
 }

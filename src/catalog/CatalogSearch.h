@@ -97,5 +97,8 @@ CatalogNode* PreviousItem(CatalogTree& tree, CatalogNode* node) noexcept;
 CatalogNode* LastItem(CatalogTree& tree) noexcept;
 
 // What "Show only matches" shows: the matches and every ancestor of one.
-void AddWithAncestors(const CatalogTree& tree, const CatalogNode& node, ItemSet& shown);
-ItemSet ShownItems(const CatalogTree& tree, const std::vector<CatalogNode*>& matches);
+// added, when given, gets the items that were not in shown before.
+void AddWithAncestors(const CatalogTree& tree, CatalogNode& node, ItemSet& shown,
+                      std::vector<CatalogNode*>* added = nullptr);
+ItemSet ShownItems(const CatalogTree& tree, const std::vector<CatalogNode*>& matches,
+                   std::vector<CatalogNode*>* added = nullptr);

@@ -367,10 +367,11 @@ void TFindBar::applyFilter()
         });
         m_filtering = true;
     }
-    m_shown = ShownItems(tree, m_matchList);
+    std::vector<CatalogNode*> nodes;
+    m_shown = ShownItems(tree, m_matchList, &nodes);
     if (tree.ItemCount() > 0)
-        AddWithAncestors(tree, *tree.Current(), m_shown);
-    m_main.OutlineItems->setFilter(&m_shown);
+        AddWithAncestors(tree, *tree.Current(), m_shown, &nodes);
+    m_main.OutlineItems->setFilter(&m_shown, &nodes);
     expandShown();
 }
 

@@ -43,11 +43,20 @@ QModelIndex OutlineModel::indexOf(CatalogNode* n) const
     return createIndex(n->Row(), 0, n);
 }
 
-void OutlineModel::setFilter(const ItemSet* shown)
+void OutlineModel::setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes)
 {
     beginResetModel();
     m_filter = shown;
     m_shownRows.clear();
+    if (shown && nodes) {
+        // Every parent of a shown item gets its rows here; the others have none.
+        for (CatalogNode* n : *nodes)
+            m_shownRows[n->Parent()].push_back(n);
+        for (auto& [parent, rows] : m_shownRows)
+            std::sort(rows.begin(), rows.end(), [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); });
+        for (CatalogNode* n : *nodes)
+            m_shownRows.try_emplace(n);
+    }
     endResetModel();
 }
 

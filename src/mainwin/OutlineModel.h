@@ -40,7 +40,8 @@ public:
     // "Show only matches": only the items of shown have rows; nullptr shows
     // all. The set is the caller's and must stay while it filters; call again
     // after changing it. Changes of the tree while filtered reset the model.
-    void setFilter(const ItemSet* shown);
+    // nodes, when given, are all the items of shown, to lay out the rows at once.
+    void setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes = nullptr);
     const ItemSet* filter() const { return m_filter; }
     // The real row a shown row of parent stands for (its child count past the last).
     int realRow(CatalogNode* parent, int shownRow) const;

@@ -186,6 +186,7 @@ void TFindBar::Reset()
         // The items are gone: nothing to restore.
         m_filtering = false;
         m_expandedBefore.clear();
+        m_keep.clear();
         m_main.OutlineItems->setFilter(nullptr);
         m_shown.Clear();
     }
@@ -207,6 +208,7 @@ void TFindBar::catalogChanged(const CatalogChange& change)
     // undone or redone on a hidden item ends the filter first.
     if (m_filtering && change.touched && !m_shown.Contains(m_main.Tree, *change.touched)) {
         if (change.way == CatalogChange::Way::Do) {
+            m_keep.push_back(m_main.Tree.Ref(*change.touched));
             AddWithAncestors(m_main.Tree, *change.touched, m_shown);
             m_main.OutlineItems->setFilter(&m_shown);
             expandShown();
@@ -371,6 +373,9 @@ void TFindBar::applyFilter()
     m_shown = ShownItems(tree, m_matchList, &nodes);
     if (tree.ItemCount() > 0)
         AddWithAncestors(tree, *tree.Current(), m_shown, &nodes);
+    for (ItemRef r : m_keep)
+        if (CatalogNode* n = tree.Find(r))
+            AddWithAncestors(tree, *n, m_shown, &nodes);
     m_main.OutlineItems->setFilter(&m_shown, &nodes);
     expandShown();
 }
@@ -399,6 +404,7 @@ void TFindBar::removeFilter()
         if (CatalogNode* n = tree.Find(r))
             tree.SetExpanded(*n, true);
     m_expandedBefore.clear();
+    m_keep.clear();
     if (current)
         for (CatalogNode* p = current->Parent(); p && !p->IsRoot(); p = p->Parent())
             tree.SetExpanded(*p, true);

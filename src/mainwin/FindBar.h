@@ -103,4 +103,5 @@ private:
     ItemSet m_shown;
     std::vector<CatalogNode*> m_matchList;
     std::vector<ItemRef> m_expandedBefore; // the folders open when the filter came on
+    std::vector<ItemRef> m_keep; // items made while filtered, shown though they do not match
 };

@@ -7,9 +7,12 @@
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
 #include "catalog/Openf.h"
+#include "mainwin/Addf.h"
 #include "mainwin/FindBar.h"
 #include "mainwin/Main.h"
 #include "mainwin/Outline.h"
+#include "mainwin/OutlineModel.h"
+#include "mainwin/ShortEdit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QMimeData>
@@ -91,6 +95,7 @@ private slots:
     void enablingFollowsCatalog();
     void filterShowsMatchesAndAncestors();
     void filterWithDeleteAndDrop();
+    void undoOnHiddenItemEndsFilter();
 };
 
 void TestFind::keysOpenStepAndClose()
@@ -268,6 +273,7 @@ void TestFind::filterShowsMatchesAndAncestors()
 {
     AppFixture app;
     sampleCatalog();
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QStringList all = {"Letters", "Taxes", "Photos"};
     QCOMPARE(shownRows(), all);
     AppFixture::trigger("IDM_Find");
@@ -298,6 +304,7 @@ void TestFind::filterWithDeleteAndDrop()
 {
     AppFixture app;
     sampleCatalog();
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
     AppFixture::trigger("IDM_Find");
     type(QStringLiteral("tax.doc"));
     bar()->FindFilter->setChecked(true);
@@ -340,6 +347,45 @@ void TestFind::filterWithDeleteAndDrop()
     bar()->WaitForSearch();
     QCOMPARE(bar()->MatchCount(), 2u);
     QCOMPARE(shownRows(), (QStringList{"Taxes", " taxes-2005.pdf"}));
+}
+
+void TestFind::undoOnHiddenItemEndsFilter()
+{
+    AppFixture app;
+    sampleCatalog();
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    CatalogNode* photos = tree().Root().Child(2);
+    MainForm->Record(MainForm->Editor.Change(*photos, std::nullopt, ShortString("holidays")));
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    bar()->FindFilter->setChecked(true);
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc", "Taxes", " 2004"}));
+    // A folder added while filtered shows.
+    MainForm->SelectNode(tree().Root().Child(0));
+    MainForm->OutlineClick();
+    AppFixture::whenModal([](QWidget* w) {
+        auto* f = static_cast<TAddForm*>(w);
+        f->NameEdit->setText(QStringLiteral("New"));
+        f->OkBitBtn->click();
+    });
+    AppFixture::trigger("IDM_Add");
+    bar()->WaitForSearch();
+    QCOMPARE(tree().ItemCount(), 9);
+    QVERIFY(bar()->Filtering());
+    QVERIFY(MainForm->IndexOf(tree().Current()).isValid());
+    CatalogNode* added = nullptr;
+    for (CatalogNode* n = tree().First(); n; n = tree().Next(n))
+        if (n->Text() == std::string_view("New"))
+            added = n;
+    QVERIFY(added);
+    QVERIFY(MainForm->IndexOf(added).isValid());
+    // Undoing the step on the hidden Photos ends the filter, so that it can be current.
+    AppFixture::trigger("IDM_Undo"); // the add
+    AppFixture::trigger("IDM_Undo"); // the description of Photos
+    QVERIFY(!bar()->Filtering());
+    QVERIFY(!bar()->FindFilter->isChecked());
+    QCOMPARE(currentText(), QStringLiteral("Photos"));
+    QVERIFY(MainForm->IndexOf(tree().Current()).isValid());
 }
 
 QLY_GUI_TEST_MAIN(TestFind)

@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
@@ -83,11 +82,12 @@ double longestGap(const std::function<bool()>& until, double& total)
     return double(worst) / 1e9;
 }
 
-void report(const char* figure, double stall, double total, double baseline, const std::string& extra)
+// A stall is one sample: the case's seconds are the longest gap.
+bench::Case stallCase(const char* name, double stall, double total, double idleGap)
 {
-    std::printf("{\"figure\":\"%s\",\"items\":%d,\"longest_stall_seconds\":%.4f,\"total_seconds\":%.4f,"
-                "\"baseline\":\"idle tick\",\"baseline_seconds\":%.4f,\"ratio\":%.1f%s}\n",
-                figure, Items, stall, total, baseline, stall / baseline, extra.c_str());
+    bench::Case c(name, Items, {stall, stall}, "idle tick", {idleGap, idleGap});
+    c.add("longest_stall_seconds", stall).add("total_seconds", total);
+    return c;
 }
 } // namespace
 
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     MainForm->IDM_FindClick();
     double total = 0;
     const double buildStall = longestGap([&] { return bar->SnapshotBuilt(); }, total);
-    report("find_snapshot_build_in_slices", buildStall, total, idleGap, "");
+    stallCase("find_snapshot_build_in_slices", buildStall, total, idleGap).print();
 
     // Ten characters, one every 30 ms, each a new search that cancels the last.
     const QString typed = QStringLiteral("figures qu");
@@ -143,36 +143,40 @@ int main(int argc, char** argv)
     typist.start();
     const double typeStall =
         longestGap([&] { return sent == typed.size() && !typist.isActive() && !bar->Searching(); }, total);
-    report("find_typing_10_characters", typeStall, total, idleGap,
-           ",\"typed\":\"" + typed.toStdString() + "\",\"matches\":" + std::to_string(bar->MatchCount()) +
-               ",\"count_shown\":\"" + bar->FindCount->text().toStdString() + "\"");
+    stallCase("find_typing_10_characters", typeStall, total, idleGap)
+        .add("typed", typed.toStdString())
+        .add("matches", bar->MatchCount())
+        .add("count_shown", bar->FindCount->text().toStdString())
+        .print();
 
     // "Show only matches" on the 1% matches, and off again, each until the view has laid out.
     auto layOut = [] {
         MainForm->Outline->doItemsLayout();
         QCoreApplication::processEvents();
     };
-    double on = bench::secondsOf([&] {
-        bar->FindFilter->setChecked(true);
-        layOut();
-    });
-    const int shownTop = MainForm->OutlineItems->rowCount();
-    double off = bench::secondsOf([&] {
-        bar->FindFilter->setChecked(false);
-        layOut();
-    });
+    int shownTop = 0;
+    std::vector<double> on, off;
+    for (int r = 0; r < bench::MinRuns; ++r) {
+        on.push_back(bench::secondsOf([&] {
+            bar->FindFilter->setChecked(true);
+            layOut();
+        }));
+        shownTop = MainForm->OutlineItems->rowCount();
+        off.push_back(bench::secondsOf([&] {
+            bar->FindFilter->setChecked(false);
+            layOut();
+        }));
+    }
     // The baseline: the model's shown set alone.
     std::vector<CatalogNode*> matches;
     for (CatalogNode* n = MainForm->Tree.First(); n; n = MainForm->Tree.Next(n))
         if (bar->Matches().Contains(MainForm->Tree, *n))
             matches.push_back(n);
-    const double shownSet = bench::best(3, [&] { (void)ShownItems(MainForm->Tree, matches); });
-    std::printf("{\"figure\":\"find_filter_on\",\"items\":%d,\"seconds\":%.4f,\"baseline\":\"shown set alone\","
-                "\"baseline_seconds\":%.4f,\"ratio\":%.1f,\"top_level_rows_shown\":%d}\n",
-                Items, on, shownSet, on / shownSet, shownTop);
-    std::printf("{\"figure\":\"find_filter_off\",\"items\":%d,\"seconds\":%.4f,\"baseline\":\"shown set alone\","
-                "\"baseline_seconds\":%.4f,\"ratio\":%.1f}\n",
-                Items, off, shownSet, off / shownSet);
+    const bench::Times shownSet = bench::measure(5, [&] { (void)ShownItems(MainForm->Tree, matches); });
+    bench::Case("find_filter_on", Items, bench::summary(on), "shown set alone", shownSet)
+        .add("top_level_rows_shown", shownTop)
+        .print();
+    bench::Case("find_filter_off", Items, bench::summary(off), "shown set alone", shownSet).print();
 
     DestroyWindows();
     QDir::setCurrent(oldCwd);

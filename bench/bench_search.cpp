@@ -7,26 +7,20 @@
 #include "BenchTiming.h"
 #include "catalog/CatalogSearch.h"
 
-#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
-using bench::best;
+using bench::Case;
+using bench::measure;
+using bench::Times;
 
 namespace {
 volatile std::size_t g_sink;
 
 constexpr int Items = 1'000'000;
 const char* const Needle = "quarterly";
-
-void fig(const char* figure, double seconds, double baseline, const char* baseName, const char* extra = "")
-{
-    std::printf("{\"figure\":\"%s\",\"items\":%d,\"seconds\":%.4f,\"baseline\":\"%s\",\"baseline_seconds\":%.4f,"
-                "\"ratio\":%.3f%s}\n",
-                figure, Items, seconds, baseName, baseline, seconds / baseline, extra);
-}
 
 // Top-level folders of 10 subfolders with 99 files each; one item in 100
 // carries the needle, in its description, name or path by turns.
@@ -87,7 +81,7 @@ int main()
 
     // Building, against copying the same raw texts into one buffer.
     std::size_t rawBytes = 0;
-    const double copy = best(3, [&] {
+    const Times copy = measure(5, [&] {
         std::string raw;
         raw.reserve(std::size_t(Items) * 128);
         for (CatalogNode* n = tree.First(); n; n = tree.Next(n)) {
@@ -100,56 +94,60 @@ int main()
         g_sink = raw.size();
     });
     CatalogSearch search(tree);
-    const double building = best(3, [&] {
+    const Times building = measure(5, [&] {
         search.Reset();
         search.Build();
     });
     std::size_t snapshotBytes = 0;
     for (const auto& c : search.Chunks())
         snapshotBytes += c->Bytes().size();
-    char extra[200];
-    std::snprintf(extra, sizeof extra, ",\"raw_text_bytes\":%zu,\"snapshot_bytes\":%zu,\"memory_bytes\":%zu", rawBytes,
-                  snapshotBytes, search.Footprint());
-    fig("snapshot_build", building, copy, "copy raw texts", extra);
+    Case("snapshot_build", Items, building, "copy raw texts", copy)
+        .add("raw_text_bytes", rawBytes)
+        .add("snapshot_bytes", snapshotBytes)
+        .add("memory_bytes", search.Footprint())
+        .print();
 
     // One search, against memmem over the same folded bytes.
     const SearchQuery one = SearchQuery::Parse("Quarterly");
     const SearchChunks chunks = search.Chunks();
     std::size_t found = 0;
-    const double scan = best(5, [&] { g_sink = memmemCount(chunks, one.words[0]); });
-    const double searching = best(5, [&] { found = search.Find(one).size(); });
-    std::snprintf(extra, sizeof extra, ",\"matches\":%zu", found);
-    fig("search_one_word", searching, scan, "memmem scan", extra);
+    const Times scan = measure(5, [&] { g_sink = memmemCount(chunks, one.words[0]); });
+    const Times searching = measure(5, [&] { found = search.Find(one).size(); });
+    Case("search_one_word", Items, searching, "memmem scan", scan).add("matches", found).print();
 
     const SearchQuery two = SearchQuery::Parse("figures quarterly");
-    const double searching2 = best(5, [&] { g_sink = search.Find(two).size(); });
-    fig("search_two_words", searching2, scan, "memmem scan");
+    const Times searching2 = measure(5, [&] { found = search.Find(two).size(); });
+    Case("search_two_words", Items, searching2, "memmem scan", scan).add("matches", found).print();
 
     // The filter: the set of shown items for the 1% matches, against one walk of the tree.
     const std::vector<CatalogNode*> matches = search.Find(one);
-    const double walk = best(3, [&] {
+    const Times walk = measure(5, [&] {
         std::size_t s = 0;
         for (CatalogNode* n = tree.First(); n; n = tree.Next(n))
             s += n->Text().size();
         g_sink = s;
     });
     std::size_t shownCount = 0;
-    const double filtering = best(5, [&] { shownCount = ShownItems(tree, matches).Count(); });
-    std::snprintf(extra, sizeof extra, ",\"matches\":%zu,\"shown\":%zu", matches.size(), shownCount);
-    fig("filter_shown_set", filtering, walk, "tree walk", extra);
+    const Times filtering = measure(5, [&] { shownCount = ShownItems(tree, matches).Count(); });
+    Case("filter_shown_set", Items, filtering, "tree walk", walk)
+        .add("matches", matches.size())
+        .add("shown", shownCount)
+        .print();
 
     // Stepping once round all the matches, against the same walk.
     ItemSet set;
     for (CatalogNode* n : matches)
         set.Insert(tree, *n);
     double longest = 0;
-    const double stepping = best(3, [&] {
+    const Times stepping = measure(5, [&] {
         CatalogNode* at = nullptr;
         bool wrapped = false;
         for (std::size_t i = 0; i < matches.size(); ++i)
             longest = std::max(longest, bench::secondsOf([&] { at = StepMatch(tree, at, set, true, wrapped); }));
     });
-    std::snprintf(extra, sizeof extra, ",\"steps\":%zu,\"longest_step_seconds\":%.6f", matches.size(), longest);
-    fig("step_through_matches", stepping, walk, "tree walk", extra);
+    Case("step_through_matches", Items, stepping, "tree walk", walk)
+        .add("steps", matches.size())
+        .add("longest_step_seconds", longest)
+        .print();
     return 0;
 }

@@ -431,9 +431,11 @@ void TFindBar::expandShown()
         todo.pop_back();
         const int rows = model->rowCount(at);
         if (at.isValid() && rows > 0) {
+            // Opening it in the tree opens its row too; an open one only needs its row.
             if (CatalogNode* n = model->node(at); !n->Expanded())
                 tree.SetExpanded(*n, true);
-            m_main.Outline->expand(at);
+            else
+                m_main.Outline->expand(at);
         }
         for (int r = 0; r < rows; ++r)
             todo.push_back(model->index(r, 0, at));

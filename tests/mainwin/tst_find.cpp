@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -96,6 +97,8 @@ private slots:
     void filterShowsMatchesAndAncestors();
     void filterWithDeleteAndDrop();
     void undoOnHiddenItemEndsFilter();
+    void highlightInPalette_data();
+    void highlightInPalette();
 };
 
 void TestFind::keysOpenStepAndClose()
@@ -386,6 +389,52 @@ void TestFind::undoOnHiddenItemEndsFilter()
     QVERIFY(!bar()->FindFilter->isChecked());
     QCOMPARE(currentText(), QStringLiteral("Photos"));
     QVERIFY(MainForm->IndexOf(tree().Current()).isValid());
+}
+
+void TestFind::highlightInPalette_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("highlight");
+    QTest::addColumn<QColor>("highlightedText");
+    QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black) << QColor(0x30, 0x60, 0xc0) << QColor(Qt::white);
+    QTest::newRow("dark") << QColor(0x20, 0x20, 0x20) << QColor(0xe0, 0xe0, 0xe0) << QColor(0x80, 0xb0, 0xff)
+                          << QColor(Qt::black);
+}
+
+void TestFind::highlightInPalette()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QFETCH(QColor, highlight);
+    QFETCH(QColor, highlightedText);
+    const QPalette old = QApplication::palette();
+    auto restore = qScopeGuard([&] { QApplication::setPalette(old); });
+    QPalette p(base);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, highlightedText);
+    QApplication::setPalette(p);
+    AppFixture app;
+    sampleCatalog();
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    QCOMPARE(currentText(), QStringLiteral("tax.doc"));
+    // Rows that are not current: the matched part of Taxes in the highlight colours, Photos plain.
+    auto colours = [](CatalogNode* n) {
+        const QRect r = MainForm->Outline->visualRect(MainForm->IndexOf(n));
+        const QImage shot = MainForm->Outline->viewport()->grab(r).toImage();
+        QSet<QRgb> seen;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                seen.insert(shot.pixelColor(x, y).rgb());
+        return seen;
+    };
+    const QSet<QRgb> taxes = colours(tree().Root().Child(1));
+    QVERIFY(taxes.contains(highlight.rgb()));
+    QVERIFY(taxes.contains(highlightedText.rgb()));
+    QVERIFY(!colours(tree().Root().Child(2)).contains(highlight.rgb()));
 }
 
 QLY_GUI_TEST_MAIN(TestFind)

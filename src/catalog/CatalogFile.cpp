@@ -364,6 +364,9 @@ CatalogReadResult readFrom(const RecordSource& source, std::uint64_t fileSize, C
     std::size_t checked = 0;
     std::atomic<bool> refused{false};
     auto checkReady = [&] {
+        // The check turns levels into depths in place: a range it refused must not be taken again.
+        if (refused.load(std::memory_order_relaxed))
+            return;
         for (; checked < ranges && read[checked].done.load(std::memory_order_acquire); ++checked) {
             const auto first = static_cast<std::int32_t>(checked * static_cast<std::size_t>(rangeRecords));
             const RangeRead& r = read[checked];

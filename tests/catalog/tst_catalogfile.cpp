@@ -413,6 +413,16 @@ void TestCatalogFile::parallelMatchesSequential_data()
         tooDeep.push_back(l);
     tooDeep.insert(tooDeep.end(), 500, 1);
     QTest::newRow("refused far into the file: 257 levels") << catalogFile(named(tooDeep)) << int(CatalogReadStatus::TooDeep);
+    // Refused within one range: the check must not run over it a second time,
+    // when its levels have already become depths (it then saw 257 levels).
+    std::vector<int> jumpThenClimb;
+    for (int l = 1; l <= 212; ++l)
+        jumpThenClimb.push_back(l);
+    jumpThenClimb.push_back(65492);
+    for (int l = 214; l <= 257; ++l)
+        jumpThenClimb.push_back(l);
+    QTest::newRow("a climb above the root after a jump, deep in a chain") << catalogFile(named(jumpThenClimb))
+                                                                           << int(CatalogReadStatus::BadLevel);
     QTest::newRow("refused at once, in a long file") << catalogHeader(3001) + catalogRecord({0, "a"}) + QByteArray(771 * 3000, '\0') << int(CatalogReadStatus::BadLevel);
 }
 

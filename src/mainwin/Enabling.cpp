@@ -29,6 +29,8 @@ const std::vector<EnablingRow>& EnablingTable()
          {},
          {"IDM_Delete", "IDM_Edit", "PropsSpeedItem", "DeleteSpeedItem"},
          PopupRule::None, DropRule::Refuse},
+        {EnableEvent::MarksFound, {"IDM_NextMissing", "IDM_PrevMissing"}, {}, PopupRule::Keep, DropRule::Keep},
+        {EnableEvent::MarksNone, {}, {"IDM_NextMissing", "IDM_PrevMissing"}, PopupRule::Keep, DropRule::Keep},
     };
     return table;
 }

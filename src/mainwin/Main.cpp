@@ -57,6 +57,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildSpeedBar();
     buildTree();
+    buildCheck();
     resize(452, 367);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
@@ -443,6 +444,8 @@ void TMainForm::onTreeExpandedChanged(CatalogNode* n)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == this)
+        checkOnActivation(event);
     if (Outline && watched == Outline->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter:

@@ -14,9 +14,11 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QSplitter;
 class QToolBar;
 class QWidget;
+class MissingMarks;
 class OutlineModel;
 class TOutline;
 
@@ -37,6 +39,10 @@ public:
     QWidget* MainPanel = nullptr;
     QPlainTextEdit* DMemo = nullptr;
     QLabel* PathPanel = nullptr;
+    // The missing-file check: what it found, and the status area that says so.
+    MissingMarks* Marks = nullptr;
+    QLabel* MissingPanel = nullptr;
+    QProgressBar* CheckProgress = nullptr;
     QMenu* IDM_File = nullptr;
     QMenu* IDM_Recent = nullptr;
     QMenu* IDM_Folder = nullptr;
@@ -110,6 +116,9 @@ public:
     void HelpSpeedItemClick();
     void ExitSpeedItemClick();
     void OutlineDblClick();
+    void IDM_CheckFilesClick();
+    void IDM_NextMissingClick();
+    void IDM_PrevMissingClick();
 
     // Keeps the window's size, place and splitter for the next start.
     void SaveWindowPlace() const;
@@ -156,6 +165,12 @@ private:
     // The catalog read takes the place of the open one.
     void handOver(CatalogTree& loaded);
     void catalogChangedOnDisk();
+    void buildCheck();
+    void showCheckStatus();
+    void goToMissing(bool backwards);
+    // Checks again when the window comes back after a while away.
+    void checkOnActivation(QEvent* event);
+    qint64 m_inactiveSince = -1;
 
     bool m_syncing = false;
     bool m_acceptDrops = false;

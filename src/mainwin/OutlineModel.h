@@ -8,9 +8,16 @@
 
 #include <vector>
 
+class MissingMarks;
+
 class OutlineModel : public QAbstractItemModel, public CatalogObserver {
     Q_OBJECT
 public:
+    // What the missing-file check found: a FileState as int, for file references.
+    static constexpr int FileStateRole = Qt::UserRole + 40;
+    // True for a folder with a missing file in its branch.
+    static constexpr int HoldsMissingRole = Qt::UserRole + 41;
+
     explicit OutlineModel(CatalogTree& tree, QObject* parent = nullptr);
     ~OutlineModel() override;
 
@@ -29,6 +36,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Where the missing marks come from; nullptr for none.
+    void setMarks(const MissingMarks* marks) { m_marks = marks; }
+    // The marks of these items changed; none named: any may have.
+    void marksChanged(const std::vector<const CatalogNode*>& nodes);
+
     // CatalogObserver
     void beginInsert(CatalogNode* parent, int firstRow, int count) override;
     void endInsert() override;
@@ -46,6 +58,8 @@ signals:
 private:
     CatalogTree& m_tree;
     QIcon m_open, m_closed, m_leaf;
+    QIcon m_leafMissing, m_leafUnreachable, m_openMissing, m_closedMissing;
+    const MissingMarks* m_marks = nullptr;
     CatalogNode* m_insertParent = nullptr;
     bool m_parentHadChildren = true;
     // Expanded changes that arrive inside an insert or remove wait for its end.

@@ -737,7 +737,9 @@ void TestMainWindow::menus_data()
     QTest::newRow("Edit") << "IDM_Folder"
                           << QStringList{"IDM_Add Add &folder... Ctrl+A", "IDM_Delete &Delete Ctrl+D",
                                          "IDM_Edit &Properties... Ctrl+P"};
-    QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report..."};
+    QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report...", "N6 -", "IDM_CheckFiles &Check files F5",
+                                                           "IDM_NextMissing Next &missing Ctrl+M",
+                                                           "IDM_PrevMissing Pre&vious missing Ctrl+Shift+M"};
     QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};
     QTest::newRow("?") << "IDM_Help" << QStringList{"IDM_Help1 &Help F1", "N5 -", "IDM_About &About..."};
     QTest::newRow("folder pop-up") << "FolderPopup" << QStringList{"IDM_PEdit &Properties...", "IDM_PDelete &Delete"};
@@ -817,7 +819,7 @@ void TestMainWindow::picturesFollowState()
     const qint64 leaf = picture(s.notes);
     const qint64 closed = picture(s.docs);
     QVERIFY(leaf != closed);
-    QCOMPARE(picture(s.y2004), leaf); // an empty folder shows the leaf picture too
+    QCOMPARE(picture(s.y2004), closed); // an empty folder is a folder still, unlike a file reference
     MainForm->Outline->expand(MainForm->IndexOf(s.docs));
     const qint64 open = picture(s.docs);
     QVERIFY(open != closed && open != leaf);

@@ -87,18 +87,25 @@ struct FileCheck::Run {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> leftover; // given back by a hung worker
     std::vector<std::shared_ptr<Slot>> workers;
     int running = 0; // workers not stuck in a look-up
+    int alive = 0;   // every thread, stuck ones too
 
     // Under m.
     bool spawn(const std::shared_ptr<Run>& self)
     {
         auto slot = std::make_shared<Slot>();
         try {
-            std::thread([self, slot] { self->work(*slot); }).detach();
+            std::thread([self, slot] {
+                self->work(*slot);
+                std::lock_guard lock(self->m);
+                --self->alive;
+                self->idle.notify_all();
+            }).detach();
         } catch (const std::system_error&) {
             return false;
         }
         workers.push_back(slot);
         ++running;
+        ++alive;
         return true;
     }
 
@@ -189,7 +196,7 @@ FileCheck::FileCheck(QObject* parent) : QObject(parent)
 FileCheck::~FileCheck()
 {
     cancel();
-    settle(std::chrono::milliseconds(200));
+    settle(std::chrono::milliseconds(200), false);
 }
 
 std::size_t FileCheck::total() const noexcept { return m_run ? m_run->paths.size() : 0; }
@@ -223,11 +230,11 @@ void FileCheck::cancel()
     m_run.reset();
     std::erase_if(m_cancelled, [](const std::shared_ptr<Run>& r) {
         std::lock_guard lock(r->m);
-        return r->running == 0;
+        return r->alive == 0;
     });
 }
 
-bool FileCheck::settle(std::chrono::milliseconds atMost)
+bool FileCheck::settle(std::chrono::milliseconds atMost, bool givenUpToo)
 {
     const auto until = std::chrono::steady_clock::now() + atMost;
     bool none = true;
@@ -236,7 +243,7 @@ bool FileCheck::settle(std::chrono::milliseconds atMost)
         runs.push_back(m_run);
     for (const auto& r : runs) {
         std::unique_lock lock(r->m);
-        none = r->idle.wait_until(lock, until, [&] { return r->running == 0; }) && none;
+        none = r->idle.wait_until(lock, until, [&] { return (givenUpToo ? r->alive : r->running) == 0; }) && none;
     }
     return none;
 }

@@ -86,8 +86,8 @@ public:
     unsigned threads = 0;
 
     // Waits until every worker of this and of cancelled checks has ended,
-    // apart from those stuck in a look-up; true when none is left running.
-    bool settle(std::chrono::milliseconds atMost);
+    // given-up ones too unless only the others count; true when none is left.
+    bool settle(std::chrono::milliseconds atMost, bool givenUpToo = true);
 
 signals:
     // Results of the running check, each item once.

@@ -2,6 +2,7 @@
 
 #include "mainwin/OutlineModel.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 MissingMarks::MissingMarks(CatalogTree& tree, OutlineModel& model, QObject* parent)
@@ -46,6 +47,8 @@ FileState MissingMarks::stateOf(const CatalogNode* node) const
 
 int MissingMarks::percent() const
 {
+    if (m_building)
+        return 0;
     const std::size_t total = m_check.total();
     return total == 0 ? 100 : static_cast<int>(m_check.done() * 100 / total);
 }
@@ -64,6 +67,9 @@ void MissingMarks::checkSoon()
 void MissingMarks::cancel()
 {
     m_soon = false;
+    m_building = false;
+    m_cursor = nullptr;
+    m_paths = PathSnapshot();
     m_check.cancel();
     m_items.clear();
     m_gone.clear();
@@ -76,19 +82,46 @@ void MissingMarks::check()
     m_check.cancel();
     m_gone.clear();
     m_items.clear();
-    PathSnapshot paths;
-    for (CatalogNode* n = m_tree.First(); n; n = m_tree.Next(n))
-        if (isFile(n)) {
-            m_items.push_back(n);
-            paths.add(n->Data()->Path.view());
+    m_paths = PathSnapshot();
+    m_cursor = m_tree.First();
+    if (!m_building) {
+        m_building = true;
+        QTimer::singleShot(0, this, &MissingMarks::buildSlice);
+    }
+    emit progressChanged();
+}
+
+void MissingMarks::buildSlice()
+{
+    if (!m_building)
+        return;
+    constexpr qint64 SliceNs = 8'000'000;
+    QElapsedTimer slice;
+    slice.start();
+    if (m_items.empty())
+        m_items.reserve(static_cast<std::size_t>(m_tree.ItemCount()));
+    for (int k = 1; m_cursor; ++k) {
+        if (isFile(m_cursor)) {
+            m_items.push_back(m_cursor);
+            m_paths.add(m_cursor->Data()->Path.view());
         }
+        m_cursor = m_tree.Next(m_cursor);
+        if (k % 1024 == 0 && slice.nsecsElapsed() > SliceNs)
+            break;
+    }
+    if (m_cursor) {
+        QTimer::singleShot(0, this, &MissingMarks::buildSlice);
+        return;
+    }
+    m_building = false;
     m_files = static_cast<std::int64_t>(m_items.size());
     if (m_items.empty()) {
         emit progressChanged();
         emit marksChanged();
         return;
     }
-    m_check.start(std::move(paths));
+    m_check.start(std::move(m_paths));
+    m_paths = PathSnapshot();
     emit progressChanged();
 }
 
@@ -140,6 +173,9 @@ void MissingMarks::setState(CatalogNode* node, FileState state, std::vector<cons
 
 void MissingMarks::forgetBranch(CatalogNode* top)
 {
+    // The snapshot so far may hold the branch, and its place in the walk may go with it.
+    if (m_building)
+        check();
     if (m_state.empty() && m_items.empty() && m_files == 0)
         return;
     std::int32_t missingGone = 0;

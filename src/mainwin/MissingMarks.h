@@ -31,7 +31,7 @@ public:
     // Starts a check once the event loop is back, however often it is asked for meanwhile.
     void checkSoon();
     void cancel();
-    bool checking() const { return m_check.running(); }
+    bool checking() const { return m_building || m_check.running(); }
     // Percent done of the running check.
     int percent() const;
 
@@ -53,6 +53,8 @@ signals:
 
 private:
     void apply(const std::vector<FileCheck::Result>& batch);
+    // Takes the next part of the snapshot, then hands it to the worker.
+    void buildSlice();
     void setState(CatalogNode* node, FileState state, std::vector<const CatalogNode*>& touched);
     void forgetBranch(CatalogNode* top);
     void clear();
@@ -67,4 +69,8 @@ private:
     std::unordered_map<const CatalogNode*, std::int32_t> m_below; // missing files in each folder's branch
     std::int64_t m_files = 0, m_missing = 0, m_unreachable = 0;
     bool m_soon = false;
+    // The snapshot is taken a slice at a time, so the window thread is never held long.
+    bool m_building = false;
+    CatalogNode* m_cursor = nullptr;
+    PathSnapshot m_paths;
 };

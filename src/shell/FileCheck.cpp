@@ -10,7 +10,7 @@
 namespace {
 constexpr std::uint32_t ChunkItems = 256;
 // A tick collects at most this many results, so that applying them stays short.
-constexpr std::size_t MostPerTick = 50000;
+constexpr std::size_t MostPerTick = 20000;
 
 std::int64_t nowNs()
 {

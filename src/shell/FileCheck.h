@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -17,29 +19,35 @@
 #include <string_view>
 #include <vector>
 
-// Paths end to end in one buffer: a million of them copy in one go.
+// Paths end to end in blocks of a few megabytes: a million of them copy
+// without one big buffer moved again and again as it grows.
 class PathSnapshot {
 public:
     void add(std::string_view path)
     {
-        m_bytes.append(path);
-        m_ends.push_back(m_bytes.size());
+        if (m_blocks.empty() || m_blocks.back().size() + path.size() > m_blocks.back().capacity()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(std::max(BlockBytes, path.size()));
+        }
+        std::string& block = m_blocks.back();
+        m_at.push_back({static_cast<std::uint32_t>(m_blocks.size() - 1), static_cast<std::uint32_t>(block.size()),
+                        static_cast<std::uint32_t>(path.size())});
+        block.append(path);
     }
-    std::size_t size() const noexcept { return m_ends.size(); }
+    std::size_t size() const noexcept { return m_at.size(); }
     std::string_view operator[](std::size_t i) const noexcept
     {
-        const std::size_t from = i == 0 ? 0 : m_ends[i - 1];
-        return std::string_view(m_bytes).substr(from, m_ends[i] - from);
-    }
-    void reserve(std::size_t items, std::size_t bytes)
-    {
-        m_ends.reserve(items);
-        m_bytes.reserve(bytes);
+        const At& a = m_at[i];
+        return std::string_view(m_blocks[a.block]).substr(a.from, a.length);
     }
 
 private:
-    std::string m_bytes;
-    std::vector<std::size_t> m_ends;
+    static constexpr std::size_t BlockBytes = std::size_t(4) << 20;
+    struct At {
+        std::uint32_t block, from, length;
+    };
+    std::vector<std::string> m_blocks;
+    std::vector<At> m_at;
 };
 
 // The mount a path lies on, and whether it is a removable disk's place that

@@ -910,7 +910,9 @@ void TestMainWindow::doubleClickToggles()
     QCOMPARE(MainForm->Tree.Current(), s.docs);
     dclick(s.docs);
     QVERIFY(!s.docs->Expanded());
-    // An item without children can be expanded too.
+    // An item without children can be expanded too. The double-click shows
+    // the properties of the file, missing here, first.
+    AppFixture::whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     dclick(s.notes);
     QVERIFY(s.notes->Expanded());
 }

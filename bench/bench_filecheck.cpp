@@ -28,14 +28,6 @@
 
 namespace {
 constexpr int PerFolder = 1000;
-
-void print(const char* name, long n, double seconds, const char* baseline, double baseSeconds)
-{
-    std::printf("{\"case\":\"%s\",\"n\":%ld,\"seconds\":%.6f,\"baseline\":\"%s\",\"baseline_seconds\":%.6f,"
-                "\"ratio\":%.3f,\"threads\":%u}\n",
-                name, n, seconds, baseline, baseSeconds, seconds / baseSeconds, std::thread::hardware_concurrency());
-    std::fflush(stdout);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +67,7 @@ int main(int argc, char** argv)
     }
 
     long found = 0;
-    const double plain = bench::best(2, [&] {
+    const bench::Times plain = bench::measure(bench::MinRuns, [&] {
         found = 0;
         struct stat st {};
         for (const std::string& p : paths)
@@ -84,7 +76,7 @@ int main(int argc, char** argv)
 
     // The worker alone, from the snapshot on.
     FileCheck check;
-    const double workers = bench::best(2, [&] {
+    const bench::Times workers = bench::measure(bench::MinRuns, [&] {
         PathSnapshot snap;
         for (const std::string& p : paths)
             snap.add(p);
@@ -93,7 +85,9 @@ int main(int argc, char** argv)
         check.start(std::move(snap));
         loop.exec();
     });
-    print("check_workers", n, workers, "stat_loop", plain);
+    bench::Case("check_workers", n, workers, "stat_loop", plain)
+        .add("threads", std::thread::hardware_concurrency())
+        .print();
 
     // The whole check as the window runs it: snapshot of the tree, results applied as marks.
     OutlineModel model(tree);
@@ -107,7 +101,7 @@ int main(int argc, char** argv)
         longest = std::max(longest, sinceTick.nsecsElapsed());
         sinceTick.restart();
     });
-    const double window = bench::best(2, [&] {
+    const bench::Times window = bench::measure(bench::MinRuns, [&] {
         QEventLoop loop;
         QObject::connect(&marks, &MissingMarks::progressChanged, &loop, [&] {
             if (!marks.checking())
@@ -120,10 +114,13 @@ int main(int argc, char** argv)
         loop.exec();
         tick.stop();
     });
-    print("check_with_marks", n, window, "stat_loop", plain);
-    std::printf("{\"case\":\"check_window_stall\",\"n\":%ld,\"longest_stall_ms\":%.3f,\"bound_ms\":50,"
-                "\"missing\":%lld,\"found_by_stat\":%ld}\n",
-                n, static_cast<double>(longest) / 1e6, static_cast<long long>(marks.missing()), found);
+    bench::Case("check_with_marks", n, window, "stat_loop", plain)
+        .add("threads", std::thread::hardware_concurrency())
+        .add("longest_stall_ms", static_cast<double>(longest) / 1e6)
+        .add("stall_bound_ms", 50)
+        .add("missing", static_cast<long long>(marks.missing()))
+        .add("found_by_stat", static_cast<long long>(found))
+        .print();
 
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

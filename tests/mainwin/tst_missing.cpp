@@ -7,6 +7,7 @@
 #include "mainwin/MissingMarks.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
+#include "shell/FreedesktopShell.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,8 @@ void settle(Gate& gate)
 class TestMissing : public QObject {
     Q_OBJECT
 private slots:
+    void mountTable_data();
+    void mountTable();
     void states_data();
     void states();
     void realFiles();
@@ -98,6 +101,36 @@ private slots:
     void checkAfterDrop();
     void removedBranchDropsItsMarks();
 };
+
+void TestMissing::mountTable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("mount"); // "" for none
+    QTest::addColumn<bool>("unmountedMedia");
+    QTest::newRow("root") << "/home/a.txt" << "/" << false;
+    QTest::newRow("longest wins") << "/media/usb/x/a.txt" << "/media/usb" << false;
+    QTest::newRow("a longer name is another place") << "/media/usb2/a.txt" << "/" << true;
+    QTest::newRow("trailing slash of a mount") << "/srv/net/a.txt" << "/srv/net" << false;
+    QTest::newRow("run media mounted") << "/run/media/u/disk/a" << "/run/media/u/disk" << false;
+    QTest::newRow("run media gone") << "/run/media/u/other/a" << "/" << true;
+    QTest::newRow("relative") << "a.txt" << "" << false;
+}
+
+void TestMissing::mountTable()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, mount);
+    QFETCH(bool, unmountedMedia);
+    const MountTable table({"/", "/media/usb", "/srv/net/", "/run/media/u/disk", "/media/usb"});
+    const std::size_t m = table.mountOf(path.toStdString());
+    QCOMPARE(m == table.count(), mount.isEmpty());
+    if (!mount.isEmpty())
+        QCOMPARE(table.mountOf(mount.toStdString()), m);
+    QCOMPARE(table.unmountedMedia(path.toStdString(), m), unmountedMedia);
+    // The system's own table holds the root at least.
+    const std::vector<std::string> own = FreedesktopShell().mountPoints();
+    QVERIFY(std::find(own.begin(), own.end(), "/") != own.end());
+}
 
 void TestMissing::states_data()
 {

@@ -43,6 +43,8 @@ public:
     MissingMarks* Marks = nullptr;
     QLabel* MissingPanel = nullptr;
     QProgressBar* CheckProgress = nullptr;
+    // A window away at least this long may come back to a changed disk: the files are checked again.
+    qint64 RecheckAfterMs = 30 * 1000;
     QMenu* IDM_File = nullptr;
     QMenu* IDM_Recent = nullptr;
     QMenu* IDM_Folder = nullptr;

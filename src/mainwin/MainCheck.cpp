@@ -17,8 +17,6 @@
 #include <QStatusBar>
 
 namespace {
-// A window away at least this long may come back to a changed disk.
-constexpr qint64 RecheckAfterMs = 30 * 1000;
 // A check that has run this long shows a progress bar beside its text.
 constexpr qint64 LongCheckMs = 500;
 } // namespace

@@ -99,6 +99,7 @@ private slots:
     void resultsAfterDelete();
     void hungLookUp();
     void checkAfterDrop();
+    void checkOnComingBack();
     void removedBranchDropsItsMarks();
 };
 
@@ -434,6 +435,29 @@ void TestMissing::checkAfterDrop()
     MainForm->Tree.AddChildren(MainForm->Tree.Index(*folder), std::move(items));
     QVERIFY(QTest::qWaitFor([&] { return MainForm->Marks->missing() == 1; }, 10000));
     QVERIFY(role(folder, OutlineModel::HoldsMissingRole).toBool());
+}
+
+void TestMissing::checkOnComingBack()
+{
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    app.shell.files = {"/back"};
+    CatalogNode* n = addFile(root(), "/back");
+    QVERIFY(waitForCheck());
+    app.shell.files.clear(); // gone while the user was in another window
+    auto away = [](qint64 bound) {
+        MainForm->RecheckAfterMs = bound;
+        QEvent out(QEvent::WindowDeactivate), in(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(MainForm, &out);
+        QCoreApplication::sendEvent(MainForm, &in);
+        QTest::qWait(0);
+        QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000));
+    };
+    away(60 * 1000); // not long enough
+    QCOMPARE(stateOf(n), FileState::Present);
+    away(0);
+    QCOMPARE(stateOf(n), FileState::Missing);
 }
 
 void TestMissing::removedBranchDropsItsMarks()

@@ -19,8 +19,12 @@ struct CatalogNode::Store {
     static constexpr std::uint32_t Stride = 512;
     static constexpr std::uint32_t SlabNodes = Stride - 1;
     std::vector<std::unique_ptr<CatalogNode[]>> slabs;
+    // How often each id has been given back, so that an ItemRef outlives its item safely.
+    std::vector<std::unique_ptr<std::uint32_t[]>> gens;
 
     CatalogNode* node(std::uint32_t id) const noexcept { return &slabs[id / Stride][id % Stride]; }
+    std::uint32_t& gen(std::uint32_t id) const noexcept { return gens[id / Stride][id % Stride]; }
+    bool valid(std::uint32_t id) const noexcept { return id / Stride < slabs.size() && id % Stride < SlabNodes; }
 };
 
 // The children of a node as ids, in one block behind this header, then (in
@@ -140,6 +144,46 @@ struct CatalogNode::Kids {
 
     void popBack() noexcept { --size; }
 
+    // The plain count of items below each child in place of the Fenwick tree, and back.
+    void fenToCounts() noexcept
+    {
+        if (std::uint32_t* f = fen())
+            for (std::size_t j = size; j >= 1; --j)
+                if (const std::size_t p = j + low(j); p <= size)
+                    f[p - 1] -= f[j - 1];
+    }
+    void countsToFen() noexcept
+    {
+        if (std::uint32_t* f = fen())
+            for (std::size_t j = 1; j <= size; ++j)
+                if (const std::size_t p = j + low(j); p <= size)
+                    f[p - 1] += f[j - 1];
+    }
+
+    // child (with below items under it) at row; there is room, and a Fenwick
+    // tree if below > 0. Like erase, the later children shift: O(k).
+    void insertAt(std::size_t row, CatalogNode* child, std::uint32_t id, std::uint32_t below) noexcept
+    {
+        if (row == size) {
+            append(child, id);
+            if (below > 0)
+                add(row, below);
+            return;
+        }
+        fenToCounts();
+        std::uint32_t* idp = ids();
+        std::copy_backward(idp + row, idp + size, idp + size + 1);
+        idp[row] = id;
+        if (std::uint32_t* f = fen()) {
+            std::copy_backward(f + row, f + size, f + size + 1);
+            f[row] = below;
+        }
+        ++size;
+        for (std::size_t k = row; k < size; ++k)
+            at(k)->m_row = static_cast<std::uint32_t>(k);
+        countsToFen();
+    }
+
     // Removing from the middle shifts every later child, so the Fenwick tree
     // goes back to plain counts, loses the entry and is built again: O(k).
     void erase(std::size_t row) noexcept
@@ -151,21 +195,18 @@ struct CatalogNode::Kids {
             --size;
             return;
         }
-        if (f)
-            for (std::size_t j = n; j >= 1; --j)
-                if (const std::size_t p = j + low(j); p <= n)
-                    f[p - 1] -= f[j - 1];
+        fenToCounts();
         std::copy(id + row + 1, id + n, id + row);
         if (f)
             std::copy(f + row + 1, f + n, f + row);
         --size;
         for (std::size_t k = row; k < size; ++k)
             at(k)->m_row = static_cast<std::uint32_t>(k);
-        if (f)
-            for (std::size_t j = 1; j <= size; ++j)
-                if (const std::size_t p = j + low(j); p <= size)
-                    f[p - 1] += f[j - 1];
+        countsToFen();
     }
+
+    // Items below all children, the children included.
+    std::uint32_t total() const noexcept { return prefix(size); }
 };
 
 // The small fields share the bytes behind IsFile (see CatalogNode).
@@ -260,7 +301,9 @@ CatalogNode* CatalogTree::newNode(std::uint32_t& id)
         // More nodes than ids would be a catalog far beyond what a file can hold.
         if (slabs.size() >= (std::uint64_t(1) << 32) / Store::Stride)
             throw std::bad_alloc();
+        m_store->gens.reserve(slabs.size() + 1);
         slabs.push_back(std::make_unique<CatalogNode[]>(Store::SlabNodes));
+        m_store->gens.push_back(std::make_unique<std::uint32_t[]>(Store::SlabNodes));
         m_slabUsed = 0;
     }
     id = static_cast<std::uint32_t>((slabs.size() - 1) * Store::Stride + m_slabUsed);
@@ -279,6 +322,7 @@ void CatalogTree::releaseNode(CatalogNode* node, std::uint32_t id) noexcept
     node->m_hasData = true;
     node->m_parent = m_free;
     m_free = node;
+    ++m_store->gen(id);
 }
 
 void CatalogTree::freeSubtree(CatalogNode* top, std::uint32_t topId) noexcept
@@ -308,6 +352,9 @@ void CatalogTree::freeSubtree(CatalogNode* top, std::uint32_t topId) noexcept
 void CatalogTree::releaseAll() noexcept
 {
     m_store->slabs.clear();
+    m_store->gens.clear();
+    ++m_epoch;
+    m_deepest = 0;
     m_slabUsed = 0;
     m_free = nullptr;
     CatalogNode::Kids::destroy(m_root.m_kids);
@@ -394,6 +441,7 @@ std::int32_t CatalogTree::addUnder(CatalogNode* parent, ShortString text, TNodeD
         m_observer->beginInsert(parent, parent->ChildCount(), 1);
     node->m_parent = parent;
     node->m_level = static_cast<std::uint16_t>(parent->m_level + 1);
+    m_deepest = std::max(m_deepest, int(node->m_level));
     parent->m_kids->append(node, id);
     addToAncestors(parent, 1);
     ++m_count;
@@ -446,6 +494,7 @@ std::int32_t CatalogTree::AddChildren(std::int32_t i, std::vector<NewItem> items
     }
     addToAncestors(parent, count);
     m_count += static_cast<std::int32_t>(count);
+    m_deepest = std::max(m_deepest, parent->m_level + 1);
     if (m_observer)
         m_observer->endInsert();
     return Index(*nodes.front().first);
@@ -457,42 +506,7 @@ void CatalogTree::Remove(std::int32_t i)
         throw OutlineError(InvalidOutlineIndex);
     if (i > m_count)
         throw OutlineError(OutlineIndexNotFound);
-    CatalogNode* node = &Item(i);
-    CatalogNode* parent = node->m_parent;
-    const std::size_t row = node->m_row;
-    const std::int32_t size = subtreeSize(node);
-
-    bool lostCurrent = false;
-    for (CatalogNode* n = m_current; n && !lostCurrent; n = n->m_parent)
-        lostCurrent = n == node;
-
-    if (m_observer)
-        m_observer->beginRemove(parent, static_cast<int>(row));
-    CatalogNode::Kids& k = *parent->m_kids;
-    const std::uint32_t id = k.ids()[row];
-    k.erase(row);
-    addToAncestors(parent, -static_cast<std::int64_t>(size));
-    m_count -= size;
-
-    if (lostCurrent) {
-        // Where the view's current row lands once the rows are gone.
-        if (m_count == 0)
-            m_current = nullptr;
-        else if (k.size == 0 && !parent->IsRoot())
-            m_current = parent;
-        else if (row == k.size)
-            m_current = k.back();
-        else
-            m_current = k.at(row);
-    }
-    const bool collapse = k.size == 0 && !parent->IsRoot() && parent->m_expanded;
-    if (collapse)
-        parent->m_expanded = false;
-    if (m_observer)
-        m_observer->endRemove();
-    freeSubtree(node, id);
-    if (collapse && m_observer)
-        m_observer->expandedChanged(parent);
+    Detach(Item(i)); // the branch is freed at once
 }
 
 void CatalogTree::Clear()
@@ -515,6 +529,8 @@ void CatalogTree::ReplaceWith(CatalogTree& other)
     releaseAll();
     // The child lists name their store, so the stores change hands whole.
     std::swap(m_store, other.m_store);
+    m_deepest = std::exchange(other.m_deepest, 0);
+    ++other.m_epoch;
     m_slabUsed = std::exchange(other.m_slabUsed, 0);
     m_free = std::exchange(other.m_free, nullptr);
     m_count = std::exchange(other.m_count, 0);
@@ -553,13 +569,24 @@ void CatalogTree::ShrinkToFit(CatalogNode& node) noexcept
     }
 }
 
-void CatalogTree::SetText(CatalogNode& node, std::string_view text)
+void CatalogTree::SetText(CatalogNode& node, std::string_view text) { SetTextBytes(node, ShortString::fromUtf8(text)); }
+
+void CatalogTree::SetTextBytes(CatalogNode& node, ShortString text)
 {
     if (node.IsRoot())
         return;
-    node.m_text = ShortString::fromUtf8(text);
+    node.m_text = std::move(text);
     if (m_observer)
         m_observer->textChanged(&node);
+}
+
+void CatalogTree::SetDescr(CatalogNode& node, ShortString descr)
+{
+    if (!node.m_hasData)
+        return;
+    node.m_data.Descr = std::move(descr);
+    if (m_observer)
+        m_observer->descrChanged(&node);
 }
 
 void CatalogTree::SetExpanded(CatalogNode& node, bool expanded)
@@ -663,6 +690,7 @@ CatalogTree::Loader::Loader(CatalogTree& into, std::int32_t count, std::int32_t 
     if (ranges * m_slabsPerRange > (std::uint64_t(1) << 32) / Store::Stride)
         throw std::bad_alloc();
     m_tree.m_store->slabs.resize(ranges * m_slabsPerRange);
+    m_tree.m_store->gens.resize(ranges * m_slabsPerRange);
 }
 
 CatalogTree::Loader::~Loader()
@@ -677,8 +705,11 @@ void CatalogTree::Loader::openRange(std::size_t r)
     const std::int64_t first = static_cast<std::int64_t>(r) * m_rangeItems;
     const std::int64_t items = std::min<std::int64_t>(m_rangeItems, m_count - first);
     auto& slabs = m_tree.m_store->slabs;
-    for (std::int64_t s = 0; s * Store::SlabNodes < items; ++s)
-        slabs[r * m_slabsPerRange + static_cast<std::size_t>(s)] = std::make_unique<CatalogNode[]>(Store::SlabNodes);
+    for (std::int64_t s = 0; s * Store::SlabNodes < items; ++s) {
+        const std::size_t slab = r * m_slabsPerRange + static_cast<std::size_t>(s);
+        slabs[slab] = std::make_unique<CatalogNode[]>(Store::SlabNodes);
+        m_tree.m_store->gens[slab] = std::make_unique<std::uint32_t[]>(Store::SlabNodes);
+    }
 }
 
 std::uint32_t CatalogTree::Loader::id(std::int32_t k) const noexcept
@@ -772,8 +803,442 @@ void CatalogTree::Loader::link(const std::uint16_t* depths, const std::uint32_t*
     // Slabs a short last range never opened go, so that the last slab is the one in use.
     while (!t.m_store->slabs.empty() && !t.m_store->slabs.back())
         t.m_store->slabs.pop_back();
+    t.m_store->gens.resize(t.m_store->slabs.size());
     t.m_count = m_count;
+    // Moves are checked against the deepest level there has been.
+    t.m_deepest = m_count > 0 ? *std::max_element(depths, depths + m_count) : 0;
     m_linked = true;
     if (t.m_observer)
         t.m_observer->endReset();
+}
+
+// Taking branches out and putting them back.
+
+DetachedBranch& DetachedBranch::operator=(DetachedBranch&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_tree = std::exchange(other.m_tree, nullptr);
+        m_epoch = other.m_epoch;
+        m_count = std::exchange(other.m_count, 0);
+        m_top = std::exchange(other.m_top, nullptr);
+        m_id = other.m_id;
+        m_run = std::exchange(other.m_run, nullptr);
+        m_parentsBlock = other.m_parentsBlock;
+        m_from = other.m_from;
+        m_runSize = std::exchange(other.m_runSize, 0);
+    }
+    return *this;
+}
+
+void DetachedBranch::reset() noexcept
+{
+    if (!m_tree)
+        return;
+    // A tree cleared or replaced since has freed these nodes with all the others.
+    const bool live = m_tree->m_epoch == m_epoch;
+    if (live && m_top)
+        m_tree->freeSubtree(m_top, m_id);
+    if (m_run) {
+        if (live)
+            for (std::uint32_t r = m_from; r < m_from + m_runSize; ++r)
+                m_tree->freeSubtree(m_run->at(r), m_run->ids()[r]);
+        CatalogNode::Kids::destroy(m_run);
+    }
+    m_tree = nullptr;
+    m_top = nullptr;
+    m_run = nullptr;
+    m_count = 0;
+    m_runSize = 0;
+}
+
+std::uint32_t CatalogTree::idOf(const CatalogNode* node) const noexcept
+{
+    return node->m_parent->m_kids->ids()[node->m_row];
+}
+
+ItemRef CatalogTree::Ref(const CatalogNode& node) const noexcept
+{
+    if (!node.m_parent)
+        return {};
+    const std::uint32_t id = idOf(&node);
+    return {id, m_store->gen(id) + 1};
+}
+
+CatalogNode* CatalogTree::Find(ItemRef ref) const noexcept
+{
+    if (!ref || !m_store->valid(ref.id) || m_store->gen(ref.id) + 1 != ref.gen)
+        return nullptr;
+    CatalogNode* node = m_store->node(ref.id);
+    // A detached node's parent no longer lists it.
+    for (const CatalogNode* n = node; n != &m_root; n = n->m_parent) {
+        const CatalogNode* p = n->m_parent;
+        if (!p || !p->m_kids || n->m_row >= p->m_kids->size || p->m_kids->at(n->m_row) != n)
+            return nullptr;
+    }
+    return node;
+}
+
+std::int32_t CatalogTree::BranchSize(const CatalogNode& node) const noexcept
+{
+    return 1 + static_cast<std::int32_t>(node.m_kids ? node.m_kids->total() : 0);
+}
+
+bool CatalogTree::Contains(const CatalogNode& top, const CatalogNode& node) const noexcept
+{
+    for (const CatalogNode* n = &node; n; n = n->m_parent)
+        if (n == &top)
+            return true;
+    return false;
+}
+
+int CatalogTree::DeepestLevel(const CatalogNode& node) const noexcept
+{
+    int deepest = node.m_level;
+    auto* top = const_cast<CatalogNode*>(&node);
+    for (CatalogNode* n = top; n; n = nextWithin(n, top))
+        if (n->m_kids && n->m_kids->size > 0)
+            deepest = std::max(deepest, n->m_level + 1);
+    return deepest;
+}
+
+bool CatalogTree::FitsAt(const CatalogNode& node, int topLevel) const noexcept
+{
+    // No item has been deeper than m_deepest, so most branches pass without a walk.
+    if (topLevel + (m_deepest - node.m_level) <= MaxLevel)
+        return true;
+    return topLevel + (DeepestLevel(node) - node.m_level) <= MaxLevel;
+}
+
+void CatalogTree::checkFits(const CatalogNode& node, int topLevel) const
+{
+    if (!FitsAt(node, topLevel))
+        throw OutlineError(MaxOutlineDepthExceeded);
+}
+
+void CatalogTree::relevel(CatalogNode* top, int topLevel) noexcept
+{
+    const int delta = topLevel - top->m_level;
+    if (delta == 0)
+        return;
+    int deepest = 0;
+    for (CatalogNode* n = top; n; n = nextWithin(n, top)) {
+        n->m_level = static_cast<std::uint16_t>(n->m_level + delta);
+        deepest = std::max(deepest, int(n->m_level));
+    }
+    m_deepest = std::max(m_deepest, deepest);
+}
+
+void CatalogTree::lostCurrentTo(CatalogNode* parent, std::size_t row) noexcept
+{
+    // Where the view's current row lands once the rows are gone.
+    const CatalogNode::Kids* k = parent->m_kids;
+    const std::size_t size = k ? k->size : 0;
+    if (m_count == 0)
+        m_current = nullptr;
+    else if (size == 0 && !parent->IsRoot())
+        m_current = parent;
+    else if (size == 0)
+        m_current = nullptr;
+    else if (row >= size)
+        m_current = k->back();
+    else
+        m_current = k->at(row);
+}
+
+std::int32_t CatalogTree::detachAt(CatalogNode* parent, std::size_t row) noexcept
+{
+    CatalogNode::Kids& k = *parent->m_kids;
+    const std::int32_t size = static_cast<std::int32_t>(k.sizeAt(row));
+    k.erase(row);
+    addToAncestors(parent, -static_cast<std::int64_t>(size));
+    m_count -= size;
+    return size;
+}
+
+void CatalogTree::insertInto(CatalogNode* parent, std::size_t row, CatalogNode* node, std::uint32_t id)
+{
+    using Kids = CatalogNode::Kids;
+    const std::uint32_t below = node->m_kids ? node->m_kids->total() : 0;
+    Kids* k = &roomForKids(parent, 1);
+    if (below > 0 && !k->hasFen)
+        k = parent->m_kids = Kids::resized(k, k->cap, true);
+    node->m_parent = parent;
+    k->insertAt(row, node, id, below);
+    addToAncestors(parent, std::int64_t(below) + 1);
+    m_count += static_cast<std::int32_t>(below + 1);
+}
+
+CatalogNode* CatalogTree::InsertAt(CatalogNode& parent, int row, ShortString text, TNodeData data)
+{
+    if (row < 0 || row > parent.ChildCount())
+        throw OutlineError(OutlineIndexNotFound);
+    if (parent.m_level >= MaxLevel)
+        throw OutlineError(MaxOutlineDepthExceeded);
+    std::uint32_t id = 0;
+    CatalogNode* node = newNode(id);
+    try {
+        roomForKids(&parent, 1);
+    } catch (...) {
+        releaseNode(node, id);
+        throw;
+    }
+    node->m_text = std::move(text);
+    node->m_data = std::move(data);
+    node->m_level = static_cast<std::uint16_t>(parent.m_level + 1);
+    m_deepest = std::max(m_deepest, int(node->m_level));
+    if (m_observer)
+        m_observer->beginInsert(&parent, row, 1);
+    insertInto(&parent, static_cast<std::size_t>(row), node, id);
+    if (m_observer)
+        m_observer->endInsert();
+    return node;
+}
+
+DetachedBranch CatalogTree::Detach(CatalogNode& node)
+{
+    if (node.IsRoot())
+        throw OutlineError(InvalidOutlineIndex);
+    CatalogNode* parent = node.m_parent;
+    const std::size_t row = node.m_row;
+    bool lostCurrent = false;
+    for (CatalogNode* n = m_current; n && !lostCurrent; n = n->m_parent)
+        lostCurrent = n == &node;
+
+    DetachedBranch b;
+    b.m_tree = this;
+    b.m_epoch = m_epoch;
+    b.m_top = &node;
+    b.m_id = idOf(&node);
+    if (m_observer)
+        m_observer->beginRemove(parent, static_cast<int>(row), 1);
+    b.m_count = detachAt(parent, row);
+    if (lostCurrent)
+        lostCurrentTo(parent, row);
+    const bool collapse = parent->ChildCount() == 0 && !parent->IsRoot() && parent->m_expanded;
+    if (collapse)
+        parent->m_expanded = false;
+    if (m_observer)
+        m_observer->endRemove();
+    node.m_parent = nullptr;
+    if (collapse && m_observer)
+        m_observer->expandedChanged(parent);
+    return b;
+}
+
+DetachedBranch CatalogTree::DetachLast(CatalogNode& parent, int count)
+{
+    using Kids = CatalogNode::Kids;
+    const std::size_t n = static_cast<std::size_t>(parent.ChildCount());
+    if (count <= 0 || static_cast<std::size_t>(count) > n)
+        throw OutlineError(OutlineIndexNotFound);
+    const std::size_t keep = n - static_cast<std::size_t>(count);
+    Kids* k = parent.m_kids;
+    const auto items = static_cast<std::int32_t>(k->total() - k->prefix(keep));
+
+    bool lostCurrent = false;
+    for (const CatalogNode* c = m_current; c && c->m_parent; c = c->m_parent)
+        if (c->m_parent == &parent) {
+            lostCurrent = c->m_row >= keep;
+            break;
+        }
+
+    // The smaller side is copied: the run into a block of its own, or the
+    // children that stay into a new block for parent while the old block keeps the run.
+    DetachedBranch b;
+    Kids* stay = nullptr;
+    if (keep > 0 && static_cast<std::size_t>(count) <= keep) {
+        b.m_run = Kids::make(m_store.get(), static_cast<std::uint32_t>(count), false);
+        std::copy_n(k->ids() + keep, count, b.m_run->ids());
+        b.m_run->size = static_cast<std::uint32_t>(count);
+        b.m_from = 0;
+    } else {
+        if (keep > 0) {
+            stay = Kids::make(m_store.get(), static_cast<std::uint32_t>(std::max<std::size_t>(keep, 4)), k->hasFen);
+            std::copy_n(k->ids(), keep, stay->ids());
+            if (k->hasFen)
+                std::copy_n(k->fen(), keep, stay->fen());
+            stay->size = static_cast<std::uint32_t>(keep);
+        }
+        b.m_run = k;
+        b.m_from = static_cast<std::uint32_t>(keep);
+        b.m_parentsBlock = true;
+    }
+    b.m_tree = this;
+    b.m_epoch = m_epoch;
+    b.m_runSize = static_cast<std::uint32_t>(count);
+    b.m_count = items;
+
+    if (m_observer)
+        m_observer->beginRemove(&parent, static_cast<int>(keep), count);
+    if (!b.m_parentsBlock)
+        k->size = static_cast<std::uint32_t>(keep); // the Fenwick tree of the first keep stays as it is
+    else
+        parent.m_kids = stay;
+    addToAncestors(&parent, -static_cast<std::int64_t>(items));
+    m_count -= items;
+    if (lostCurrent)
+        lostCurrentTo(&parent, keep);
+    const bool collapse = keep == 0 && !parent.IsRoot() && parent.m_expanded;
+    if (collapse)
+        parent.m_expanded = false;
+    if (m_observer)
+        m_observer->endRemove();
+    if (collapse && m_observer)
+        m_observer->expandedChanged(&parent);
+    return b;
+}
+
+CatalogNode* CatalogTree::Attach(DetachedBranch& b, CatalogNode& parent, int row)
+{
+    using Kids = CatalogNode::Kids;
+    if (b.m_tree != this || b.m_epoch != m_epoch)
+        throw std::logic_error("the branch belongs to another tree");
+    const int level = parent.m_level + 1;
+    if (CatalogNode* top = b.m_top) {
+        if (row < 0 || row > parent.ChildCount())
+            throw OutlineError(OutlineIndexNotFound);
+        checkFits(*top, level);
+        roomForKids(&parent, 1); // the one allocation, before anything changes
+        if (top->m_kids && top->m_kids->total() > 0 && !parent.m_kids->hasFen)
+            parent.m_kids = Kids::resized(parent.m_kids, parent.m_kids->cap, true);
+        relevel(top, level);
+        if (m_observer)
+            m_observer->beginInsert(&parent, row, 1);
+        insertInto(&parent, static_cast<std::size_t>(row), top, b.m_id);
+        b.m_tree = nullptr;
+        b.m_top = nullptr;
+        b.m_count = 0;
+        if (m_observer)
+            m_observer->endInsert();
+        return top;
+    }
+
+    Kids* run = b.m_run;
+    const std::uint32_t from = b.m_from;
+    const std::uint32_t count = b.m_runSize;
+    CatalogNode* first = run->at(from);
+    // At the level it came from, the run fits as it did.
+    if (first->m_level != level)
+        for (std::uint32_t r = from; r < from + count; ++r)
+            checkFits(*run->at(r), level);
+    const int firstRow = parent.ChildCount();
+    const bool sameBlock = b.m_parentsBlock && first->m_parent == &parent && static_cast<std::uint32_t>(firstRow) == from;
+    if (!sameBlock) {
+        Kids& k = roomForKids(&parent, count);
+        bool deep = false;
+        for (std::uint32_t r = from; r < from + count && !deep; ++r)
+            deep = run->at(r)->m_kids && run->at(r)->m_kids->total() > 0;
+        if (deep && !k.hasFen)
+            parent.m_kids = Kids::resized(&k, k.cap, true);
+    } else if (CatalogNode* up = parent.m_parent; up && !up->m_kids->hasFen) {
+        up->m_kids = Kids::resized(up->m_kids, up->m_kids->cap, true);
+    }
+    if (m_observer)
+        m_observer->beginInsert(&parent, firstRow, static_cast<int>(count));
+    if (sameBlock) {
+        // The block the run came out of, with parent's children as they are now in front.
+        if (Kids* now = parent.m_kids) {
+            std::copy_n(now->ids(), from, run->ids());
+            if (now->hasFen && run->hasFen)
+                std::copy_n(now->fen(), from, run->fen());
+            Kids::destroy(now);
+        }
+        run->size = from + count;
+        parent.m_kids = run;
+    } else {
+        Kids& k = *parent.m_kids;
+        for (std::uint32_t r = from; r < from + count; ++r) {
+            CatalogNode* node = run->at(r);
+            const std::uint32_t below = node->m_kids ? node->m_kids->total() : 0;
+            relevel(node, level);
+            node->m_parent = &parent;
+            const std::size_t at = k.size;
+            k.append(node, run->ids()[r]);
+            if (below > 0)
+                k.add(at, below);
+        }
+        Kids::destroy(run);
+    }
+    addToAncestors(&parent, b.m_count);
+    m_count += b.m_count;
+    m_deepest = std::max(m_deepest, level);
+    b.m_tree = nullptr;
+    b.m_run = nullptr;
+    b.m_runSize = 0;
+    b.m_count = 0;
+    if (m_observer)
+        m_observer->endInsert();
+    return first;
+}
+
+void CatalogTree::Move(CatalogNode& node, CatalogNode& parent, int row)
+{
+    using Kids = CatalogNode::Kids;
+    if (node.IsRoot() || Contains(node, parent))
+        throw std::logic_error("an item cannot move into its own branch");
+    CatalogNode* from = node.m_parent;
+    const int fromRow = node.Row();
+    const int rowsAfter = parent.ChildCount() - (from == &parent ? 1 : 0);
+    if (row < 0 || row > rowsAfter)
+        throw OutlineError(OutlineIndexNotFound);
+    if (from == &parent && row == fromRow)
+        return;
+    const int level = parent.m_level + 1;
+    checkFits(node, level);
+    // Every allocation first, so that a failure changes nothing.
+    roomForKids(&parent, 1);
+    if (node.m_kids && node.m_kids->total() > 0 && !parent.m_kids->hasFen)
+        parent.m_kids = Kids::resized(parent.m_kids, parent.m_kids->cap, true);
+    const int qtRow = from == &parent && row > fromRow ? row + 1 : row;
+    if (m_observer)
+        m_observer->beginMove(&node, &parent, qtRow);
+    const std::uint32_t id = idOf(&node);
+    detachAt(from, static_cast<std::size_t>(fromRow));
+    relevel(&node, level);
+    insertInto(&parent, static_cast<std::size_t>(row), &node, id);
+    const bool collapse = from->ChildCount() == 0 && !from->IsRoot() && from->m_expanded;
+    if (collapse)
+        from->m_expanded = false;
+    if (m_observer)
+        m_observer->endMove();
+    if (collapse && m_observer)
+        m_observer->expandedChanged(from);
+}
+
+DetachedBranch CatalogTree::CopyBranch(const CatalogNode& src)
+{
+    if (src.IsRoot())
+        throw OutlineError(InvalidOutlineIndex);
+    auto copyOf = [this](const CatalogNode& from, std::uint32_t& id) {
+        CatalogNode* c = newNode(id);
+        c->m_text = from.m_text; // copies own their bytes
+        c->m_data = from.m_data;
+        c->m_hasData = from.m_hasData;
+        c->m_expanded = from.m_expanded;
+        c->m_level = from.m_level;
+        return c;
+    };
+    DetachedBranch b;
+    b.m_tree = this;
+    b.m_epoch = m_epoch;
+    b.m_top = copyOf(src, b.m_id);
+    // The latest copy at each level below src; a failure frees what b holds so far.
+    std::vector<CatalogNode*> last{b.m_top};
+    auto* top = const_cast<CatalogNode*>(&src);
+    for (CatalogNode* n = nextWithin(top, top); n; n = nextWithin(n, top)) {
+        const std::size_t depth = static_cast<std::size_t>(n->m_level - src.m_level);
+        CatalogNode* parent = last[depth - 1];
+        CatalogNode::Kids& k = roomForKids(parent, 1);
+        std::uint32_t id = 0;
+        CatalogNode* c = copyOf(*n, id);
+        c->m_parent = parent;
+        parent->m_kids->append(c, id);
+        (void)k;
+        addToAncestors(parent, 1);
+        last.resize(depth);
+        last.push_back(c);
+    }
+    b.m_count = BranchSize(*b.m_top);
+    return b;
 }

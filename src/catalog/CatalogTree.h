@@ -31,8 +31,19 @@ inline constexpr const char* MaxOutlineDepthExceeded = "Maximum outline depth ex
 
 class CatalogTree;
 
+// A stable name for an item that outlives index changes: the node's id and
+// the generation of that id, so a name kept past the item's end finds
+// nothing rather than a newer item that took the id over.
+struct ItemRef {
+    std::uint32_t id = 0;
+    std::uint32_t gen = 0; // 0 names no item
+    explicit operator bool() const noexcept { return gen != 0; }
+    friend bool operator==(ItemRef, ItemRef) = default;
+};
+
 class CatalogNode {
 public:
+    struct Kids;
     CatalogNode() = default;
     ~CatalogNode();
     CatalogNode(const CatalogNode&) = delete;
@@ -53,7 +64,7 @@ public:
 
 private:
     friend class CatalogTree;
-    struct Kids;
+    friend class DetachedBranch;
     struct Store;
 
     CatalogNode* m_parent = nullptr; // in a free node: the next free node
@@ -73,12 +84,50 @@ public:
     virtual ~CatalogObserver() = default;
     virtual void beginInsert(CatalogNode* parent, int firstRow, int count) = 0;
     virtual void endInsert() = 0;
-    virtual void beginRemove(CatalogNode* parent, int row) = 0;
+    virtual void beginRemove(CatalogNode* parent, int row, int count) = 0;
     virtual void endRemove() = 0;
     virtual void beginReset() = 0;
     virtual void endReset() = 0;
     virtual void textChanged(CatalogNode* node) = 0;
     virtual void expandedChanged(CatalogNode* node) = 0;
+    // node keeps its branch and moves to row toRow of toParent, counted
+    // before it leaves its place (as QAbstractItemModel::beginMoveRows counts).
+    virtual void beginMove(CatalogNode* node, CatalogNode* toParent, int toRow) = 0;
+    virtual void endMove() = 0;
+    virtual void descrChanged(CatalogNode*) {}
+};
+
+// A branch taken out of the tree, or the last children of a folder taken
+// out together. Its nodes and texts stay alive until it is put back or this
+// handle lets go of it; nothing is copied either way.
+class DetachedBranch {
+public:
+    DetachedBranch() = default;
+    ~DetachedBranch() { reset(); }
+    DetachedBranch(DetachedBranch&& other) noexcept { *this = std::move(other); }
+    DetachedBranch& operator=(DetachedBranch&& other) noexcept;
+    DetachedBranch(const DetachedBranch&) = delete;
+    DetachedBranch& operator=(const DetachedBranch&) = delete;
+
+    bool empty() const noexcept { return m_tree == nullptr; }
+    std::int32_t Count() const noexcept { return m_count; } // items, the branches' own included
+    CatalogNode* Top() const noexcept { return m_top; } // the branch's top; nullptr for a run
+    // Frees the branch (its nodes go back to the tree for reuse).
+    void reset() noexcept;
+
+private:
+    friend class CatalogTree;
+    CatalogTree* m_tree = nullptr;
+    std::uint64_t m_epoch = 0; // the tree's; a tree cleared since holds these nodes no more
+    std::int32_t m_count = 0;
+    // One branch:
+    CatalogNode* m_top = nullptr;
+    std::uint32_t m_id = 0;
+    // A run of children: their ids are rows [m_from, m_from + m_runSize) of m_run.
+    CatalogNode::Kids* m_run = nullptr;
+    std::uint32_t m_from = 0;
+    std::uint32_t m_runSize = 0;
+    bool m_parentsBlock = false; // m_run is the block the parent had, rows before m_from its other children
 };
 
 class CatalogTree {
@@ -121,7 +170,41 @@ public:
     // all of its children in).
     void ShrinkToFit(CatalogNode& node) noexcept;
 
+    // Moving and taking out whole branches. Each costs O(depth * log
+    // children) plus a shift of the later siblings' ids; none copies a branch.
+    // parent must be in the tree and row within 0..its child count.
+    CatalogNode* InsertAt(CatalogNode& parent, int row, ShortString text, TNodeData data);
+    // Takes node and its branch out; the current item moves as for Remove.
+    DetachedBranch Detach(CatalogNode& node);
+    // Takes out the last count children of parent at once.
+    DetachedBranch DetachLast(CatalogNode& parent, int count);
+    // Puts a detached branch back under parent at row (a run: behind the
+    // last child). Throws OutlineError "Maximum outline depth exceeded",
+    // leaving both as they were, when the branch would reach below level 256.
+    // Returns the branch's top (a run: its first item).
+    CatalogNode* Attach(DetachedBranch& branch, CatalogNode& parent, int row);
+    // A copy of node's branch (texts, data, expanded states), detached. O(branch).
+    DetachedBranch CopyBranch(const CatalogNode& node);
+    // Moves node with its branch to row of parent, row counted after node
+    // has left its place. Same refusal as Attach.
+    void Move(CatalogNode& node, CatalogNode& parent, int row);
+    // The deepest level below node, node's own included (walks the branch).
+    int DeepestLevel(const CatalogNode& node) const noexcept;
+    // True when the branch would still fit within level 256 with its top at level topLevel.
+    bool FitsAt(const CatalogNode& node, int topLevel) const noexcept;
+    // Items in node's branch, node included (the root: every item).
+    std::int32_t BranchSize(const CatalogNode& node) const noexcept;
+    bool Contains(const CatalogNode& top, const CatalogNode& node) const noexcept;
+
+    // Identity of items that stays put while indexes move.
+    ItemRef Ref(const CatalogNode& node) const noexcept;
+    // The item, while it is in the tree; nullptr once removed or detached.
+    CatalogNode* Find(ItemRef ref) const noexcept;
+
     void SetText(CatalogNode& node, std::string_view text);
+    // Takes the bytes as they are (a text put back by an undo need not be UTF-8).
+    void SetTextBytes(CatalogNode& node, ShortString text);
+    void SetDescr(CatalogNode& node, ShortString descr);
     // Collapsing collapses every descendant too.
     void SetExpanded(CatalogNode& node, bool expanded);
 
@@ -184,7 +267,14 @@ public:
 private:
     // The next item in depth-first order that lies below top (anywhere for nullptr).
     static CatalogNode* nextWithin(CatalogNode* node, const CatalogNode* top) noexcept;
+    friend class DetachedBranch;
     CatalogNode* newNode(std::uint32_t& id);
+    std::uint32_t idOf(const CatalogNode* node) const noexcept;
+    void lostCurrentTo(CatalogNode* parent, std::size_t row) noexcept;
+    void checkFits(const CatalogNode& node, int topLevel) const;
+    void relevel(CatalogNode* top, int topLevel) noexcept;
+    void insertInto(CatalogNode* parent, std::size_t row, CatalogNode* node, std::uint32_t id);
+    std::int32_t detachAt(CatalogNode* parent, std::size_t row) noexcept;
     void releaseNode(CatalogNode* node, std::uint32_t id) noexcept;
     void freeSubtree(CatalogNode* node, std::uint32_t id) noexcept;
     void releaseAll() noexcept;
@@ -203,6 +293,8 @@ private:
     CatalogNode* m_free = nullptr; // chained through m_parent, so freeing never allocates
     std::uint32_t m_slabUsed = 0; // nodes taken from the last slab
     std::int32_t m_count = 0;
+    std::uint64_t m_epoch = 1;
+    int m_deepest = 0; // no item has ever been deeper in this tree
     StringArena m_arena;
     CatalogNode* m_current = nullptr;
     CatalogObserver* m_observer = nullptr;

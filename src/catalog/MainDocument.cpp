@@ -19,7 +19,7 @@
 
 void ShowCurrentFileInTitle()
 {
-    MainForm->setWindowTitle(QStringLiteral("Quillery - ") + ToQString(CurrentFile));
+    MainForm->setWindowTitle(QStringLiteral("Quillery - ") + ToQString(CurrentFile) + QStringLiteral("[*]"));
 }
 
 bool TMainForm::SaveChanges()
@@ -46,13 +46,14 @@ void TMainForm::IDM_NewClick()
     if (!SaveChanges())
         return;
     ApplyEnabling(EnableEvent::NewCatalog);
-    setWindowTitle(QStringLiteral("Quillery - ") + QLatin1String(UntitledName));
+    setWindowTitle(QStringLiteral("Quillery - ") + QLatin1String(UntitledName) + QStringLiteral("[*]"));
     PathPanel->clear();
     DMemo->clear();
     DisposeNodes();
     Tree.Clear();
+    // After the clear, which frees the history's detached branches with every other node at once.
+    ForgetHistory();
     CurrentFile = UntitledName;
-    SetModified(false);
     PopupMenu = nullptr;
     Watch->Stop();
     ShowStatus(QString());
@@ -76,8 +77,8 @@ void TMainForm::IDM_ExitClick()
 {
     if (!SaveChanges())
         return;
+    ForgetHistory(); // the changes are saved or given up
     DisposeNodes();
-    SetModified(false);
     ExitRequested = true;
     close();
 }
@@ -87,8 +88,8 @@ bool TMainForm::QueryClose()
     // However the window is closed, unsaved changes get the same question as Exit.
     if (!SaveChanges())
         return false;
+    ForgetHistory();
     DisposeNodes();
-    SetModified(false);
     return true;
 }
 

@@ -212,7 +212,8 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     ApplyEnabling(EnableEvent::OpeningBeforeLoad);
     handOver(loaded);
     // The catalog the changes belonged to is gone; the user has been asked.
-    SetModified(false);
+    // Its history goes after it, so that its detached branches went with it.
+    ForgetHistory();
     CurrentFile = name;
     ShowCurrentFileInTitle();
     if (!reload)

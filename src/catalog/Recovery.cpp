@@ -398,11 +398,13 @@ bool DocumentRecovery::recover(Found& f)
     ShowCurrentFileInTitle();
     main.ApplyEnabling(untitled ? EnableEvent::NewCatalog : EnableEvent::OpenedAfterLoad);
     main.OutlineClick();
+    // Another catalog: no step of the one before can be undone in it.
+    main.ForgetHistory();
 
     // This run keeps the copy on from here.
     m_key = f.key;
     m_lock = std::move(f.lock);
-    SetModified(true);
+    main.MarkUnsaved();
     m_written = m_generation;
     m_debounce->stop();
     m_firstChange.invalidate();

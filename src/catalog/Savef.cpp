@@ -98,7 +98,7 @@ bool TSaveForm::SaveFile(const std::string& fileName)
                     QStringLiteral("Error"), MsgIcon::Warning);
         return false;
     }
-    SetModified(false);
+    MainForm->MarkSaved();
     RememberCatalog(fileName);
     MainForm->CatalogSaved(fileName);
     return true;

@@ -2,6 +2,7 @@
 
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
+#include "app/MsgBox.h"
 #include "mainwin/Main.h"
 #include "mainwin/ShortEdit.h"
 
@@ -46,17 +47,18 @@ void TAddForm::FormActivate()
 
 void TAddForm::OkBitBtnClick()
 {
-    CatalogTree& tree = MainForm->Tree;
-    TNodeData data;
-    data.IsFile = 0;
-    data.Descr = ShortString(FromQString(DescrEdit->text()));
+    TMainForm& main = *MainForm;
+    CatalogTree& tree = main.Tree;
     const std::int32_t i = tree.SelectedIndex();
-    const std::string name = FromQString(NameEdit->text());
-    const std::int32_t added = AddRadioButton->isChecked() ? tree.AddSibling(i, name, std::move(data))
-                                                           : tree.AddChild(i, name, std::move(data));
-    CurData = added != 0 ? tree.Item(added).Data() : nullptr;
+    CatalogNode& at = i != 0 ? tree.Item(i) : tree.Root();
+    try {
+        main.Record(main.Editor.AddFolder(at, AddCRadioButton->isChecked(),
+                                          ShortString::fromUtf8(FromQString(NameEdit->text())),
+                                          ShortString(FromQString(DescrEdit->text()))));
+    } catch (const EditRefused& refused) {
+        // Too deep: said as the tree says it; nothing changed.
+        ShowErrorBox(QString::fromUtf8(refused.what()));
+    }
     accept();
-    // A failed add (too deep) has shown its message already; the rest goes on as after an add.
-    MainForm->OutlineClick();
-    SetModified(true);
+    main.OutlineClick();
 }

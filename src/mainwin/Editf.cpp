@@ -29,16 +29,15 @@ void TEditForm::OkBitBtnClick()
 {
     if (!ShortEdit::allFit({NameEdit, DescrEdit}, this))
         return;
-    CatalogTree& tree = MainForm->Tree;
-    CatalogNode& item = tree.Item(tree.SelectedIndex());
+    TMainForm& main = *MainForm;
+    CatalogNode& item = main.Tree.Item(main.Tree.SelectedIndex());
     // An unedited text keeps its stored bytes, which need not be UTF-8.
+    std::optional<ShortString> name, descr;
     if (NameEdit->isModified())
-        tree.SetText(item, FromQString(NameEdit->text()));
-    CurData = item.Data();
-    if (CurData && DescrEdit->isModified())
-        CurData->Descr = ShortString(FromQString(DescrEdit->text()));
-    MainForm->OutlineClick();
-    if (NameEdit->isModified() || DescrEdit->isModified())
-        SetModified(true);
+        name = ShortString::fromUtf8(FromQString(NameEdit->text()));
+    if (item.Data() && DescrEdit->isModified())
+        descr = ShortString(FromQString(DescrEdit->text()));
+    main.Record(main.Editor.Change(item, std::move(name), std::move(descr)));
+    main.OutlineClick();
     accept();
 }

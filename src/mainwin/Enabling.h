@@ -17,6 +17,13 @@ enum class EnableEvent {
     // The missing-file check's marks changed: some missing, or none.
     MarksFound,
     MarksNone,
+    // The history and the cut or copied item.
+    UndoAvailable,
+    UndoNone,
+    RedoAvailable,
+    RedoNone,
+    PasteAvailable,
+    PasteNone,
 };
 
 enum class PopupRule { Keep, None, ByItem };

@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -57,6 +58,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildSpeedBar();
     buildTree();
+    buildHistory();
     buildCheck();
     resize(452, 367);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -79,7 +81,13 @@ TMainForm::~TMainForm()
 {
     // The model unhooks itself from the tree before the tree goes. The view
     // is half destroyed while its children go, so the filter must not ask it
-    // for its viewport then.
+    // for its viewport then. The history goes first: its steps hold parts of the tree.
+    // Its last signals must not reach the window: clearing is no change the
+    // recovery copy should hear of (the copy outlives a run that ends unsaved).
+    Editor.SetListener(nullptr);
+    UndoStack->disconnect(this);
+    delete UndoStack;
+    UndoStack = nullptr;
     TOutline* outline = Outline;
     Outline = nullptr;
     outline->viewport()->removeEventFilter(this);
@@ -146,6 +154,22 @@ void TMainForm::buildMenus()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     addAction(IDM_Folder, "IDM_Edit", QStringLiteral("&Properties..."), &TMainForm::IDM_EditClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    separator(IDM_Folder, "N6");
+    addAction(IDM_Folder, "IDM_Undo", QStringLiteral("&Undo"), &TMainForm::IDM_UndoClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    addAction(IDM_Folder, "IDM_Redo", QStringLiteral("&Redo"), &TMainForm::IDM_RedoClick)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    separator(IDM_Folder, "N7");
+    addAction(IDM_Folder, "IDM_Cut", QStringLiteral("Cu&t"), &TMainForm::IDM_CutClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    addAction(IDM_Folder, "IDM_Copy", QStringLiteral("&Copy"), &TMainForm::IDM_CopyClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addAction(IDM_Folder, "IDM_Paste", QStringLiteral("P&aste"), &TMainForm::IDM_PasteClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    addAction(IDM_Folder, "IDM_MoveUp", QStringLiteral("Mo&ve up"), &TMainForm::IDM_MoveUpClick)
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    addAction(IDM_Folder, "IDM_MoveDown", QStringLiteral("Move do&wn"), &TMainForm::IDM_MoveDownClick)
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
 
     IDM_Tools = menu("IDM_Tools", QStringLiteral("&Tools"));
     addAction(IDM_Tools, "IDM_Report", QStringLiteral("&Report..."), &TMainForm::IDM_ReportClick);
@@ -196,6 +220,8 @@ void TMainForm::buildSpeedBar()
         {"NewSpeedItem", "New", "Create new file", "new", &TMainForm::NewSpeedItemClick, false},
         {"OpenSpeedItem", "Open", "Open qly-file", "open", &TMainForm::OpenSpeedItemClick, false},
         {"SaveSpeedItem", "Save", "Save current qly-file", "save", &TMainForm::SaveSpeedItemClick, true},
+        {"UndoSpeedItem", "Undo", "Undo", "undo", &TMainForm::UndoSpeedItemClick, false},
+        {"RedoSpeedItem", "Redo", "Redo", "redo", &TMainForm::RedoSpeedItemClick, true},
         {"AddSpeedItem", "Add folder", "Add new folder|", "add-folder", &TMainForm::AddSpeedItemClick, false},
         {"DeleteSpeedItem", "Delete", "Delete current folder/file|", "delete", &TMainForm::DeleteSpeedItemClick, false},
         {"PropsSpeedItem", "Properties", "Show properties|", "properties", &TMainForm::PropsSpeedItemClick, true},
@@ -305,6 +331,9 @@ void TMainForm::buildTree()
         else
             syncViewCurrent();
     });
+    // The view keeps its rows' places until its next layout; an expand asked
+    // for right after a move would land on the row that was there before.
+    connect(OutlineItems, &QAbstractItemModel::rowsMoved, Outline, [this] { Outline->deferLayout(); });
     connect(OutlineItems, &OutlineModel::treeExpandedChanged, this,
             [this](CatalogNode* n) { onTreeExpandedChanged(n); });
 }
@@ -313,7 +342,7 @@ void TMainForm::FormCreate()
 {
     ApplyEnabling(EnableEvent::Startup);
     CurrentFile = UntitledName;
-    Modified = false;
+    syncModified();
     AppInstance = qApp;
     Outline->viewport()->installEventFilter(this);
     buildWatch();
@@ -492,4 +521,6 @@ void TMainForm::PropsSpeedItemClick() { IDM_EditClick(); }
 void TMainForm::ReportSpeedItemClick() { IDM_ReportClick(); }
 void TMainForm::OptionsSpeedItemClick() { IDM_GeneralClick(); }
 void TMainForm::HelpSpeedItemClick() { IDM_Help1Click(); }
+void TMainForm::UndoSpeedItemClick() { IDM_UndoClick(); }
+void TMainForm::RedoSpeedItemClick() { IDM_RedoClick(); }
 void TMainForm::ExitSpeedItemClick() { IDM_ExitClick(); }

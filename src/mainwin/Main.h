@@ -1,12 +1,14 @@
 #pragma once
 // The main window: the catalog tree, the description pane, the path bar,
 // the menus, the speed bar and the tree's pop-up menus.
+#include "catalog/CatalogEditor.h"
 #include "catalog/CatalogTree.h"
 #include "catalog/SafeReplace.h"
 #include "mainwin/Enabling.h"
 
 #include <QMainWindow>
 
+#include <memory>
 #include <string>
 
 class CatalogWatch;
@@ -17,12 +19,13 @@ class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
 class QToolBar;
+class QUndoStack;
 class QWidget;
 class MissingMarks;
 class OutlineModel;
 class TOutline;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private CatalogListener {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -30,6 +33,26 @@ public:
 
     // The catalog shown by Outline.
     CatalogTree Tree;
+    // The one way the catalog is changed, and the history of its changes.
+    CatalogEditor Editor{Tree};
+    QUndoStack* UndoStack = nullptr;
+    // The history holds at most this many items taken out of the tree (about
+    // 48 bytes each, plus the texts they own); past it only the newest step stays.
+    std::int64_t HistoryItemBound = 2'000'000;
+
+    // Keeps a change made through Editor as a step to undo (nullptr: nothing changed).
+    void Record(std::unique_ptr<EditStep> step);
+    // The catalog as it is now is the one on disk.
+    void MarkSaved();
+    // A new or another catalog: the history and the cut or copied item go.
+    void ForgetHistory();
+    // The catalog as it is now is not the one on disk (a recovered copy), whatever is undone.
+    void MarkUnsaved();
+    // Shows a refused edit's reason.
+    void ShowRefusal(const EditRefused& refused);
+    // The item Cut or Copy marked, or nullptr; true when it was cut.
+    CatalogNode* ClipItem() const;
+    bool ClipIsCut() const { return m_clipCut; }
 
     // Controls, named as their objectName.
     QToolBar* SpeedBar = nullptr;
@@ -101,6 +124,19 @@ public:
     void IDM_RecentPopup();
     void IDM_RecentClick(const std::string& fullPath);
     void IDM_RecentClearClick();
+    void IDM_UndoClick();
+    void IDM_RedoClick();
+    void IDM_CutClick();
+    void IDM_CopyClick();
+    void IDM_PasteClick();
+    void IDM_MoveUpClick();
+    void IDM_MoveDownClick();
+    void UndoSpeedItemClick();
+    void RedoSpeedItemClick();
+    // F2's edit of an item's name in the tree.
+    void RenameInPlace(CatalogNode* node, const QString& name);
+    // Forgets the cut or copied item (Esc in the tree).
+    void ClearClip();
     void IDM_PEditClick();
     void IDM_PDeleteClick();
     void IDM_FOpenClick();
@@ -173,11 +209,25 @@ private:
     // Checks again when the window comes back after a while away.
     void checkOnActivation(QEvent* event);
     qint64 m_inactiveSince = -1;
+    void catalogChanged(const CatalogChange& change) override;
+    void buildHistory();
+    void syncModified();
+    void setClip(CatalogNode* node, bool cut);
+    // Shows the expanded rows of a branch the view has not seen expanded (one put back by an undo).
+    void showExpanded(CatalogNode* top);
+    // The text field that has the focus and so owns the editing keys, or nullptr.
+    QWidget* focusedTextField() const;
+    enum class ClipCommand { Cut, Copy, Paste };
+    bool forwardToField(ClipCommand command);
+    void moveBy(int delta);
+    void dropMove(ItemRef what, ItemRef where, int row);
 
     bool m_syncing = false;
     bool m_acceptDrops = false;
     // Quick View has said that no previewer is installed.
     bool m_toldNoPreviewer = false;
+    ItemRef m_clip;
+    bool m_clipCut = false;
     friend class OutlineModel;
 };
 

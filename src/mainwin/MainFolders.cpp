@@ -47,7 +47,6 @@ void TMainForm::IDM_DeleteClick()
         MsgAnswer::Yes)
         return;
     // The whole branch goes; only the catalog changes, no file on disk.
-    Tree.Remove(i);
+    Record(Editor.Delete(item));
     OutlineClick();
-    SetModified(true);
 }

@@ -1,15 +1,54 @@
 #include "mainwin/Outline.h"
 
+#include "mainwin/ShortEdit.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
 
 #include <vector>
+
+namespace {
+// F2 edits a name in a field that holds 255 bytes, as the dialogs do; the
+// new name goes to the window, which makes the change an undo step.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    explicit NameDelegate(TOutline* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* edit = new ShortEdit(parent);
+        edit->setObjectName(QStringLiteral("NameInPlace"));
+        edit->setFrame(false);
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        // Called again whenever the row's data changes (its picture, say): what is typed stays.
+        auto* edit = static_cast<ShortEdit*>(editor);
+        if (edit->isModified())
+            return;
+        edit->setText(index.data(Qt::EditRole).toString());
+        edit->selectAll();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        // An unchanged name keeps its stored bytes, which need not be UTF-8.
+        auto* edit = static_cast<ShortEdit*>(editor);
+        if (edit->text() != index.data(Qt::EditRole).toString())
+            emit m_view->renameRequested(index, edit->text());
+    }
+
+private:
+    TOutline* m_view;
+};
+} // namespace
 
 TOutline::TOutline(QWidget* parent) : QTreeView(parent)
 {
@@ -17,9 +56,15 @@ TOutline::TOutline(QWidget* parent) : QTreeView(parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setItemDelegate(new NameDelegate(this));
     setExpandsOnDoubleClick(false); // the double-click handler runs first, then toggles
-    setDragDropMode(QAbstractItemView::NoDragDrop);
+    // Items are dragged within the tree and out of it; the model says how.
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDragEnabled(true);
+    setDropIndicatorShown(true);
+    setAutoExpandDelay(700); // a folder held under a dragged item opens
+    setDefaultDropAction(Qt::CopyAction);
     setIconSize(QSize(16, 16));
     setAllColumnsShowFocus(true);
 }
@@ -67,6 +112,11 @@ void TOutline::expandBranch(const QModelIndex& index)
 
 void TOutline::keyPressEvent(QKeyEvent* event)
 {
+    // Keys the name editor passes on (its Enter among them) are not the tree's.
+    if (state() == QAbstractItemView::EditingState) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
     // Either Enter: the number pad's comes with the keypad modifier.
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
@@ -80,6 +130,17 @@ void TOutline::keyPressEvent(QKeyEvent* event)
     if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         const QModelIndex current = currentIndex();
         switch (event->key()) {
+        case Qt::Key_Delete:
+            if (mods == Qt::NoModifier) {
+                emit deleteRequested();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            emit escapePressed();
+            event->accept();
+            return;
         case Qt::Key_Asterisk:
             if (current.isValid())
                 expandBranch(current);

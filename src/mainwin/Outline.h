@@ -21,6 +21,11 @@ public:
 
 signals:
     void expandRequested(const QModelIndex& index);
+    // Delete and Esc while the tree has the focus.
+    void deleteRequested();
+    void escapePressed();
+    // F2's edit of the name ended with a changed text.
+    void renameRequested(const QModelIndex& index, const QString& name);
     void popupRequested(const QPoint& globalPos);
     void leftClicked();
 

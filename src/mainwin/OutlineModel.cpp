@@ -6,6 +6,14 @@
 #include <algorithm>
 #include <map>
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QIODevice>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPalette>
+#include <QUrl>
+
 OutlineModel::OutlineModel(CatalogTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree)
 {
     m_open = QIcon(QStringLiteral(":/icons/folder-open.svg"));
@@ -67,8 +75,10 @@ bool OutlineModel::isShown(const CatalogNode* n)
 Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        return Qt::ItemIsDropEnabled; // behind the last top-level item
+    // A file takes drops too, so that a drop onto it is refused with a reason.
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+                      | Qt::ItemIsDropEnabled;
     // Nothing is ever added below a file. Saying so for its empty, collapsed
     // row spares the view a look-up of its expanded set for each such row in
     // every layout, which is most of the time a layout of a million rows takes.
@@ -118,6 +128,16 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
             return {};
         return static_cast<int>(m_marks ? m_marks->stateOf(n) : FileState::Present);
     case HoldsMissingRole: return m_marks && m_marks->holdsMissing(n);
+    case Qt::BackgroundRole:
+        if (n == m_dropTarget)
+            return QGuiApplication::palette().brush(QPalette::Highlight);
+        return {};
+    case Qt::ForegroundRole:
+        if (n == m_dropTarget)
+            return QGuiApplication::palette().brush(QPalette::HighlightedText);
+        if (n == m_cut && m_tree.Ref(*n) == m_cutRef)
+            return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        return {};
     default:
         return {};
     }
@@ -151,6 +171,85 @@ void OutlineModel::marksChanged(const std::vector<const CatalogNode*>& nodes)
     }
 }
 
+void OutlineModel::setCutNode(CatalogNode* n)
+{
+    CatalogNode* old = m_tree.Find(m_cutRef);
+    m_cut = n;
+    m_cutRef = n ? m_tree.Ref(*n) : ItemRef{};
+    for (CatalogNode* changed : {old, n})
+        if (changed) {
+            const QModelIndex i = indexOf(changed);
+            emit dataChanged(i, i, {Qt::ForegroundRole});
+        }
+}
+
+void OutlineModel::setDropTarget(CatalogNode* n)
+{
+    if (n == m_dropTarget)
+        return;
+    CatalogNode* old = m_dropTarget;
+    m_dropTarget = n;
+    for (CatalogNode* changed : {old, n})
+        if (changed) {
+            const QModelIndex i = indexOf(changed);
+            emit dataChanged(i, i, {Qt::BackgroundRole, Qt::ForegroundRole});
+        }
+}
+
+QStringList OutlineModel::mimeTypes() const
+{
+    return {QString::fromLatin1(ItemMime), QStringLiteral("text/uri-list")};
+}
+
+QMimeData* OutlineModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    CatalogNode* n = node(indexes.front());
+    auto* mime = new QMimeData;
+    const ItemRef ref = m_tree.Ref(*n);
+    QByteArray bytes;
+    QDataStream(&bytes, QIODevice::WriteOnly) << quint32(ref.id) << quint32(ref.gen) << qint64(QCoreApplication::applicationPid());
+    mime->setData(QString::fromLatin1(ItemMime), bytes);
+    if (const TNodeData* d = n->Data(); d && d->IsFile != 0 && !d->Path.empty())
+        mime->setUrls({QUrl::fromLocalFile(PathString(d->Path.view()))});
+    return mime;
+}
+
+// Copy and link only: a file manager must never take a dragged reference as
+// leave to move the user's file. Inside the tree every drop is a move.
+Qt::DropActions OutlineModel::supportedDragActions() const { return Qt::CopyAction | Qt::LinkAction; }
+Qt::DropActions OutlineModel::supportedDropActions() const { return Qt::CopyAction | Qt::LinkAction | Qt::MoveAction; }
+
+CatalogNode* OutlineModel::draggedItem(const QMimeData* data) const
+{
+    if (!data || !data->hasFormat(QString::fromLatin1(ItemMime)))
+        return nullptr;
+    QDataStream in(data->data(QString::fromLatin1(ItemMime)));
+    quint32 id = 0, gen = 0;
+    qint64 pid = 0;
+    in >> id >> gen >> pid;
+    // Another run of the program names items of another tree.
+    if (in.status() != QDataStream::Ok || pid != QCoreApplication::applicationPid())
+        return nullptr;
+    return m_tree.Find(ItemRef{id, gen});
+}
+
+bool OutlineModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const
+{
+    // Every place is offered: a refused one says why when the item is let go.
+    return draggedItem(data) != nullptr;
+}
+
+bool OutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent)
+{
+    CatalogNode* item = draggedItem(data);
+    if (!item)
+        return false;
+    emit moveRequested(item, node(parent), row);
+    return true;
+}
+
 void OutlineModel::beginInsert(CatalogNode* parent, int firstRow, int count)
 {
     m_insertParent = parent;
@@ -171,11 +270,35 @@ void OutlineModel::endInsert()
     flushExpanded();
 }
 
-void OutlineModel::beginRemove(CatalogNode* parent, int row)
+void OutlineModel::beginRemove(CatalogNode* parent, int row, int count)
 {
     m_insertParent = parent;
     m_inChange = true;
-    beginRemoveRows(indexOf(parent), row, row);
+    beginRemoveRows(indexOf(parent), row, row + count - 1);
+}
+
+void OutlineModel::beginMove(CatalogNode* n, CatalogNode* toParent, int toRow)
+{
+    m_moveFrom = n->Parent();
+    m_insertParent = toParent;
+    m_parentHadChildren = toParent->ChildCount() > 0;
+    m_inChange = true;
+    beginMoveRows(indexOf(m_moveFrom), n->Row(), n->Row(), indexOf(toParent), toRow);
+}
+
+void OutlineModel::endMove()
+{
+    endMoveRows();
+    m_inChange = false;
+    // Both folders' pictures may change: one may have lost its last child, the other got its first.
+    for (CatalogNode* p : {m_moveFrom, m_insertParent})
+        if (p && !p->IsRoot()) {
+            const QModelIndex i = indexOf(p);
+            emit dataChanged(i, i, {Qt::DecorationRole});
+        }
+    m_moveFrom = nullptr;
+    m_insertParent = nullptr;
+    flushExpanded();
 }
 
 void OutlineModel::endRemove()

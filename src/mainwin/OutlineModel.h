@@ -40,11 +40,31 @@ public:
     void setMarks(const MissingMarks* marks) { m_marks = marks; }
     // The marks of these items changed; none named: any may have.
     void marksChanged(const std::vector<const CatalogNode*>& nodes);
+    // The item Cut marked shows dimmed; nullptr for none.
+    void setCutNode(CatalogNode* node);
+    // The folder that files dragged in from outside would land in shows highlighted.
+    void setDropTarget(CatalogNode* node);
+
+    // Dragging items within the tree: the item goes by identity in a format
+    // of this program; a file reference also as its file's URL, for other programs.
+    static constexpr const char* ItemMime = "application/x-quillery-item";
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    // The item a drag of this program carries, while it is in the tree.
+    CatalogNode* draggedItem(const QMimeData* data) const;
 
     // CatalogObserver
     void beginInsert(CatalogNode* parent, int firstRow, int count) override;
     void endInsert() override;
-    void beginRemove(CatalogNode* parent, int row) override;
+    void beginRemove(CatalogNode* parent, int row, int count) override;
+    void beginMove(CatalogNode* node, CatalogNode* toParent, int toRow) override;
+    void endMove() override;
     void endRemove() override;
     void beginReset() override;
     void endReset() override;
@@ -54,6 +74,9 @@ public:
 signals:
     // The tree changed an item's expanded state; the view follows.
     void treeExpandedChanged(CatalogNode* node);
+    // An item dropped within the tree: to row of parent (-1: behind its last
+    // child), the row counted as the view shows it, before the item leaves its place.
+    void moveRequested(CatalogNode* item, CatalogNode* parent, int row);
 
 private:
     CatalogTree& m_tree;
@@ -61,6 +84,10 @@ private:
     QIcon m_leafMissing, m_leafUnreachable, m_openMissing, m_closedMissing;
     const MissingMarks* m_marks = nullptr;
     CatalogNode* m_insertParent = nullptr;
+    CatalogNode* m_moveFrom = nullptr;
+    CatalogNode* m_cut = nullptr;
+    CatalogNode* m_dropTarget = nullptr;
+    ItemRef m_cutRef; // m_cut is only looked at while it still names the item
     bool m_parentHadChildren = true;
     // Expanded changes that arrive inside an insert or remove wait for its end.
     bool m_inChange = false;

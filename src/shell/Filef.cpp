@@ -313,11 +313,10 @@ void TFileForm::OkBitBtnClick()
     if (!ShortEdit::allFit({DescrEdit}, this))
         return;
     CatalogTree& tree = MainForm->Tree;
-    CurData = tree.Item(tree.SelectedIndex()).Data();
-    if (CurData && DescrEdit->isModified()) {
-        CurData->Descr = ShortString(FromQString(DescrEdit->text()));
-        SetModified(true);
-    }
+    CatalogNode& item = tree.Item(tree.SelectedIndex());
+    CurData = item.Data();
+    if (CurData && DescrEdit->isModified())
+        MainForm->Record(MainForm->Editor.Change(item, std::nullopt, ShortString(FromQString(DescrEdit->text()))));
     // Untouched, the description keeps its own bytes: one that is not UTF-8
     // (from a catalog made on Windows) would change in a round trip through the edit.
     MainForm->OutlineClick();

@@ -4,6 +4,8 @@
 #include "app/MsgBox.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
+#include "mainwin/Outline.h"
+#include "mainwin/OutlineModel.h"
 #include "shell/ShellServices.h"
 
 #include <QDragEnterEvent>
@@ -84,6 +86,15 @@ QString listOf(const std::vector<std::string>& paths)
 void TMainForm::MyHandle(QEvent* msg, bool& handled)
 {
     handled = false;
+    // An item dragged within the tree is the view's to place.
+    if (msg->type() == QEvent::DragEnter || msg->type() == QEvent::DragMove || msg->type() == QEvent::Drop)
+        if (OutlineItems->draggedItem(static_cast<QDropEvent*>(msg)->mimeData()))
+            return;
+    // Files from outside land in the folder under the pointer, else in the selected one.
+    const auto folderUnder = [this](const QPointF& pos) -> CatalogNode* {
+        CatalogNode* n = NodeAt(Outline->indexAt(pos.toPoint()));
+        return n && !(n->Data() && n->Data()->IsFile != 0) ? n : nullptr;
+    };
     switch (msg->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -94,19 +105,21 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
         if (AcceptsDrops() && act && g_dragCarriesFiles) {
             e->setDropAction(*act);
             e->accept();
+            OutlineItems->setDropTarget(folderUnder(e->position()));
         } else {
             e->ignore();
         }
         handled = true;
         return;
     }
-    case QEvent::DragLeave: handled = true; return;
+    case QEvent::DragLeave: OutlineItems->setDropTarget(nullptr); return; // the view clears its own marks too
     case QEvent::Drop: break;
     default: return;
     }
 
     auto* drop = static_cast<QDropEvent*>(msg);
     handled = true;
+    OutlineItems->setDropTarget(nullptr);
     const std::optional<Qt::DropAction> act = referenceAction(drop->possibleActions());
     if (!AcceptsDrops() || !act) {
         drop->ignore();
@@ -134,9 +147,8 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
     const QString error = QStringLiteral("Error");
     const QString attention = QStringLiteral("Attention");
 
-    // The position is not read: the files go under the selected folder,
-    // whichever row lies under the mouse.
-    const std::int32_t target = Tree.SelectedIndex();
+    const CatalogNode* over = folderUnder(drop->position());
+    const std::int32_t target = over ? Tree.Index(*over) : Tree.SelectedIndex();
     if (target == 0) {
         drop->ignore();
         tellLater({{QStringLiteral("Select a folder to drop the files into."), attention}});
@@ -179,15 +191,13 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
         item.data.Path = ShortString(*path);
         items.push_back(std::move(item));
     }
-    // One insert for the whole drop, so the view takes it in one step. The
-    // tree would show its refusal of a folder at the deepest level at once,
-    // in the middle of the drop.
-    if (!items.empty() && Tree.Item(target).Level() >= CatalogTree::MaxLevel)
-        QMetaObject::invokeMethod(
-            this, [] { ShowErrorBox(QString::fromLatin1(MaxOutlineDepthExceeded)); }, Qt::QueuedConnection);
-    else if (!items.empty()) {
-        Tree.AddChildren(target, std::move(items));
-        SetModified(true);
+    // One step for the whole drop, so the view takes it in one insert; a
+    // refusal (a folder at the deepest level) is told once the drop is over.
+    try {
+        Record(Editor.Drop(Tree.Item(target), std::move(items)));
+    } catch (const EditRefused& refused) {
+        const QString why = QString::fromUtf8(refused.what());
+        QMetaObject::invokeMethod(this, [why] { ShowErrorBox(why); }, Qt::QueuedConnection);
     }
 
     drop->setDropAction(*act);

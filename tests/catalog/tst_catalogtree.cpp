@@ -100,9 +100,18 @@ struct Recorder : CatalogObserver {
         log << QStringLiteral("beginInsert %1 %2 %3 (count %4)").arg(name(p)).arg(first).arg(count).arg(tree->ItemCount());
     }
     void endInsert() override { log << QStringLiteral("endInsert (count %1)").arg(tree->ItemCount()); }
-    void beginRemove(CatalogNode* p, int row) override
+    void beginMove(CatalogNode* n, CatalogNode* p, int row) override
     {
-        log << QStringLiteral("beginRemove %1 %2 (count %3)").arg(name(p)).arg(row).arg(tree->ItemCount());
+        log << QStringLiteral("beginMove %1 to %2 %3").arg(name(n)).arg(name(p)).arg(row);
+    }
+    void endMove() override { log << QStringLiteral("endMove (count %1)").arg(tree->ItemCount()); }
+    void beginRemove(CatalogNode* p, int row, int count) override
+    {
+        log << QStringLiteral("beginRemove %1 %2%3 (count %4)")
+                   .arg(name(p))
+                   .arg(row)
+                   .arg(count == 1 ? QString() : QStringLiteral("+%1").arg(count))
+                   .arg(tree->ItemCount());
     }
     void endRemove() override { log << QStringLiteral("endRemove (count %1)").arg(tree->ItemCount()); }
     void beginReset() override { log << QStringLiteral("beginReset"); }

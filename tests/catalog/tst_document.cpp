@@ -104,7 +104,7 @@ Step cancel()
     return [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
 }
 
-QString title() { return MainForm->windowTitle(); }
+QString title() { return AppFixture::shownTitle(); }
 QString current() { return QString::fromStdString(CurrentFile); }
 QStringList tree() { return dumpTree(MainForm->Tree); }
 

@@ -114,7 +114,7 @@ void TestRecent::choosingOpens()
     triggerRecent(2);
     QCOMPARE(AppFixture::takeMessages(), QStringList{"Save changes to b.qly?"});
     QCOMPARE(CurrentFile, std::string("a.qly"));
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - a.qly"));
+    QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - a.qly"));
     QCOMPARE(MainForm->Tree.ItemCount(), 1);
     QVERIFY(AppFixture::enabled("IDM_Save"));
     QCOMPARE(recentMenu().first(), "&1 " + app.path("a.qly"));
@@ -191,7 +191,7 @@ void TestRecent::browseOpensAnotherFolder()
     QCOMPARE(filter, QStringLiteral("Quillery catalogs (*.qly)"));
     QVERIFY(!OpenForm->isVisible());
     QCOMPARE(QString::fromStdString(CurrentFile), path);
-    QCOMPARE(MainForm->windowTitle(), "Quillery - " + path);
+    QCOMPARE(AppFixture::shownTitle(), "Quillery - " + path);
     QCOMPARE(MainForm->Tree.ItemCount(), 1);
     // Save writes where it came from, not into the working directory.
     MainForm->Tree.AddChild(0, "More", TNodeData{"", 0, ""});

@@ -255,7 +255,9 @@ void TestRecovery::offeredAtStartup()
                                  : elsewhere                      ? other + QStringLiteral("/last.qly")
                                                                   : name;
         QCOMPARE(QString::fromStdString(CurrentFile), expected);
-        QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - ") + expected);
+        QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - ") + expected + QLatin1Char('*')); // unsaved
+        // Nothing to undo, and nothing undone makes it the file on disk.
+        QVERIFY(!AppFixture::enabled("IDM_Undo"));
         QCOMPARE(AppFixture::enabled("IDM_Save"), kind != QLatin1String("untitled"));
         QVERIFY(AppFixture::enabled("IDM_Saveas"));
         // This run keeps the copy on; saving writes the catalog's own file and ends the copy.

@@ -19,6 +19,9 @@
 
 namespace {
 constexpr int kWaitMs = 15000;
+// Where the tree's rows lie in the main window at its default size and font.
+constexpr int kFirstRowY = 60; // the first row's middle
+constexpr int kRowHeight = 18;
 
 // The catalog format, built here from its description rather than from the
 // program's writer, so a fault in the writer cannot hide in both.
@@ -368,6 +371,7 @@ private slots:
     void recoveredAfterKill();
     void endsWithoutBox_data();
     void endsWithoutBox();
+    void dragWithinTree();
 };
 
 // The window comes up under its start-up title; the end of a session
@@ -684,8 +688,9 @@ void TestEndToEnd::recoveredAfterKill()
     const QString question = desk.waitWindow(QStringLiteral("^Confirm$"));
     QVERIFY2(!question.isEmpty(), "the next start asked nothing");
     desk.keys(question, {QStringLiteral("Return")}); // Yes
-    const QString main = desk.waitWindow(QStringLiteral("^") + title + QStringLiteral("$"));
-    QVERIFY2(!main.isEmpty(), "the recovered catalog did not show under its own name");
+    // Marked unsaved: what is on screen is not what is on disk.
+    const QString main = desk.waitWindow(QStringLiteral("^") + title + QStringLiteral("\\*$"));
+    QVERIFY2(!main.isEmpty(), "the recovered catalog did not show under its own name, marked unsaved");
     QString saved = QStringLiteral("notes.qly");
     if (named) {
         desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("s")});
@@ -823,6 +828,62 @@ void TestEndToEnd::endsWithoutBox()
         const QByteArray got = readAll(copies.front());
         QVERIFY2(got == wantCopy, ("recovery copy: " + firstDifference(got, wantCopy)).constData());
     }
+}
+
+// Items dragged with the mouse within the tree: onto a folder it takes the
+// folder's last place; into its own branch it is refused with a message and
+// nothing changes. What is saved afterwards shows where everything went.
+void TestEndToEnd::dragWithinTree()
+{
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    desk.writeFile(QStringLiteral("options.dat"), optionsRecord(true, "", true, "notes.qly"));
+    const QByteArray letters = catalogRecord("Letters", 1, false, "", "");
+    desk.writeFile(QStringLiteral("notes.qly"), catalogHeader(3) + letters + catalogRecord("Bank", 2, false, "", "") +
+                                                    catalogRecord("Photos", 1, false, "", ""));
+
+    QProcess program;
+    Reaper reaper{program};
+    desk.start(program, QStringLiteral(QLY_PROGRAM));
+    QVERIFY(program.waitForStarted(kWaitMs));
+    const QString main = desk.waitWindow(QStringLiteral("^Quillery - notes.qly$"));
+    QVERIFY2(!main.isEmpty(), "the catalog was not reopened at start-up");
+    const QRect frame = desk.geometry(main);
+    // The tree's rows, under the menu bar and the speed bar, at the left.
+    const int x = frame.left() + 40;
+    auto rowY = [&](int row) { return frame.top() + kFirstRowY + row * kRowHeight; };
+    auto num = [](int v) { return QString::number(v); };
+    auto drag = [&](int fromRow, int toRow) {
+        desk.mouse({QStringLiteral("mousemove"), num(x), num(rowY(fromRow))});
+        desk.mouse({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int step = 1; step <= 4; ++step)
+            desk.mouse({QStringLiteral("mousemove"), num(x + step * 4), num(rowY(fromRow) + (rowY(toRow) - rowY(fromRow)) * step / 4)});
+        pause(300);
+        desk.mouse({QStringLiteral("mouseup"), QStringLiteral("1")});
+        pause(300);
+    };
+
+    // Photos (the second row) onto Letters (the first, collapsed): its last child.
+    drag(1, 0);
+    QVERIFY2(desk.waitTitle(main, QStringLiteral("Quillery - notes.qly*")), "the drag changed nothing");
+    // Letters open: Letters, Bank, Photos. Letters onto Bank, its own branch: refused.
+    desk.keys(main, {QStringLiteral("Home"), QStringLiteral("plus")});
+    drag(0, 1);
+    const QString refusal = desk.waitWindow(QStringLiteral("^Attention$"));
+    QVERIFY2(!refusal.isEmpty(), "a drag into its own branch said nothing");
+    desk.keys(refusal, {QStringLiteral("Return")});
+    QVERIFY(desk.waitGone(QStringLiteral("^Attention$")));
+
+    // File, Save; File, Exit asks nothing then.
+    desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("s")});
+    QVERIFY2(desk.waitTitle(main, QStringLiteral("Quillery - notes.qly")), "File, Save left the title marked");
+    desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");
+    QCOMPARE(program.exitCode(), 0);
+    const QByteArray got = readAll(desk.work(QStringLiteral("notes.qly")));
+    const QByteArray want = catalogHeader(3) + letters + catalogRecord("Bank", 2, false, "", "") +
+                            catalogRecord("Photos", 2, false, "", "");
+    QVERIFY2(got == want, ("notes.qly after the drags: " + firstDifference(got, want)).constData());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -348,9 +348,9 @@ void TestFolders::addBelowDeepestLevel()
     addFolder(true, QStringLiteral("too deep"));
     QCOMPARE(tree().ItemCount(), CatalogTree::MaxLevel);
     QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("Maximum outline depth exceeded.")});
-    // The dialog closed and the rest went on as after an add.
+    // The dialog closed; nothing changed, so there is nothing to save.
     QVERIFY(!AddForm->isVisible());
-    QVERIFY(Modified);
+    QVERIFY(!Modified);
 }
 
 void TestFolders::fieldsStopAt255Bytes_data()
@@ -443,10 +443,11 @@ void TestFolders::propertiesEdited_data()
     QTest::addColumn<QString>("descrKeys");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("memo");
-    QTest::newRow("rename") << "s" << "" << "Docs\\Letterss" << "old";
-    QTest::newRow("describe") << "" << " too" << "Docs\\Letters" << "old too";
-    // Typing a character and deleting it again counts as a change.
-    QTest::newRow("typed and undone") << "x<" << "" << "Docs\\Letters" << "old";
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("rename") << "s" << "" << "Docs\\Letterss" << "old" << true;
+    QTest::newRow("describe") << "" << " too" << "Docs\\Letters" << "old too" << true;
+    // Typing a character and deleting it again leaves the same bytes: nothing to save.
+    QTest::newRow("typed and undone") << "x<" << "" << "Docs\\Letters" << "old" << false;
 }
 
 void TestFolders::propertiesEdited()
@@ -455,6 +456,7 @@ void TestFolders::propertiesEdited()
     QFETCH(QString, descrKeys);
     QFETCH(QString, path);
     QFETCH(QString, memo);
+    QFETCH(bool, modified);
     AppFixture app;
     newCatalog({"Docs"});
     tree().AddChild(1, "Letters", folder("old"));
@@ -477,7 +479,7 @@ void TestFolders::propertiesEdited()
     QCOMPARE(MainForm->PathPanel->text(), path);
     QCOMPARE(MainForm->DMemo->toPlainText(), memo);
     QCOMPARE(MainForm->Outline->model()->data(MainForm->IndexOf(&tree().Item(2))).toString(), path.section('\\', -1));
-    QVERIFY(Modified);
+    QCOMPARE(Modified, modified);
 }
 
 void TestFolders::propertiesKeepBytesThatAreNotUtf8()

@@ -736,8 +736,11 @@ void TestMainWindow::menus_data()
                                          "N2 -", "IDM_Explorer E&xplorer...", "N1 -", "IDM_Exit &Exit Ctrl+Q"};
     QTest::newRow("Edit") << "IDM_Folder"
                           << QStringList{"IDM_Add Add &folder... Ctrl+A", "IDM_Delete &Delete Ctrl+D",
-                                         "IDM_Edit &Properties... Ctrl+P"};
-    QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report...", "N6 -", "IDM_CheckFiles &Check files F5",
+                                         "IDM_Edit &Properties... Ctrl+P", "N6 -", "IDM_Undo &Undo Ctrl+Z",
+                                         "IDM_Redo &Redo Ctrl+Shift+Z", "N7 -", "IDM_Cut Cu&t Ctrl+X",
+                                         "IDM_Copy &Copy Ctrl+C", "IDM_Paste P&aste Ctrl+V",
+                                         "IDM_MoveUp Mo&ve up Alt+Up", "IDM_MoveDown Move do&wn Alt+Down"};
+    QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report...", "N8 -", "IDM_CheckFiles &Check files F5",
                                                            "IDM_NextMissing Next &missing Ctrl+M",
                                                            "IDM_PrevMissing Pre&vious missing Ctrl+Shift+M"};
     QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};
@@ -778,6 +781,8 @@ void TestMainWindow::speedBar()
     const Button buttons[] = {{"NewSpeedItem", "Create new file"},
                               {"OpenSpeedItem", "Open qly-file"},
                               {"SaveSpeedItem", "Save current qly-file"},
+                              {"UndoSpeedItem", "Undo"},
+                              {"RedoSpeedItem", "Redo"},
                               {"AddSpeedItem", "Add new folder"},
                               {"DeleteSpeedItem", "Delete current folder/file"},
                               {"PropsSpeedItem", "Show properties"},
@@ -794,13 +799,13 @@ void TestMainWindow::speedBar()
         QVERIFY2(!AppFixture::action(b.name)->icon().isNull(), b.name);
         lefts.push_back(w->geometry().left());
     }
-    // Left to right, with a wider step after Save, Properties and Help.
+    // Left to right, with a wider step after Save, Redo, Properties and Help.
     std::vector<int> steps;
     for (std::size_t k = 1; k < lefts.size(); ++k)
         steps.push_back(lefts[k] - lefts[k - 1]);
     const int plain = steps[0];
     for (std::size_t k = 0; k < steps.size(); ++k) {
-        const bool gap = k == 2 || k == 5 || k == 8;
+        const bool gap = k == 2 || k == 4 || k == 7 || k == 10;
         QVERIFY2(gap ? steps[k] >= plain + 8 : steps[k] == plain, qPrintable(QStringLiteral("step %1").arg(k)));
     }
 }

@@ -270,7 +270,7 @@ void TestOptions::reopensSavedCatalogBeforeShowing()
     QCOMPARE(probe.currentFile, std::string("mycat.qly"));
     QCOMPARE(probe.items, 2);
     QCOMPARE(probe.messages, 0);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - mycat.qly"));
+    QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - mycat.qly"));
 }
 
 void TestOptions::longNameReopensWhole_data()
@@ -311,7 +311,7 @@ void TestOptions::longNameReopensWhole()
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery "));
         QCOMPARE(MainForm->Tree.ItemCount(), 0);
     } else {
-        QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - ") + reopened);
+        QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - ") + reopened);
         QCOMPARE(MainForm->Tree.ItemCount(), 1);
         QCOMPARE(QString::fromStdString(MainForm->Tree.Item(1).Text().str()), QStringLiteral("Trip"));
     }
@@ -385,7 +385,7 @@ void TestOptions::commandLine()
         return;
     }
     QCOMPARE(QString::fromStdString(CurrentFile), name);
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - ") + name);
+    QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - ") + name);
     QCOMPARE(MainForm->Tree.ItemCount(), 2);
     QCOMPARE(QString::fromStdString(MainForm->Tree.Item(2).Text().str()), QFileInfo(given).filePath().remove(QStringLiteral("./")));
     // Save writes where the catalog came from.

@@ -110,7 +110,7 @@ class TestDrop : public QObject {
 private slots:
     void threeFilesInOrder();
     void sameFileTwice();
-    void dropOverAnotherRowLandsUnderSelected();
+    void dropOverFolderRowLandsThere();
     void dropOnFileReference();
     void droppedFolderBecomesFileItem();
     void namesAsTheFileSystemHasThem_data();
@@ -176,15 +176,27 @@ void TestDrop::sameFileTwice()
     QCOMPARE(childTexts(c.inbox, 1), (QStringList{"twice.txt", "twice.txt"}));
 }
 
-void TestDrop::dropOverAnotherRowLandsUnderSelected()
+void TestDrop::dropOverFolderRowLandsThere()
 {
     AppFixture app;
     Catalog c = newCatalog();
     const std::string a = makeFile(app.dir(), "here.txt");
-    for (CatalogNode* over : {c.other, c.ref})
-        QVERIFY(drop(urls({fileUrl(a)}), rowOf(over)).accepted);
-    QCOMPARE(childTexts(c.inbox, 1), (QStringList{"here.txt", "here.txt"}));
-    QCOMPARE(c.other->ChildCount(), 0);
+    // Over a file reference: the selected folder.
+    QVERIFY(drop(urls({fileUrl(a)}), rowOf(c.ref)).accepted);
+    QCOMPARE(childTexts(c.inbox, 1), (QStringList{"here.txt"}));
+    // Over a folder's row: that folder, shown while the files are over it.
+    std::unique_ptr<QMimeData> mime(urls({fileUrl(a)}));
+    QDragEnterEvent enter(rowOf(c.other), AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(MainForm->Outline->viewport(), &enter);
+    const QModelIndex otherRow = MainForm->IndexOf(c.other);
+    QVERIFY(otherRow.data(Qt::BackgroundRole).isValid());
+    QVERIFY(!MainForm->IndexOf(c.inbox).data(Qt::BackgroundRole).isValid());
+    QDropEvent e(rowOf(c.other), AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(MainForm->Outline->viewport(), &e);
+    QVERIFY(e.isAccepted());
+    QVERIFY(!otherRow.data(Qt::BackgroundRole).isValid());
+    QCOMPARE(childTexts(c.other), (QStringList{"here.txt"}));
+    QCOMPARE(childTexts(c.inbox, 1), (QStringList{"here.txt"}));
 }
 
 void TestDrop::dropOnFileReference()
@@ -194,7 +206,7 @@ void TestDrop::dropOnFileReference()
     MainForm->SelectNode(c.ref);
     MainForm->OutlineClick();
     const std::int32_t before = tree().ItemCount();
-    const Answer answer = drop(urls({fileUrl(makeFile(app.dir(), "a.txt"))}), rowOf(c.inbox));
+    const Answer answer = drop(urls({fileUrl(makeFile(app.dir(), "a.txt"))}), rowOf(c.ref));
     QVERIFY(!answer.accepted);
     QCOMPARE(tree().ItemCount(), before);
     QVERIFY(!Modified);
@@ -383,11 +395,13 @@ void TestDrop::dropBelowDeepestLevel()
     MainForm->SelectNode(&tree().Item(CatalogTree::MaxLevel));
     MainForm->OutlineClick();
     Modified = false;
+    MainForm->Outline->scrollTo(MainForm->IndexOf(&tree().Item(CatalogTree::MaxLevel)));
+    const QPoint deepest = rowOf(&tree().Item(CatalogTree::MaxLevel));
     std::unique_ptr<QMimeData> mime(urls({fileUrl(makeFile(app.dir(), "a.txt"))}));
     QWidget* viewport = MainForm->Outline->viewport();
-    QDragEnterEvent enter({5, 5}, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(deepest, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
-    QDropEvent e({5, 5}, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QDropEvent e(deepest, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &e);
     // The file manager waits for the drop's answer: no box may stand in its way.
     QVERIFY(MsgBoxScript::shown().isEmpty());

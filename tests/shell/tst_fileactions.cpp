@@ -670,7 +670,8 @@ void TestFileActions::okAndCancel_data()
     QTest::newRow("ok untouched") << QByteArray("old") << "" << true << QByteArray("old") << false;
     QTest::newRow("ok untouched, not UTF-8") << QByteArray("caf\xe9") << "" << true << QByteArray("caf\xe9") << false;
     QTest::newRow("ok edited") << QByteArray("old") << "new text" << true << QByteArray("new text") << true;
-    QTest::newRow("ok typed back") << QByteArray("old") << "old" << true << QByteArray("old") << true;
+    // The same bytes again change nothing, so there is nothing to save.
+    QTest::newRow("ok typed back") << QByteArray("old") << "old" << true << QByteArray("old") << false;
     QTest::newRow("ok cleared") << QByteArray("old") << "\b" << true << QByteArray() << true;
     QTest::newRow("cancel edited") << QByteArray("old") << "new text" << false << QByteArray("old") << false;
 }

@@ -150,3 +150,9 @@ unsigned long long AppFixture::inode(const QString& name) const
     struct stat st {};
     return ::stat(QFile::encodeName(m_dir.filePath(name)).constData(), &st) == 0 ? st.st_ino : 0;
 }
+
+QString AppFixture::shownTitle()
+{
+    QString t = MainForm->windowTitle();
+    return t.replace(QStringLiteral("[*]"), MainForm->isWindowModified() ? QStringLiteral("*") : QString());
+}

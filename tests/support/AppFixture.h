@@ -45,6 +45,9 @@ public:
     static void trigger(const char* name);
     static QAction* action(const char* name);
 
+    // The main window's title as the desktop shows it: "[*]" becomes "*" with unsaved changes.
+    static QString shownTitle();
+
     // The texts of the message boxes shown since the last call, and forgets them.
     static QStringList takeMessages();
 

@@ -1,0 +1,340 @@
+// The history of changes, and the commands that move items.
+#include "mainwin/Main.h"
+
+#include "app/Application.h"
+#include "app/MsgBox.h"
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "mainwin/Outline.h"
+#include "mainwin/OutlineModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <vector>
+
+namespace {
+// The history keeps at most this many steps (and HistoryItemBound items out of the tree).
+constexpr int HistorySteps = 100;
+
+// "Delete “Letters”": the item's text is read as every stored text is.
+QString stepText(const EditStep& step)
+{
+    QString text = QString::fromUtf8(step.Verb());
+    if (!step.Subject().empty()) {
+        QString what = ToQString(step.Subject());
+        constexpr int Shown = 40;
+        if (what.size() > Shown)
+            what = what.left(Shown) + QChar(0x2026);
+        text += QStringLiteral(" \u201C") + what + QChar(0x201D);
+    }
+    return text;
+}
+
+// One step of the history; the change itself is made before it is pushed.
+class EditCommand : public QUndoCommand {
+public:
+    EditCommand(CatalogEditor& editor, std::unique_ptr<EditStep> step)
+        : QUndoCommand(stepText(*step)), m_editor(editor), m_step(std::move(step))
+    {
+    }
+    void undo() override
+    {
+        if (m_step)
+            m_editor.Undo(*m_step);
+    }
+    void redo() override
+    {
+        if (m_done) {
+            m_done = false;
+            return;
+        }
+        if (m_step)
+            m_editor.Redo(*m_step);
+    }
+    std::int64_t held() const { return m_step ? m_step->HeldItems() : 0; }
+    std::unique_ptr<EditStep> take() { return std::move(m_step); }
+
+private:
+    CatalogEditor& m_editor;
+    std::unique_ptr<EditStep> m_step;
+    bool m_done = true;
+};
+
+bool isFile(const CatalogNode* n) { return n && n->Data() && n->Data()->IsFile != 0; }
+
+// A menu shows "&" as the next letter's underline.
+QString menuText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+} // namespace
+
+void TMainForm::buildHistory()
+{
+    UndoStack = new QUndoStack(this);
+    UndoStack->setObjectName(QStringLiteral("UndoStack"));
+    UndoStack->setUndoLimit(HistorySteps);
+    Editor.SetListener(this);
+    connect(UndoStack, &QUndoStack::indexChanged, this, [this] { syncModified(); });
+    connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { syncModified(); });
+    connect(UndoStack, &QUndoStack::canUndoChanged, this,
+            [this](bool on) { ApplyEnabling(on ? EnableEvent::UndoAvailable : EnableEvent::UndoNone); });
+    connect(UndoStack, &QUndoStack::canRedoChanged, this,
+            [this](bool on) { ApplyEnabling(on ? EnableEvent::RedoAvailable : EnableEvent::RedoNone); });
+    auto name = [this](const char* menuName, const char* speedName, const QString& verb, const QString& step) {
+        action(menuName)->setText(step.isEmpty() ? QLatin1Char('&') + verb : QLatin1Char('&') + verb + QLatin1Char(' ') + menuText(step));
+        action(speedName)->setToolTip(step.isEmpty() ? verb : verb + QLatin1Char(' ') + step);
+    };
+    connect(UndoStack, &QUndoStack::undoTextChanged, this,
+            [name](const QString& t) { name("IDM_Undo", "UndoSpeedItem", QStringLiteral("Undo"), t); });
+    connect(UndoStack, &QUndoStack::redoTextChanged, this,
+            [name](const QString& t) { name("IDM_Redo", "RedoSpeedItem", QStringLiteral("Redo"), t); });
+
+    connect(Outline, &TOutline::deleteRequested, this, [this] {
+        if (QAction* a = action("IDM_Delete"); a->isEnabled() && IDM_Folder->isEnabled())
+            a->trigger();
+    });
+    connect(Outline, &TOutline::escapePressed, this, [this] { ClearClip(); });
+    connect(OutlineItems, &OutlineModel::moveRequested, this, [this](CatalogNode* item, CatalogNode* parent, int row) {
+        // Once the drag is over: a refusal's message must not open inside it.
+        const ItemRef what = Tree.Ref(*item);
+        const ItemRef where = Tree.Ref(*parent);
+        QMetaObject::invokeMethod(
+            this, [this, what, where, row] { Guarded([&] { dropMove(what, where, row); }); }, Qt::QueuedConnection);
+    });
+    connect(Outline, &TOutline::renameRequested, this, [this](const QModelIndex& i, const QString& name) {
+        Guarded([&] { RenameInPlace(NodeAt(i), name); });
+    });
+}
+
+void TMainForm::syncModified()
+{
+    // Every step tells the recovery copy too: a change to keep, or back to the file on disk.
+    SetModified(!UndoStack->isClean());
+    // Before the first catalog the title has no place for the mark.
+    if (windowTitle().contains(QLatin1String("[*]")))
+        setWindowModified(Modified);
+}
+
+void TMainForm::Record(std::unique_ptr<EditStep> step)
+{
+    if (!step)
+        return;
+    UndoStack->push(new EditCommand(Editor, std::move(step)));
+    // Bounded by memory as well as by steps: past the bound only the newest step stays.
+    std::int64_t held = 0;
+    for (int k = 0; k < UndoStack->count(); ++k)
+        held += static_cast<const EditCommand*>(UndoStack->command(k))->held();
+    if (held <= HistoryItemBound || UndoStack->count() <= 1)
+        return;
+    const int newest = UndoStack->count() - 1;
+    const bool cleanBefore = UndoStack->cleanIndex() == newest;
+    std::unique_ptr<EditStep> kept =
+        const_cast<EditCommand*>(static_cast<const EditCommand*>(UndoStack->command(newest)))->take();
+    UndoStack->clear();
+    UndoStack->push(new EditCommand(Editor, std::move(kept)));
+    if (!cleanBefore)
+        UndoStack->resetClean();
+    syncModified();
+}
+
+void TMainForm::MarkSaved()
+{
+    UndoStack->setClean();
+    syncModified();
+}
+
+void TMainForm::MarkUnsaved()
+{
+    UndoStack->resetClean();
+    syncModified();
+}
+
+void TMainForm::ForgetHistory()
+{
+    ClearClip();
+    UndoStack->clear();
+    syncModified();
+}
+
+void TMainForm::ShowRefusal(const EditRefused& refused)
+{
+    ShowMessage(QString::fromUtf8(refused.what()), QStringLiteral("Attention"), MsgIcon::Warning);
+}
+
+void TMainForm::catalogChanged(const CatalogChange& change)
+{
+    // Any change ends a cut; a copy lasts while its item is there.
+    if (m_clip && (m_clipCut || !Tree.Find(m_clip)))
+        ClearClip();
+    const bool select = change.way != CatalogChange::Way::Do || change.kind == EditKind::Move
+                        || change.kind == EditKind::Copy;
+    if (!select)
+        return;
+    if (CatalogNode* n = change.touched) {
+        // The item the step is about becomes current, where it can be seen.
+        for (CatalogNode* p = n->Parent(); p && !p->IsRoot(); p = p->Parent())
+            if (!p->Expanded())
+                Tree.SetExpanded(*p, true);
+        showExpanded(n);
+        Tree.SetCurrent(n);
+    }
+    OutlineClick();
+}
+
+void TMainForm::showExpanded(CatalogNode* top)
+{
+    std::vector<CatalogNode*> todo{top};
+    while (!todo.empty()) {
+        CatalogNode* n = todo.back();
+        todo.pop_back();
+        if (!n->Expanded())
+            continue;
+        if (const QModelIndex i = IndexOf(n); i.isValid() && !Outline->isExpanded(i)) {
+            if (!OutlineModel::isShown(n))
+                Outline->deferLayout();
+            Outline->setExpanded(i, true);
+        }
+        for (int r = 0; r < n->ChildCount(); ++r)
+            if (CatalogNode* c = n->Child(r); c->Expanded())
+                todo.push_back(c);
+    }
+}
+
+void TMainForm::IDM_UndoClick()
+{
+    if (UndoStack->canUndo())
+        UndoStack->undo();
+}
+
+void TMainForm::IDM_RedoClick()
+{
+    if (UndoStack->canRedo())
+        UndoStack->redo();
+}
+
+QWidget* TMainForm::focusedTextField() const
+{
+    QWidget* w = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+        return w;
+    return nullptr;
+}
+
+CatalogNode* TMainForm::ClipItem() const { return m_clip ? Tree.Find(m_clip) : nullptr; }
+
+void TMainForm::setClip(CatalogNode* node, bool cut)
+{
+    m_clip = Tree.Ref(*node);
+    m_clipCut = cut;
+    OutlineItems->setCutNode(cut ? node : nullptr);
+    ApplyEnabling(EnableEvent::PasteAvailable);
+}
+
+void TMainForm::ClearClip()
+{
+    m_clip = {};
+    m_clipCut = false;
+    OutlineItems->setCutNode(nullptr);
+    ApplyEnabling(EnableEvent::PasteNone);
+}
+
+bool TMainForm::forwardToField(ClipCommand command)
+{
+    // In a text field the keys do what they do there.
+    QWidget* w = focusedTextField();
+    if (auto* l = qobject_cast<QLineEdit*>(w))
+        command == ClipCommand::Cut ? l->cut() : command == ClipCommand::Copy ? l->copy() : l->paste();
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        command == ClipCommand::Cut ? p->cut() : command == ClipCommand::Copy ? p->copy() : p->paste();
+    return w != nullptr;
+}
+
+void TMainForm::IDM_CutClick()
+{
+    if (forwardToField(ClipCommand::Cut))
+        return;
+    if (CatalogNode* n = Tree.Current())
+        setClip(n, true);
+}
+
+void TMainForm::IDM_CopyClick()
+{
+    if (forwardToField(ClipCommand::Copy))
+        return;
+    if (CatalogNode* n = Tree.Current())
+        setClip(n, false);
+}
+
+void TMainForm::IDM_PasteClick()
+{
+    if (forwardToField(ClipCommand::Paste))
+        return;
+    CatalogNode* item = ClipItem();
+    if (!item)
+        return;
+    // Into the current folder, behind its children; onto a file, behind that file.
+    CatalogNode* at = Tree.Current();
+    CatalogNode* parent = &Tree.Root();
+    int row = parent->ChildCount();
+    if (isFile(at)) {
+        parent = at->Parent();
+        row = at->Row() + 1;
+    } else if (at) {
+        parent = at;
+        row = at->ChildCount();
+    }
+    // A move counts the places after the item has left its own.
+    if (m_clipCut && item->Parent() == parent && item->Row() < row)
+        --row;
+    try {
+        Record(m_clipCut ? Editor.Move(*item, *parent, row) : Editor.Copy(*item, *parent, row));
+    } catch (const EditRefused& refused) {
+        ShowRefusal(refused);
+    }
+}
+
+void TMainForm::moveBy(int delta)
+{
+    if (focusedTextField())
+        return;
+    CatalogNode* n = Tree.Current();
+    if (!n)
+        return;
+    const int row = n->Row() + delta;
+    if (row < 0 || row >= n->Parent()->ChildCount())
+        return;
+    Record(Editor.Move(*n, *n->Parent(), row));
+}
+
+void TMainForm::dropMove(ItemRef what, ItemRef where, int row)
+{
+    CatalogNode* item = Tree.Find(what);
+    CatalogNode* parent = where ? Tree.Find(where) : &Tree.Root();
+    if (!item || !parent)
+        return; // changed in between
+    if (row < 0)
+        row = parent->ChildCount();
+    if (item->Parent() == parent && item->Row() < row)
+        --row;
+    try {
+        Record(Editor.Move(*item, *parent, row));
+    } catch (const EditRefused& refused) {
+        ShowRefusal(refused);
+    }
+}
+
+void TMainForm::IDM_MoveUpClick() { moveBy(-1); }
+void TMainForm::IDM_MoveDownClick() { moveBy(1); }
+
+void TMainForm::RenameInPlace(CatalogNode* node, const QString& name)
+{
+    if (!node)
+        return;
+    Record(Editor.Change(*node, ShortString(FromQString(name)), std::nullopt));
+    OutlineClick();
+}

@@ -6,6 +6,7 @@
 #include "app/ValueColour.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
+#include "mainwin/FindBar.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
 #include "settings/UserState.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -170,6 +172,13 @@ void TMainForm::buildMenus()
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     addAction(IDM_Folder, "IDM_MoveDown", QStringLiteral("Move do&wn"), &TMainForm::IDM_MoveDownClick)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    separator(IDM_Folder, "N8");
+    addAction(IDM_Folder, "IDM_Find", QStringLiteral("Fi&nd…"), &TMainForm::IDM_FindClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(IDM_Folder, "IDM_FindNext", QStringLiteral("Find ne&xt"), &TMainForm::IDM_FindNextClick)
+        ->setShortcut(QKeySequence(Qt::Key_F3));
+    addAction(IDM_Folder, "IDM_FindPrevious", QStringLiteral("Find pr&evious"), &TMainForm::IDM_FindPreviousClick)
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
     IDM_Tools = menu("IDM_Tools", QStringLiteral("&Tools"));
     addAction(IDM_Tools, "IDM_Report", QStringLiteral("&Report..."), &TMainForm::IDM_ReportClick);
@@ -224,7 +233,8 @@ void TMainForm::buildSpeedBar()
         {"RedoSpeedItem", "Redo", "Redo", "redo", &TMainForm::RedoSpeedItemClick, true},
         {"AddSpeedItem", "Add folder", "Add new folder|", "add-folder", &TMainForm::AddSpeedItemClick, false},
         {"DeleteSpeedItem", "Delete", "Delete current folder/file|", "delete", &TMainForm::DeleteSpeedItemClick, false},
-        {"PropsSpeedItem", "Properties", "Show properties|", "properties", &TMainForm::PropsSpeedItemClick, true},
+        {"PropsSpeedItem", "Properties", "Show properties|", "properties", &TMainForm::PropsSpeedItemClick, false},
+        {"FindSpeedItem", "Find", "Find in the catalog|", "find", &TMainForm::FindSpeedItemClick, true},
         {"ReportSpeedItem", "Report", "Generate report|", "report", &TMainForm::ReportSpeedItemClick, false},
         {"OptionsSpeedItem", "Options", "Options|", "options", &TMainForm::OptionsSpeedItemClick, false},
         {"HelpSpeedItem", "Help", "Help|", "help", &TMainForm::HelpSpeedItemClick, true},
@@ -292,7 +302,20 @@ void TMainForm::buildTree()
     // A long path is cut off at the right edge rather than widening the window.
     PathPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
+    FindBar = new TFindBar(*this, central);
+    Outline->setRowPainter(new TFindHighlight(*FindBar, FindBar));
+    connect(FindBar, &TFindBar::matchesChanged, Outline->viewport(), qOverload<>(&QWidget::update));
+    // Another catalog in the tree: the search of the one before is gone.
+    connect(OutlineItems, &OutlineModel::treeReset, FindBar, [this] { FindBar->Reset(); });
+    connect(Outline, &TOutline::typedAhead, this, [this](const QString& letters) {
+        Guarded([&] {
+            if (IDM_Folder->isEnabled())
+                FindBar->Open(FindBar->isVisible() ? FindBar->FindEdit->text() + letters : letters);
+        });
+    });
+
     layout->addWidget(HorzSplitter, 1);
+    layout->addWidget(FindBar);
     layout->addWidget(PathPanel);
     setCentralWidget(central);
 

@@ -24,6 +24,7 @@ class QWidget;
 class MissingMarks;
 class OutlineModel;
 class TOutline;
+class TFindBar;
 
 class TMainForm : public QMainWindow, private CatalogListener {
     Q_OBJECT
@@ -68,6 +69,7 @@ public:
     QProgressBar* CheckProgress = nullptr;
     // A window away at least this long may come back to a changed disk: the files are checked again.
     qint64 RecheckAfterMs = 30 * 1000;
+    TFindBar* FindBar = nullptr;
     QMenu* IDM_File = nullptr;
     QMenu* IDM_Recent = nullptr;
     QMenu* IDM_Folder = nullptr;
@@ -131,6 +133,11 @@ public:
     void IDM_PasteClick();
     void IDM_MoveUpClick();
     void IDM_MoveDownClick();
+    // The find bar: open it, and the next and previous match.
+    void IDM_FindClick();
+    void IDM_FindNextClick();
+    void IDM_FindPreviousClick();
+    void FindSpeedItemClick();
     void UndoSpeedItemClick();
     void RedoSpeedItemClick();
     // F2's edit of an item's name in the tree.

@@ -23,7 +23,7 @@ constexpr qint64 LongCheckMs = 500;
 
 void TMainForm::buildCheck()
 {
-    IDM_Tools->addSeparator()->setObjectName(QStringLiteral("N8"));
+    IDM_Tools->addSeparator()->setObjectName(QStringLiteral("N9"));
     addAction(IDM_Tools, "IDM_CheckFiles", QStringLiteral("&Check files"), &TMainForm::IDM_CheckFilesClick)
         ->setShortcut(QKeySequence(Qt::Key_F5));
     addAction(IDM_Tools, "IDM_NextMissing", QStringLiteral("Next &missing"), &TMainForm::IDM_NextMissingClick)

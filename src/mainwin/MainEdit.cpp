@@ -5,6 +5,7 @@
 #include "app/MsgBox.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
+#include "mainwin/FindBar.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
 
@@ -156,6 +157,7 @@ void TMainForm::MarkUnsaved()
 
 void TMainForm::ForgetHistory()
 {
+    FindBar->Reset();
     ClearClip();
     UndoStack->clear();
     syncModified();
@@ -168,6 +170,7 @@ void TMainForm::ShowRefusal(const EditRefused& refused)
 
 void TMainForm::catalogChanged(const CatalogChange& change)
 {
+    FindBar->catalogChanged(change);
     // Any change ends a cut; a copy lasts while its item is there.
     if (m_clip && (m_clipCut || !Tree.Find(m_clip)))
         ClearClip();
@@ -338,3 +341,23 @@ void TMainForm::RenameInPlace(CatalogNode* node, const QString& name)
     Record(Editor.Change(*node, ShortString(FromQString(name)), std::nullopt));
     OutlineClick();
 }
+
+void TMainForm::IDM_FindClick() { FindBar->Open(); }
+
+void TMainForm::IDM_FindNextClick()
+{
+    if (FindBar->Query().empty())
+        FindBar->Open();
+    else
+        FindBar->Step(true);
+}
+
+void TMainForm::IDM_FindPreviousClick()
+{
+    if (FindBar->Query().empty())
+        FindBar->Open();
+    else
+        FindBar->Step(false);
+}
+
+void TMainForm::FindSpeedItemClick() { IDM_FindClick(); }

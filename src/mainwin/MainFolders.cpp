@@ -1,5 +1,7 @@
 #include "mainwin/Main.h"
 
+#include "mainwin/FindBar.h"
+
 #include "app/MsgBox.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
@@ -41,8 +43,12 @@ void TMainForm::IDM_DeleteClick()
     caption.resize(utf8CutLength(caption, ShortString::MaxLength));
     CurData = item.Data();
     const bool isFile = CurData && CurData->IsFile != 0;
-    const QString question = isFile ? QStringLiteral("Are you sure to delete this file?")
-                                    : QStringLiteral("Are you sure to delete this folder?");
+    QString question = isFile ? QStringLiteral("Are you sure to delete this file?")
+                              : QStringLiteral("Are you sure to delete this folder?");
+    // While the find bar hides items, say how much the branch holds beyond what shows.
+    if (!isFile && FindBar->Filtering())
+        question = QStringLiteral("Are you sure to delete this folder and the %1 items in it, shown or not?")
+                       .arg(QLocale().toString(Tree.BranchSize(item) - 1));
     if (ShowMessage(question, ToQString(caption), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) !=
         MsgAnswer::Yes)
         return;

@@ -21,6 +21,14 @@ class NameDelegate : public QStyledItemDelegate {
 public:
     explicit NameDelegate(TOutline* view) : QStyledItemDelegate(view), m_view(view) {}
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (QStyledItemDelegate* rows = m_view->rowPainter())
+            rows->paint(painter, option, index);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* edit = new ShortEdit(parent);

@@ -1,12 +1,15 @@
 #pragma once
 #include <QTreeView>
 
+class QStyledItemDelegate;
+
 // The catalog tree's view. Enter toggles the current item; only the left
 // button picks a row or double-clicks it; a right click, the menu key and
 // Shift+F10 open the pop-up menu of the current item without changing it.
 class TOutline : public QTreeView {
     Q_OBJECT
 public:
+    void keyboardSearch(const QString& search) override { emit typedAhead(search); }
     explicit TOutline(QWidget* parent = nullptr);
 
     void toggleCurrent();
@@ -17,9 +20,15 @@ public:
     // The "*" key: index and every row below it that can hold children.
     void expandBranch(const QModelIndex& index);
     // Lays the rows out afresh later, in one pass, instead of after each change.
+    // Draws the rows in place of the plain look (the find bar's highlights); not owned.
+    void setRowPainter(QStyledItemDelegate* painter) { m_rowPainter = painter; }
+    QStyledItemDelegate* rowPainter() const { return m_rowPainter; }
     void deferLayout() { scheduleDelayedItemsLayout(); }
 
 signals:
+    // Letters typed in the tree, for the find bar (the view's own type-ahead
+    // would walk every shown row).
+    void typedAhead(const QString& letters);
     void expandRequested(const QModelIndex& index);
     // Delete and Esc while the tree has the focus.
     void deleteRequested();
@@ -44,4 +53,5 @@ protected:
 private:
     // Where a pop-up menu asked for from the keyboard goes.
     QPoint keyboardPopupPos() const;
+    QStyledItemDelegate* m_rowPainter = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "mainwin/OutlineModel.h"
 
+#include "catalog/CatalogSearch.h"
 #include "catalog/QtText.h"
 #include "mainwin/MissingMarks.h"
 
@@ -13,6 +14,8 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QUrl>
+
+#include <algorithm>
 
 OutlineModel::OutlineModel(CatalogTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree)
 {
@@ -37,15 +40,58 @@ QModelIndex OutlineModel::indexOf(CatalogNode* n) const
 {
     if (!n || n->IsRoot())
         return {};
+    if (m_filter) {
+        const auto& rows = shownRows(n->Parent());
+        const auto at = std::lower_bound(rows.begin(), rows.end(), n,
+                                         [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); });
+        if (at == rows.end() || *at != n)
+            return {};
+        return createIndex(int(at - rows.begin()), 0, n);
+    }
     return createIndex(n->Row(), 0, n);
+}
+
+void OutlineModel::setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes)
+{
+    beginResetModel();
+    m_filter = shown;
+    m_shownRows.clear();
+    if (shown && nodes) {
+        // Every parent of a shown item gets its rows here; the others have none.
+        for (CatalogNode* n : *nodes)
+            m_shownRows[n->Parent()].push_back(n);
+        for (auto& [parent, rows] : m_shownRows)
+            std::sort(rows.begin(), rows.end(), [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); });
+        for (CatalogNode* n : *nodes)
+            m_shownRows.try_emplace(n);
+    }
+    endResetModel();
+}
+
+const std::vector<CatalogNode*>& OutlineModel::shownRows(const CatalogNode* parent) const
+{
+    auto [at, fresh] = m_shownRows.try_emplace(parent);
+    if (fresh)
+        for (int r = 0; r < parent->ChildCount(); ++r)
+            if (CatalogNode* c = parent->Child(r); m_filter->Contains(m_tree, *c))
+                at->second.push_back(c);
+    return at->second;
+}
+
+int OutlineModel::realRow(CatalogNode* parent, int shownRow) const
+{
+    if (!m_filter || shownRow < 0)
+        return shownRow;
+    const auto& rows = shownRows(parent);
+    return std::size_t(shownRow) < rows.size() ? rows[std::size_t(shownRow)]->Row() : parent->ChildCount();
 }
 
 QModelIndex OutlineModel::index(int row, int column, const QModelIndex& parent) const
 {
     CatalogNode* p = node(parent);
-    if (column != 0 || row < 0 || row >= p->ChildCount())
+    if (column != 0 || row < 0 || row >= rowCount(parent))
         return {};
-    return createIndex(row, 0, p->Child(row));
+    return createIndex(row, 0, m_filter ? shownRows(p)[std::size_t(row)] : p->Child(row));
 }
 
 QModelIndex OutlineModel::parent(const QModelIndex& child) const
@@ -59,6 +105,8 @@ int OutlineModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
+    if (m_filter)
+        return int(shownRows(node(parent)).size());
     return node(parent)->ChildCount();
 }
 
@@ -246,7 +294,7 @@ bool OutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, 
     CatalogNode* item = draggedItem(data);
     if (!item)
         return false;
-    emit moveRequested(item, node(parent), row);
+    emit moveRequested(item, node(parent), row < 0 ? row : realRow(node(parent), row));
     return true;
 }
 
@@ -255,11 +303,15 @@ void OutlineModel::beginInsert(CatalogNode* parent, int firstRow, int count)
     m_insertParent = parent;
     m_parentHadChildren = parent->ChildCount() > 0;
     m_inChange = true;
+    if (m_filter)
+        return beginResetModel();
     beginInsertRows(indexOf(parent), firstRow, firstRow + count - 1);
 }
 
 void OutlineModel::endInsert()
 {
+    if (m_filter)
+        return endFilteredChange();
     endInsertRows();
     m_inChange = false;
     if (m_insertParent && !m_parentHadChildren && !m_insertParent->IsRoot()) {
@@ -274,6 +326,8 @@ void OutlineModel::beginRemove(CatalogNode* parent, int row, int count)
 {
     m_insertParent = parent;
     m_inChange = true;
+    if (m_filter)
+        return beginResetModel();
     beginRemoveRows(indexOf(parent), row, row + count - 1);
 }
 
@@ -283,11 +337,15 @@ void OutlineModel::beginMove(CatalogNode* n, CatalogNode* toParent, int toRow)
     m_insertParent = toParent;
     m_parentHadChildren = toParent->ChildCount() > 0;
     m_inChange = true;
+    if (m_filter)
+        return beginResetModel();
     beginMoveRows(indexOf(m_moveFrom), n->Row(), n->Row(), indexOf(toParent), toRow);
 }
 
 void OutlineModel::endMove()
 {
+    if (m_filter)
+        return endFilteredChange();
     endMoveRows();
     m_inChange = false;
     // Both folders' pictures may change: one may have lost its last child, the other got its first.
@@ -303,6 +361,8 @@ void OutlineModel::endMove()
 
 void OutlineModel::endRemove()
 {
+    if (m_filter)
+        return endFilteredChange();
     endRemoveRows();
     m_inChange = false;
     if (m_insertParent && !m_insertParent->IsRoot() && m_insertParent->ChildCount() == 0) {
@@ -313,6 +373,16 @@ void OutlineModel::endRemove()
     flushExpanded();
 }
 
+void OutlineModel::endFilteredChange()
+{
+    m_shownRows.clear();
+    endResetModel();
+    m_inChange = false;
+    m_insertParent = m_moveFrom = nullptr;
+    m_pendingExpanded.clear();
+    emit filteredReset();
+}
+
 void OutlineModel::beginReset()
 {
     m_inChange = true;
@@ -321,9 +391,11 @@ void OutlineModel::beginReset()
 
 void OutlineModel::endReset()
 {
+    m_shownRows.clear();
     endResetModel();
     m_inChange = false;
     m_pendingExpanded.clear(); // a reset forgets every expanded state anyway
+    emit treeReset();
 }
 
 void OutlineModel::flushExpanded()
@@ -337,6 +409,8 @@ void OutlineModel::flushExpanded()
 void OutlineModel::textChanged(CatalogNode* n)
 {
     const QModelIndex i = indexOf(n);
+    if (!i.isValid())
+        return;
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
@@ -350,9 +424,8 @@ void OutlineModel::expandedChanged(CatalogNode* n)
     }
     // A collapse reaches every expanded item of the branch; the hidden ones
     // have no picture on screen to change.
-    if (isShown(n)) {
-        const QModelIndex i = indexOf(n);
-        emit dataChanged(i, i, {Qt::DecorationRole});
-    }
+    if (isShown(n))
+        if (const QModelIndex i = indexOf(n); i.isValid())
+            emit dataChanged(i, i, {Qt::DecorationRole});
     emit treeExpandedChanged(n);
 }

@@ -3,9 +3,12 @@
 // tree's nodes, so a million items show without a copy.
 #include "catalog/CatalogTree.h"
 
+class ItemSet;
+
 #include <QAbstractItemModel>
 #include <QIcon>
 
+#include <unordered_map>
 #include <vector>
 
 class MissingMarks;
@@ -45,6 +48,15 @@ public:
     // The folder that files dragged in from outside would land in shows highlighted.
     void setDropTarget(CatalogNode* node);
 
+    // "Show only matches": only the items of shown have rows; nullptr shows
+    // all. The set is the caller's and must stay while it filters; call again
+    // after changing it. Changes of the tree while filtered reset the model.
+    // nodes, when given, are all the items of shown, to lay out the rows at once.
+    void setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes = nullptr);
+    const ItemSet* filter() const { return m_filter; }
+    // The real row a shown row of parent stands for (its child count past the last).
+    int realRow(CatalogNode* parent, int shownRow) const;
+
     // Dragging items within the tree: the item goes by identity in a format
     // of this program; a file reference also as its file's URL, for other programs.
     static constexpr const char* ItemMime = "application/x-quillery-item";
@@ -77,6 +89,10 @@ signals:
     // An item dropped within the tree: to row of parent (-1: behind its last
     // child), the row counted as the view shows it, before the item leaves its place.
     void moveRequested(CatalogNode* item, CatalogNode* parent, int row);
+    // The tree changed while filtered and the model was reset: the view's expanded rows are gone.
+    void filteredReset();
+    // The tree was emptied or replaced (another catalog).
+    void treeReset();
 
 private:
     CatalogTree& m_tree;
@@ -93,4 +109,10 @@ private:
     bool m_inChange = false;
     std::vector<CatalogNode*> m_pendingExpanded;
     void flushExpanded();
+    void endFilteredChange();
+
+    // The filter's rows: parent's shown children, in order, made when first asked for.
+    const std::vector<CatalogNode*>& shownRows(const CatalogNode* parent) const;
+    const ItemSet* m_filter = nullptr;
+    mutable std::unordered_map<const CatalogNode*, std::vector<CatalogNode*>> m_shownRows;
 };

@@ -739,8 +739,10 @@ void TestMainWindow::menus_data()
                                          "IDM_Edit &Properties... Ctrl+P", "N6 -", "IDM_Undo &Undo Ctrl+Z",
                                          "IDM_Redo &Redo Ctrl+Shift+Z", "N7 -", "IDM_Cut Cu&t Ctrl+X",
                                          "IDM_Copy &Copy Ctrl+C", "IDM_Paste P&aste Ctrl+V",
-                                         "IDM_MoveUp Mo&ve up Alt+Up", "IDM_MoveDown Move do&wn Alt+Down"};
-    QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report...", "N8 -", "IDM_CheckFiles &Check files F5",
+                                         "IDM_MoveUp Mo&ve up Alt+Up", "IDM_MoveDown Move do&wn Alt+Down", "N8 -",
+                                         "IDM_Find Fi&nd… Ctrl+F", "IDM_FindNext Find ne&xt F3",
+                                         "IDM_FindPrevious Find pr&evious Shift+F3"};
+    QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report...", "N9 -", "IDM_CheckFiles &Check files F5",
                                                            "IDM_NextMissing Next &missing Ctrl+M",
                                                            "IDM_PrevMissing Pre&vious missing Ctrl+Shift+M"};
     QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};

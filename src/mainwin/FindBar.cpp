@@ -1,0 +1,476 @@
+#include "mainwin/FindBar.h"
+
+#include "catalog/QtText.h"
+#include "mainwin/Main.h"
+#include "mainwin/Outline.h"
+#include "mainwin/OutlineModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPainter>
+#include <QTextLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+// Calls f on every expanded item whose ancestors are all expanded; f returns
+// whether to go into its children. A collapsed item holds no expanded one.
+template <class F> void forEachOpen(CatalogTree& tree, F&& f)
+{
+    std::vector<CatalogNode*> todo{&tree.Root()};
+    while (!todo.empty()) {
+        CatalogNode* n = todo.back();
+        todo.pop_back();
+        for (int r = n->ChildCount() - 1; r >= 0; --r)
+            if (CatalogNode* c = n->Child(r); c->Expanded() && f(c))
+                todo.push_back(c);
+    }
+}
+
+// Items folded per slice of the snapshot's build on the window thread (a few ms).
+constexpr std::size_t BuildSlice = 5000;
+} // namespace
+
+TFindHighlight::TFindHighlight(TFindBar& bar, QObject* parent) : QStyledItemDelegate(parent), m_bar(bar) {}
+
+void TFindHighlight::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const OutlineModel*>(index.model());
+    const CatalogNode* node = model ? model->node(index) : nullptr;
+    const std::vector<TextSpan> spans =
+        node && !m_bar.Query().empty() ? MatchSpans(node->Text().view(), m_bar.Query()) : std::vector<TextSpan>{};
+    if (spans.empty()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const QString text = opt.text;
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    // The matched parts in the palette's highlight colours; on a selected row,
+    // which has those already, they are underlined instead.
+    const bool selected = opt.state & QStyle::State_Selected;
+    QList<QTextLayout::FormatRange> formats;
+    for (TextSpan s : spans) {
+        QTextLayout::FormatRange r;
+        r.start = s.begin;
+        r.length = s.end - s.begin;
+        if (selected) {
+            r.format.setFontUnderline(true);
+        } else {
+            r.format.setBackground(opt.palette.brush(QPalette::Highlight));
+            r.format.setForeground(opt.palette.brush(QPalette::HighlightedText));
+        }
+        formats << r;
+    }
+    QTextLayout layout(text, opt.font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QPointF at(textRect.left() + margin, textRect.top() + (textRect.height() - line.height()) / 2);
+    painter->save();
+    painter->setClipRect(textRect);
+    painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    layout.draw(painter, at, formats);
+    painter->restore();
+}
+
+TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main), m_search(main.Tree)
+{
+    setObjectName(QStringLiteral("FindBar"));
+    m_pool.setMaxThreadCount(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+
+    FindClose = new QToolButton(this);
+    FindClose->setObjectName(QStringLiteral("FindClose"));
+    FindClose->setAutoRaise(true);
+    FindClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    FindClose->setToolTip(QStringLiteral("Close the find bar"));
+    layout->addWidget(FindClose);
+
+    auto* label = new QLabel(QStringLiteral("Fi&nd:"), this);
+    layout->addWidget(label);
+    FindEdit = new QLineEdit(this);
+    FindEdit->setObjectName(QStringLiteral("FindEdit"));
+    FindEdit->setClearButtonEnabled(true);
+    FindEdit->setPlaceholderText(QStringLiteral("Names, descriptions and paths"));
+    label->setBuddy(FindEdit);
+    FindEdit->installEventFilter(this);
+    layout->addWidget(FindEdit, 1);
+
+    FindPrevious = new QToolButton(this);
+    FindPrevious->setObjectName(QStringLiteral("FindPrevious"));
+    FindPrevious->setArrowType(Qt::UpArrow);
+    FindPrevious->setAutoRaise(true);
+    FindPrevious->setToolTip(QStringLiteral("Previous match (Shift+F3)"));
+    layout->addWidget(FindPrevious);
+    FindNext = new QToolButton(this);
+    FindNext->setObjectName(QStringLiteral("FindNext"));
+    FindNext->setArrowType(Qt::DownArrow);
+    FindNext->setAutoRaise(true);
+    FindNext->setToolTip(QStringLiteral("Next match (F3)"));
+    layout->addWidget(FindNext);
+
+    FindCount = new QLabel(this);
+    FindCount->setObjectName(QStringLiteral("FindCount"));
+    layout->addWidget(FindCount);
+    FindNote = new QLabel(this);
+    FindNote->setObjectName(QStringLiteral("FindNote"));
+    layout->addWidget(FindNote);
+    FindFilter = new QCheckBox(QStringLiteral("Show &only matches"), this);
+    FindFilter->setObjectName(QStringLiteral("FindFilter"));
+    layout->addWidget(FindFilter);
+    connect(FindFilter, &QCheckBox::toggled, this, [this] { applyFilter(); });
+    connect(m_main.OutlineItems, &OutlineModel::filteredReset, this, [this] { expandShown(); });
+
+    m_builder = new QTimer(this);
+    m_builder->setInterval(0);
+    connect(m_builder, &QTimer::timeout, this, [this] { buildSlice(); });
+    connect(FindEdit, &QLineEdit::textChanged, this, [this](const QString& t) { textEdited(t); });
+    connect(FindNext, &QToolButton::clicked, this, [this] { Step(true); });
+    connect(FindPrevious, &QToolButton::clicked, this, [this] { Step(false); });
+    connect(FindClose, &QToolButton::clicked, this, [this] { Close(); });
+    showCount();
+    hide();
+}
+
+TFindBar::~TFindBar()
+{
+    if (m_cancel)
+        *m_cancel = true;
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void TFindBar::Open(const QString& text)
+{
+    show();
+    if (!text.isNull())
+        FindEdit->setText(text);
+    FindEdit->setFocus(Qt::ShortcutFocusReason);
+    FindEdit->selectAll();
+    if (!m_search.Built())
+        m_builder->start();
+}
+
+void TFindBar::Close()
+{
+    FindEdit->clear();
+    removeFilter();
+    hide();
+    m_main.Outline->setFocus(Qt::OtherFocusReason);
+}
+
+void TFindBar::Reset()
+{
+    if (m_cancel)
+        *m_cancel = true;
+    m_builder->stop();
+    m_search.Reset();
+    m_matches.Clear();
+    m_matchList.clear();
+    if (m_filtering) {
+        // The items are gone: nothing to restore.
+        m_filtering = false;
+        m_expandedBefore.clear();
+        m_keep.clear();
+        m_main.OutlineItems->setFilter(nullptr);
+        m_shown.Clear();
+    }
+    const QSignalBlocker block(FindEdit);
+    FindEdit->clear();
+    m_query = {};
+    m_pending = false;
+    ++m_generation;
+    showCount();
+    emit matchesChanged();
+    if (isVisible())
+        m_builder->start();
+}
+
+void TFindBar::catalogChanged(const CatalogChange& change)
+{
+    m_search.Follow(change);
+    // The current item is always a shown one: a new item shows; a step
+    // undone or redone on a hidden item ends the filter first.
+    if (m_filtering && change.touched && !m_shown.Contains(m_main.Tree, *change.touched)) {
+        if (change.way == CatalogChange::Way::Do) {
+            m_keep.push_back(m_main.Tree.Ref(*change.touched));
+            AddWithAncestors(m_main.Tree, *change.touched, m_shown);
+            m_main.OutlineItems->setFilter(&m_shown);
+            expandShown();
+        } else {
+            FindFilter->setChecked(false);
+        }
+    }
+    if (!m_search.Built() && isVisible())
+        m_builder->start();
+    if (!m_query.empty())
+        search();
+}
+
+void TFindBar::textEdited(const QString& text)
+{
+    m_query = SearchQuery::Parse(FromQString(text, SIZE_MAX));
+    m_jumpOnResults = true;
+    search();
+}
+
+void TFindBar::search()
+{
+    // A newer search makes the one in flight pointless.
+    if (m_cancel)
+        *m_cancel = true;
+    m_pool.clear();
+    ++m_generation;
+    FindNote->clear();
+    if (m_query.empty()) {
+        m_pending = false;
+        m_matches.Clear();
+        m_matchList.clear();
+        removeFilter();
+        showCount();
+        emit matchesChanged();
+        return;
+    }
+    m_pending = true;
+    if (!m_search.Built()) {
+        m_builder->start(); // the search starts once the snapshot is complete
+        showCount();
+        return;
+    }
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancel = cancel;
+    const std::uint64_t generation = m_generation;
+    QPointer<TFindBar> self(this);
+    m_pool.start([self, cancel, generation, query = m_query, chunks = m_search.Chunks()] {
+        std::vector<SearchHit> hits;
+        if (!SearchChunksFor(chunks, query, hits, cancel.get()))
+            return;
+        // The bar waits for this thread before it goes, so self is still there.
+        QMetaObject::invokeMethod(
+            self.data(), [self, generation, hits = std::move(hits)]() mutable {
+                if (self)
+                    self->results(generation, std::move(hits));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFindBar::buildSlice()
+{
+    if (!m_search.BuildStep(BuildSlice))
+        return;
+    m_builder->stop();
+    if (m_pending)
+        search();
+}
+
+void TFindBar::results(std::uint64_t generation, std::vector<SearchHit> hits)
+{
+    if (generation != m_generation)
+        return; // a newer search is on its way
+    m_pending = false;
+    m_matches.Clear();
+    m_matchList = m_search.Resolve(hits);
+    for (CatalogNode* n : m_matchList)
+        m_matches.Insert(m_main.Tree, *n);
+    showCount();
+    applyFilter();
+    emit matchesChanged();
+    if (m_jumpOnResults) {
+        m_jumpOnResults = false;
+        // As the user types, the first match from the current item on becomes current.
+        CatalogNode* current = m_main.Tree.ItemCount() ? m_main.Tree.Current() : nullptr;
+        if (!current || !m_matches.Contains(m_main.Tree, *current))
+            Step(true);
+    }
+}
+
+void TFindBar::showCount()
+{
+    const bool none = !m_query.empty() && !m_pending && m_matches.Count() == 0;
+    if (m_query.empty())
+        FindCount->clear();
+    else if (m_pending)
+        FindCount->setText(QStringLiteral("Searching…"));
+    else if (none)
+        FindCount->setText(QStringLiteral("No match"));
+    else if (m_matches.Count() == 1)
+        FindCount->setText(QStringLiteral("1 match"));
+    else
+        FindCount->setText(QStringLiteral("%1 matches").arg(QLocale().toString(qulonglong(m_matches.Count()))));
+    // The field is marked as a find bar marks a text that is not there.
+    FindEdit->setProperty("noMatch", none);
+    QPalette p = FindEdit->palette();
+    if (none) {
+        const bool dark = palette().color(QPalette::Base).lightness() < 128;
+        p.setColor(QPalette::Base, dark ? QColor(0x70, 0x20, 0x20) : QColor(0xff, 0xd0, 0xd0));
+        p.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor(Qt::black));
+    } else {
+        p = palette();
+    }
+    FindEdit->setPalette(p);
+    FindPrevious->setEnabled(m_matches.Count() > 0);
+    FindNext->setEnabled(m_matches.Count() > 0);
+}
+
+bool TFindBar::Step(bool forward)
+{
+    CatalogTree& tree = m_main.Tree;
+    CatalogNode* from = tree.ItemCount() ? tree.Current() : nullptr;
+    bool wrapped = false;
+    CatalogNode* to = StepMatch(tree, from, m_matches, forward, wrapped);
+    FindNote->setText(!wrapped ? QString()
+                      : forward ? QStringLiteral("Continued from the top")
+                                : QStringLiteral("Continued from the bottom"));
+    if (!to)
+        return false;
+    // Its branch opens, so that it can be seen and stays current.
+    std::vector<CatalogNode*> above;
+    for (CatalogNode* p = to->Parent(); p && !p->IsRoot(); p = p->Parent())
+        above.push_back(p);
+    for (auto p = above.rbegin(); p != above.rend(); ++p)
+        if (!(*p)->Expanded())
+            tree.SetExpanded(**p, true);
+    m_main.SelectNode(to);
+    m_main.Outline->scrollTo(m_main.IndexOf(to));
+    m_main.OutlineClick();
+    return true;
+}
+
+void TFindBar::applyFilter()
+{
+    if (!FindFilter->isChecked() || m_query.empty()) {
+        removeFilter();
+        return;
+    }
+    if (m_pending)
+        return; // the filter follows once the matches are in
+    CatalogTree& tree = m_main.Tree;
+    if (!m_filtering) {
+        m_expandedBefore.clear();
+        forEachOpen(tree, [&](CatalogNode* n) {
+            m_expandedBefore.push_back(tree.Ref(*n));
+            return true;
+        });
+        m_filtering = true;
+    }
+    std::vector<CatalogNode*> nodes;
+    m_shown = ShownItems(tree, m_matchList, &nodes);
+    if (tree.ItemCount() > 0)
+        AddWithAncestors(tree, *tree.Current(), m_shown, &nodes);
+    for (ItemRef r : m_keep)
+        if (CatalogNode* n = tree.Find(r))
+            AddWithAncestors(tree, *n, m_shown, &nodes);
+    m_main.OutlineItems->setFilter(&m_shown, &nodes);
+    expandShown();
+}
+
+void TFindBar::removeFilter()
+{
+    if (!m_filtering)
+        return;
+    m_filtering = false;
+    CatalogTree& tree = m_main.Tree;
+    CatalogNode* current = tree.ItemCount() ? tree.Current() : nullptr;
+    m_main.OutlineItems->setFilter(nullptr);
+    m_shown.Clear();
+    // The folders open as before, and those above the current item.
+    ItemSet before;
+    for (ItemRef r : m_expandedBefore)
+        if (CatalogNode* n = tree.Find(r))
+            before.Insert(tree, *n);
+    forEachOpen(tree, [&](CatalogNode* n) {
+        if (before.Contains(tree, *n))
+            return true;
+        tree.SetExpanded(*n, false);
+        return false;
+    });
+    for (ItemRef r : m_expandedBefore)
+        if (CatalogNode* n = tree.Find(r))
+            tree.SetExpanded(*n, true);
+    m_expandedBefore.clear();
+    m_keep.clear();
+    if (current)
+        for (CatalogNode* p = current->Parent(); p && !p->IsRoot(); p = p->Parent())
+            tree.SetExpanded(*p, true);
+    // The reset view knows no open rows: give it the tree's.
+    forEachOpen(tree, [&](CatalogNode* n) {
+        m_main.Outline->expand(m_main.IndexOf(n));
+        return true;
+    });
+    if (current) {
+        m_main.SelectNode(current);
+        m_main.Outline->scrollTo(m_main.IndexOf(current));
+    }
+}
+
+void TFindBar::expandShown()
+{
+    if (!m_filtering)
+        return;
+    CatalogTree& tree = m_main.Tree;
+    OutlineModel* model = m_main.OutlineItems;
+    std::vector<QModelIndex> todo{QModelIndex()};
+    while (!todo.empty()) {
+        const QModelIndex at = todo.back();
+        todo.pop_back();
+        const int rows = model->rowCount(at);
+        if (at.isValid() && rows > 0) {
+            // Opening it in the tree opens its row too; an open one only needs its row.
+            if (CatalogNode* n = model->node(at); !n->Expanded())
+                tree.SetExpanded(*n, true);
+            else
+                m_main.Outline->expand(at);
+        }
+        for (int r = 0; r < rows; ++r)
+            todo.push_back(model->index(r, 0, at));
+    }
+    if (tree.ItemCount() > 0) {
+        m_main.SelectNode(tree.Current());
+        m_main.Outline->scrollTo(m_main.IndexOf(tree.Current()));
+    }
+}
+
+void TFindBar::WaitForSearch()
+{
+    while (m_pending) {
+        if (m_builder->isActive())
+            buildSlice();
+        m_pool.waitForDone();
+        QCoreApplication::sendPostedEvents(this);
+    }
+}
+
+bool TFindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FindEdit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            Close();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Step(!(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The find bar below the tree: a search of names, descriptions and paths as
+// the user types, run on a thread of its own over the catalog's search
+// snapshot, the next and previous match, and "Show only matches".
+#include "catalog/CatalogSearch.h"
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QThreadPool>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+class TMainForm;
+
+class TFindBar;
+
+// Draws the tree's rows with the parts of their names that match the find
+// bar's words highlighted.
+class TFindHighlight : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TFindHighlight(TFindBar& bar, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    TFindBar& m_bar;
+};
+
+class TFindBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFindBar(TMainForm& main, QWidget* parent = nullptr);
+    ~TFindBar() override;
+
+    // Controls, named as their objectName.
+    QLineEdit* FindEdit = nullptr;
+    QLabel* FindCount = nullptr;
+    QLabel* FindNote = nullptr;
+    QToolButton* FindPrevious = nullptr;
+    QToolButton* FindNext = nullptr;
+    QCheckBox* FindFilter = nullptr;
+    QToolButton* FindClose = nullptr;
+
+    // Shows the bar with the focus in its field (text, when given, replaces the field's).
+    void Open(const QString& text = {});
+    // Hides the bar, clears the search and gives the focus to the tree.
+    void Close();
+    // Makes the next (previous) match current; false when there is none.
+    bool Step(bool forward);
+    // A new or another catalog: the search and its snapshot are gone.
+    void Reset();
+    // Follows a change of the catalog, and searches again.
+    void catalogChanged(const CatalogChange& change);
+
+    const SearchQuery& Query() const { return m_query; }
+    const ItemSet& Matches() const { return m_matches; }
+    std::size_t MatchCount() const { return m_matches.Count(); }
+    // True while a search runs or waits for the snapshot.
+    bool Searching() const { return m_pending; }
+    bool SnapshotBuilt() const { return m_search.Built(); }
+    // True while "Show only matches" hides items.
+    bool Filtering() const { return m_filtering; }
+    // Lets the searches still running end (tests, benchmarks).
+    void WaitForSearch();
+
+signals:
+    // The query or its matches changed: the tree redraws its highlights.
+    void matchesChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void textEdited(const QString& text);
+    void search();
+    void buildSlice();
+    void results(std::uint64_t generation, std::vector<SearchHit> hits);
+    void showCount();
+    // "Show only matches": on with the matches of the query, or off.
+    void applyFilter();
+    void removeFilter();
+    // The view's rows of the filtered tree all open, the current item shown.
+    void expandShown();
+
+    TMainForm& m_main;
+    CatalogSearch m_search;
+    SearchQuery m_query;
+    ItemSet m_matches;
+    QThreadPool m_pool;
+    QTimer* m_builder = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    std::uint64_t m_generation = 0;
+    bool m_pending = false;
+    bool m_jumpOnResults = false;
+    bool m_filtering = false;
+    ItemSet m_shown;
+    std::vector<CatalogNode*> m_matchList;
+    std::vector<ItemRef> m_expandedBefore; // the folders open when the filter came on
+    std::vector<ItemRef> m_keep; // items made while filtered, shown though they do not match
+};

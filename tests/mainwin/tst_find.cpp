@@ -1,0 +1,441 @@
+// The find bar through the real short-cuts and actions, offscreen: Ctrl+F,
+// typing, Enter, F3 and Shift+F3 with wrap-around, Esc, matches following
+// edits made during a search, letters typed in the tree, and New and Open
+// clearing the search.
+#include "support/AppFixture.h"
+
+#include "catalog/CatalogFile.h"
+#include "catalog/Document.h"
+#include "catalog/Openf.h"
+#include "mainwin/Addf.h"
+#include "mainwin/FindBar.h"
+#include "mainwin/Main.h"
+#include "mainwin/Outline.h"
+#include "mainwin/OutlineModel.h"
+#include "mainwin/ShortEdit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QUndoStack>
+#include <QUrl>
+
+namespace {
+CatalogTree& tree() { return MainForm->Tree; }
+TFindBar* bar() { return MainForm->FindBar; }
+
+// Letters (Bank (bank.doc, tax.doc), Résumé), Taxes (2004 "scanned tax forms"), Photos.
+void sampleCatalog()
+{
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    const auto letters = tree().AddChild(0, "Letters", TNodeData{"old mail", 0, ""});
+    const auto bank = tree().AddChild(letters, "Bank", TNodeData{"statements", 0, ""});
+    tree().AddChild(bank, "bank.doc", TNodeData{"", 1, "/d/bank.doc"});
+    tree().AddChild(bank, "tax.doc", TNodeData{"", 1, "/d/tax.doc"});
+    tree().AddChild(letters, "R\xC3\xA9sum\xC3\xA9", TNodeData{"", 0, ""});
+    const auto taxes = tree().AddChild(0, "Taxes", TNodeData{"", 0, ""});
+    tree().AddChild(taxes, "2004", TNodeData{"scanned TAX forms", 0, ""});
+    tree().AddChild(0, "Photos", TNodeData{"", 0, ""});
+    MainForm->SelectNode(&tree().Item(1));
+    MainForm->OutlineClick();
+    Modified = false;
+}
+
+QString currentText() { return tree().Current() ? QString::fromStdString(tree().Current()->Text().str()) : QString(); }
+
+bool activate()
+{
+    MainForm->activateWindow();
+    return QTest::qWaitForWindowActive(MainForm);
+}
+
+void key(QWidget* to, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QVERIFY(activate());
+    QTest::keyClick(to, k, mods);
+}
+
+// The rows the view shows, depth first, indented by level.
+QStringList shownRows(const QModelIndex& parent = {}, int level = 0)
+{
+    QStringList out;
+    QAbstractItemModel* m = MainForm->Outline->model();
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        out << QString(level, QLatin1Char(' ')) + i.data().toString();
+        if (MainForm->Outline->isExpanded(i))
+            out << shownRows(i, level + 1);
+    }
+    return out;
+}
+
+void type(const QString& text)
+{
+    QTest::keyClicks(bar()->FindEdit, text);
+    bar()->WaitForSearch();
+}
+} // namespace
+
+class TestFind : public QObject {
+    Q_OBJECT
+private slots:
+    void keysOpenStepAndClose();
+    void countsAndNoMatch_data();
+    void countsAndNoMatch();
+    void matchesFollowEdits();
+    void lettersInTreeGoToBar();
+    void newAndOpenClear();
+    void enablingFollowsCatalog();
+    void filterShowsMatchesAndAncestors();
+    void filterWithDeleteAndDrop();
+    void undoOnHiddenItemEndsFilter();
+    void highlightInPalette_data();
+    void highlightInPalette();
+};
+
+void TestFind::keysOpenStepAndClose()
+{
+    AppFixture app;
+    sampleCatalog();
+    QVERIFY(activate());
+    MainForm->Outline->setFocus();
+    key(MainForm->Outline, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(bar()->isVisible());
+    QTRY_VERIFY(bar()->FindEdit->hasFocus());
+
+    // Typing makes the first match from the current item on current, its folders opened.
+    type(QStringLiteral("tax"));
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("3 matches"));
+    QCOMPARE(currentText(), QStringLiteral("tax.doc"));
+    QVERIFY(MainForm->Outline->isExpanded(MainForm->IndexOf(tree().Current()->Parent())));
+    QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("Letters\\Bank\\tax.doc"));
+
+    key(bar()->FindEdit, Qt::Key_Return);
+    QCOMPARE(currentText(), QStringLiteral("Taxes"));
+    key(bar()->FindEdit, Qt::Key_F3);
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("Taxes\\2004"));
+    QCOMPARE(MainForm->DMemo->toPlainText(), QStringLiteral("scanned TAX forms"));
+    QVERIFY(bar()->FindNote->text().isEmpty());
+    key(bar()->FindEdit, Qt::Key_F3);
+    QCOMPARE(currentText(), QStringLiteral("tax.doc"));
+    QCOMPARE(bar()->FindNote->text(), QStringLiteral("Continued from the top"));
+    key(bar()->FindEdit, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    QCOMPARE(bar()->FindNote->text(), QStringLiteral("Continued from the bottom"));
+    key(bar()->FindEdit, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(currentText(), QStringLiteral("Taxes"));
+
+    // F3 works from the tree too; Esc closes the bar and leaves the current item where it is.
+    MainForm->Outline->setFocus();
+    key(MainForm->Outline, Qt::Key_F3);
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    bar()->FindEdit->setFocus();
+    key(bar()->FindEdit, Qt::Key_Escape);
+    QVERIFY(!bar()->isVisible());
+    QTRY_VERIFY(MainForm->Outline->hasFocus());
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    QCOMPARE(bar()->MatchCount(), 0u);
+
+    // The speed bar button opens it as well.
+    AppFixture::trigger("FindSpeedItem");
+    QVERIFY(bar()->isVisible());
+}
+
+void TestFind::countsAndNoMatch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("current"); // after typing, from Letters
+    QTest::newRow("accents ignored") << "resume" << "1 match" << "R\u00e9sum\u00e9";
+    QTest::newRow("description") << "statements" << "1 match" << "Bank";
+    QTest::newRow("path of a file") << "/d/bank" << "1 match" << "bank.doc";
+    QTest::newRow("several words") << "scanned forms" << "1 match" << "2004";
+    QTest::newRow("current item matches: stays") << "lett" << "1 match" << "Letters";
+    QTest::newRow("none") << "zebra" << "No match" << "Letters";
+}
+
+void TestFind::countsAndNoMatch()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, count);
+    QFETCH(QString, current);
+    AppFixture app;
+    sampleCatalog();
+    AppFixture::trigger("IDM_Find");
+    type(typed);
+    QCOMPARE(bar()->FindCount->text(), count);
+    QCOMPARE(currentText(), current);
+    QCOMPARE(bar()->FindEdit->property("noMatch").toBool(), count == QLatin1String("No match"));
+    QCOMPARE(bar()->FindNext->isEnabled(), count != QLatin1String("No match"));
+}
+
+void TestFind::matchesFollowEdits()
+{
+    AppFixture app;
+    sampleCatalog();
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    QCOMPARE(bar()->MatchCount(), 3u);
+
+    // Added, renamed, deleted, dropped while the search stands; then undone.
+    MainForm->Record(MainForm->Editor.AddFolder(tree().Root(), true, "Tax 2005", ""));
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->MatchCount(), 4u);
+    CatalogNode* taxes = &tree().Item(tree().Index(*tree().Root().Child(1)));
+    MainForm->Record(MainForm->Editor.Change(*taxes, ShortString("Money"), std::nullopt));
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->MatchCount(), 3u);
+    MainForm->Record(MainForm->Editor.Delete(*taxes));
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->MatchCount(), 2u);
+    std::vector<CatalogTree::NewItem> files;
+    files.push_back({ShortString("taxes.pdf"), TNodeData{"", 1, "/d/taxes.pdf"}});
+    MainForm->Record(MainForm->Editor.Drop(*tree().Root().Child(0), std::move(files)));
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->MatchCount(), 3u);
+    AppFixture::trigger("IDM_Undo"); // the drop
+    AppFixture::trigger("IDM_Undo"); // the delete
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->MatchCount(), 3u);
+    AppFixture::trigger("IDM_Undo"); // the rename
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->MatchCount(), 4u);
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("4 matches"));
+}
+
+void TestFind::lettersInTreeGoToBar()
+{
+    AppFixture app;
+    sampleCatalog();
+    QVERIFY(activate());
+    MainForm->Outline->setFocus();
+    QTest::keyClicks(MainForm->Outline, QStringLiteral("ph"));
+    QVERIFY(bar()->isVisible());
+    QCOMPARE(bar()->FindEdit->text(), QStringLiteral("ph"));
+    bar()->WaitForSearch();
+    QCOMPARE(currentText(), QStringLiteral("Photos"));
+}
+
+void TestFind::newAndOpenClear()
+{
+    AppFixture app;
+    sampleCatalog();
+    QVERIFY(WriteCatalog(tree(), app.path(QStringLiteral("other.qly")).toStdString()).ok());
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    QCOMPARE(bar()->MatchCount(), 3u);
+    AppFixture::trigger("IDM_New");
+    QVERIFY(bar()->FindEdit->text().isEmpty());
+    QVERIFY(bar()->FindCount->text().isEmpty());
+    QCOMPARE(bar()->MatchCount(), 0u);
+
+    // In the new catalog the search starts afresh; Open clears it again.
+    MainForm->Record(MainForm->Editor.AddFolder(tree().Root(), true, "Taxes", ""));
+    type(QStringLiteral("tax"));
+    QCOMPARE(bar()->MatchCount(), 1u);
+    MsgBoxScript::setNextAnswer(MsgAnswer::No); // "Save changes?"
+    AppFixture::whenModal([](QWidget* w) {
+        auto* f = static_cast<TOpenForm*>(w);
+        const auto items = f->FileListBox->findItems(QStringLiteral("other.qly"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        f->FileListBox->setCurrentItem(items.front());
+        QTest::mouseClick(f->OkBitBtn, Qt::LeftButton);
+    });
+    AppFixture::trigger("IDM_Open");
+    QCOMPARE(tree().ItemCount(), 8);
+    QVERIFY(bar()->FindEdit->text().isEmpty());
+    QCOMPARE(bar()->MatchCount(), 0u);
+    type(QStringLiteral("tax"));
+    QCOMPARE(bar()->MatchCount(), 3u);
+}
+
+void TestFind::enablingFollowsCatalog()
+{
+    AppFixture app;
+    QVERIFY(!AppFixture::enabled("IDM_Find"));
+    QVERIFY(!AppFixture::enabled("FindSpeedItem"));
+    AppFixture::trigger("IDM_New");
+    QVERIFY(AppFixture::enabled("IDM_Find"));
+    QVERIFY(AppFixture::enabled("IDM_FindNext"));
+    QVERIFY(AppFixture::enabled("FindSpeedItem"));
+    // F3 without a search opens the bar.
+    AppFixture::trigger("IDM_FindNext");
+    QVERIFY(bar()->isVisible());
+}
+
+void TestFind::filterShowsMatchesAndAncestors()
+{
+    AppFixture app;
+    sampleCatalog();
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QStringList all = {"Letters", "Taxes", "Photos"};
+    QCOMPARE(shownRows(), all);
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    bar()->FindFilter->setChecked(true);
+    // The matches with their ancestors, opened.
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc", "Taxes", " 2004"}));
+    QCOMPARE(currentText(), QStringLiteral("tax.doc"));
+    // A narrower text narrows what shows; the current item stays shown.
+    type(QStringLiteral(" 2004"));
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc", "Taxes", " 2004"}));
+    key(bar()->FindEdit, Qt::Key_F3);
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    type(QString());
+    bar()->FindEdit->setText(QStringLiteral("tax"));
+    bar()->WaitForSearch();
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc", "Taxes", " 2004"}));
+
+    // Closing shows the whole tree with its folders as before the filter
+    // (Letters and Bank were opened by the search), and those above the current item.
+    key(bar()->FindEdit, Qt::Key_Escape);
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  bank.doc", "  tax.doc", " R\u00e9sum\u00e9", "Taxes",
+                                       " 2004", "Photos"}));
+}
+
+void TestFind::filterWithDeleteAndDrop()
+{
+    AppFixture app;
+    sampleCatalog();
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax.doc"));
+    bar()->FindFilter->setChecked(true);
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc"}));
+
+    // Delete of a shown folder takes its whole branch and says how much it holds.
+    MainForm->SelectNode(tree().Root().Child(0));
+    MainForm->OutlineClick();
+    (void)AppFixture::takeMessages();
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    QVERIFY(activate());
+    MainForm->Outline->setFocus();
+    key(MainForm->Outline, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(AppFixture::takeMessages(),
+             QStringList{"Are you sure to delete this folder and the 4 items in it, shown or not?"});
+    QCOMPARE(tree().ItemCount(), 3);
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("No match"));
+
+    // A drop while filtered lands in the shown folder under the pointer.
+    type(QString());
+    bar()->FindEdit->setText(QStringLiteral("taxes"));
+    bar()->WaitForSearch();
+    bar()->FindFilter->setChecked(true);
+    QCOMPARE(shownRows(), (QStringList{"Taxes"}));
+    app.writeFile(QStringLiteral("taxes-2005.pdf"), "x");
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(app.path(QStringLiteral("taxes-2005.pdf")))});
+    std::unique_ptr<QMimeData> owner(mime);
+    QWidget* viewport = MainForm->Outline->viewport();
+    const QPoint pos = MainForm->Outline->visualRect(MainForm->IndexOf(tree().Root().Child(0))).center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QCoreApplication::processEvents();
+    CatalogNode* taxes = tree().Root().Child(0);
+    QCOMPARE(QString::fromStdString(taxes->Text().str()), QStringLiteral("Taxes"));
+    QCOMPARE(taxes->ChildCount(), 2);
+    bar()->WaitForSearch();
+    QCOMPARE(bar()->MatchCount(), 2u);
+    QCOMPARE(shownRows(), (QStringList{"Taxes", " taxes-2005.pdf"}));
+}
+
+void TestFind::undoOnHiddenItemEndsFilter()
+{
+    AppFixture app;
+    sampleCatalog();
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    CatalogNode* photos = tree().Root().Child(2);
+    MainForm->Record(MainForm->Editor.Change(*photos, std::nullopt, ShortString("holidays")));
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    bar()->FindFilter->setChecked(true);
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc", "Taxes", " 2004"}));
+    // A folder added while filtered shows.
+    MainForm->SelectNode(tree().Root().Child(0));
+    MainForm->OutlineClick();
+    AppFixture::whenModal([](QWidget* w) {
+        auto* f = static_cast<TAddForm*>(w);
+        f->NameEdit->setText(QStringLiteral("New"));
+        f->OkBitBtn->click();
+    });
+    AppFixture::trigger("IDM_Add");
+    bar()->WaitForSearch();
+    QCOMPARE(tree().ItemCount(), 9);
+    QVERIFY(bar()->Filtering());
+    QVERIFY(MainForm->IndexOf(tree().Current()).isValid());
+    CatalogNode* added = nullptr;
+    for (CatalogNode* n = tree().First(); n; n = tree().Next(n))
+        if (n->Text() == std::string_view("New"))
+            added = n;
+    QVERIFY(added);
+    QVERIFY(MainForm->IndexOf(added).isValid());
+    // Undoing the step on the hidden Photos ends the filter, so that it can be current.
+    AppFixture::trigger("IDM_Undo"); // the add
+    AppFixture::trigger("IDM_Undo"); // the description of Photos
+    QVERIFY(!bar()->Filtering());
+    QVERIFY(!bar()->FindFilter->isChecked());
+    QCOMPARE(currentText(), QStringLiteral("Photos"));
+    QVERIFY(MainForm->IndexOf(tree().Current()).isValid());
+}
+
+void TestFind::highlightInPalette_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("highlight");
+    QTest::addColumn<QColor>("highlightedText");
+    QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black) << QColor(0x30, 0x60, 0xc0) << QColor(Qt::white);
+    QTest::newRow("dark") << QColor(0x20, 0x20, 0x20) << QColor(0xe0, 0xe0, 0xe0) << QColor(0x80, 0xb0, 0xff)
+                          << QColor(Qt::black);
+}
+
+void TestFind::highlightInPalette()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QFETCH(QColor, highlight);
+    QFETCH(QColor, highlightedText);
+    const QPalette old = QApplication::palette();
+    auto restore = qScopeGuard([&] { QApplication::setPalette(old); });
+    QPalette p(base);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, highlightedText);
+    QApplication::setPalette(p);
+    AppFixture app;
+    sampleCatalog();
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    QCOMPARE(currentText(), QStringLiteral("tax.doc"));
+    // Rows that are not current: the matched part of Taxes in the highlight colours, Photos plain.
+    auto colours = [](CatalogNode* n) {
+        const QRect r = MainForm->Outline->visualRect(MainForm->IndexOf(n));
+        const QImage shot = MainForm->Outline->viewport()->grab(r).toImage();
+        QSet<QRgb> seen;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                seen.insert(shot.pixelColor(x, y).rgb());
+        return seen;
+    };
+    const QSet<QRgb> taxes = colours(tree().Root().Child(1));
+    QVERIFY(taxes.contains(highlight.rgb()));
+    QVERIFY(taxes.contains(highlightedText.rgb()));
+    QVERIFY(!colours(tree().Root().Child(2)).contains(highlight.rgb()));
+}
+
+QLY_GUI_TEST_MAIN(TestFind)
+#include "tst_find.moc"

@@ -34,6 +34,8 @@ const std::vector<EnablingRow>& EnablingTable()
          {"IDM_Delete", "IDM_Edit", "PropsSpeedItem", "DeleteSpeedItem", "IDM_Cut", "IDM_Copy", "IDM_MoveUp",
           "IDM_MoveDown"},
          PopupRule::None, DropRule::Refuse},
+        {EnableEvent::MarksFound, {"IDM_NextMissing", "IDM_PrevMissing"}, {}, PopupRule::Keep, DropRule::Keep},
+        {EnableEvent::MarksNone, {}, {"IDM_NextMissing", "IDM_PrevMissing"}, PopupRule::Keep, DropRule::Keep},
         {EnableEvent::UndoAvailable, {"IDM_Undo", "UndoSpeedItem"}, {}, PopupRule::Keep, DropRule::Keep},
         {EnableEvent::UndoNone, {}, {"IDM_Undo", "UndoSpeedItem"}, PopupRule::Keep, DropRule::Keep},
         {EnableEvent::RedoAvailable, {"IDM_Redo", "RedoSpeedItem"}, {}, PopupRule::Keep, DropRule::Keep},

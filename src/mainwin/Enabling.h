@@ -14,6 +14,9 @@ enum class EnableEvent {
     Named,
     SelectionItem,
     SelectionEmpty,
+    // The missing-file check's marks changed: some missing, or none.
+    MarksFound,
+    MarksNone,
     // The history and the cut or copied item.
     UndoAvailable,
     UndoNone,

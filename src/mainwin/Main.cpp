@@ -61,6 +61,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     buildSpeedBar();
     buildTree();
     buildHistory();
+    buildCheck();
     resize(452, 367);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
@@ -495,6 +496,8 @@ void TMainForm::onTreeExpandedChanged(CatalogNode* n)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == this)
+        checkOnActivation(event);
     if (Outline && watched == Outline->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter:

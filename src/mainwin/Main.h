@@ -16,10 +16,12 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QSplitter;
 class QToolBar;
 class QUndoStack;
 class QWidget;
+class MissingMarks;
 class OutlineModel;
 class TOutline;
 class TFindBar;
@@ -61,6 +63,12 @@ public:
     QWidget* MainPanel = nullptr;
     QPlainTextEdit* DMemo = nullptr;
     QLabel* PathPanel = nullptr;
+    // The missing-file check: what it found, and the status area that says so.
+    MissingMarks* Marks = nullptr;
+    QLabel* MissingPanel = nullptr;
+    QProgressBar* CheckProgress = nullptr;
+    // A window away at least this long may come back to a changed disk: the files are checked again.
+    qint64 RecheckAfterMs = 30 * 1000;
     TFindBar* FindBar = nullptr;
     QMenu* IDM_File = nullptr;
     QMenu* IDM_Recent = nullptr;
@@ -153,6 +161,9 @@ public:
     void HelpSpeedItemClick();
     void ExitSpeedItemClick();
     void OutlineDblClick();
+    void IDM_CheckFilesClick();
+    void IDM_NextMissingClick();
+    void IDM_PrevMissingClick();
 
     // Keeps the window's size, place and splitter for the next start.
     void SaveWindowPlace() const;
@@ -199,6 +210,12 @@ private:
     // The catalog read takes the place of the open one.
     void handOver(CatalogTree& loaded);
     void catalogChangedOnDisk();
+    void buildCheck();
+    void showCheckStatus();
+    void goToMissing(bool backwards);
+    // Checks again when the window comes back after a while away.
+    void checkOnActivation(QEvent* event);
+    qint64 m_inactiveSince = -1;
     void catalogChanged(const CatalogChange& change) override;
     void buildHistory();
     void syncModified();

@@ -2,6 +2,10 @@
 
 #include "catalog/CatalogSearch.h"
 #include "catalog/QtText.h"
+#include "mainwin/MissingMarks.h"
+
+#include <algorithm>
+#include <map>
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -18,6 +22,10 @@ OutlineModel::OutlineModel(CatalogTree& tree, QObject* parent) : QAbstractItemMo
     m_open = QIcon(QStringLiteral(":/icons/folder-open.svg"));
     m_closed = QIcon(QStringLiteral(":/icons/folder-closed.svg"));
     m_leaf = QIcon(QStringLiteral(":/icons/leaf.svg"));
+    m_leafMissing = QIcon(QStringLiteral(":/icons/leaf-missing.svg"));
+    m_leafUnreachable = QIcon(QStringLiteral(":/icons/leaf-unreachable.svg"));
+    m_openMissing = QIcon(QStringLiteral(":/icons/folder-open-missing.svg"));
+    m_closedMissing = QIcon(QStringLiteral(":/icons/folder-closed-missing.svg"));
     m_tree.SetObserver(this);
 }
 
@@ -140,11 +148,34 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return ToQString(n->Text().view());
-    case Qt::DecorationRole:
-        // The picture follows the item's state, not its kind.
-        if (n->ChildCount() == 0)
-            return m_leaf;
-        return n->Expanded() ? m_open : m_closed;
+    case Qt::DecorationRole: {
+        const bool file = MissingMarks::isFile(n);
+        if (n->ChildCount() == 0 && file) {
+            switch (m_marks ? m_marks->stateOf(n) : FileState::Present) {
+            case FileState::Missing: return m_leafMissing;
+            case FileState::Unreachable: return m_leafUnreachable;
+            case FileState::Present: return m_leaf;
+            }
+        }
+        // An empty folder still looks like a folder, apart from file references.
+        const bool marked = m_marks && m_marks->holdsMissing(n);
+        if (n->Expanded() && n->ChildCount() > 0)
+            return marked ? m_openMissing : m_open;
+        return marked ? m_closedMissing : m_closed;
+    }
+    case Qt::ToolTipRole: {
+        const FileState state = m_marks ? m_marks->stateOf(n) : FileState::Present;
+        if (state == FileState::Present || !n->Data())
+            return {};
+        const QString path = PathString(n->Data()->Path.str());
+        return state == FileState::Missing ? QStringLiteral("File not found: %1").arg(path)
+                                           : QStringLiteral("Not reachable: %1").arg(path);
+    }
+    case FileStateRole:
+        if (!MissingMarks::isFile(n))
+            return {};
+        return static_cast<int>(m_marks ? m_marks->stateOf(n) : FileState::Present);
+    case HoldsMissingRole: return m_marks && m_marks->holdsMissing(n);
     case Qt::BackgroundRole:
         if (n == m_dropTarget)
             return QGuiApplication::palette().brush(QPalette::Highlight);
@@ -157,6 +188,34 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
         return {};
     default:
         return {};
+    }
+}
+
+void OutlineModel::marksChanged(const std::vector<const CatalogNode*>& nodes)
+{
+    if (m_inChange)
+        return;
+    if (nodes.empty()) {
+        if (m_tree.Root().ChildCount() > 0)
+            emit dataChanged(index(0, 0), index(m_tree.Root().ChildCount() - 1, 0), {Qt::DecorationRole});
+        return;
+    }
+    // One signal for each parent's run of rows: a view looks each single row
+    // up among its shown rows, which a million changed rows must not cost.
+    std::map<const CatalogNode*, std::pair<int, int>> rows;
+    for (const CatalogNode* n : nodes) {
+        auto [it, fresh] = rows.try_emplace(n->Parent(), n->Row(), n->Row());
+        if (!fresh) {
+            it->second.first = std::min(it->second.first, n->Row());
+            it->second.second = std::max(it->second.second, n->Row());
+        }
+    }
+    const QList<int> roles{Qt::DecorationRole, Qt::ToolTipRole, FileStateRole, HoldsMissingRole};
+    for (const auto& [parent, range] : rows) {
+        const CatalogNode* first = parent->Child(range.first);
+        const CatalogNode* last = parent->Child(range.second);
+        emit dataChanged(createIndex(range.first, 0, const_cast<CatalogNode*>(first)),
+                         createIndex(range.second, 0, const_cast<CatalogNode*>(last)), roles);
     }
 }
 

@@ -11,9 +11,16 @@ class ItemSet;
 #include <unordered_map>
 #include <vector>
 
+class MissingMarks;
+
 class OutlineModel : public QAbstractItemModel, public CatalogObserver {
     Q_OBJECT
 public:
+    // What the missing-file check found: a FileState as int, for file references.
+    static constexpr int FileStateRole = Qt::UserRole + 40;
+    // True for a folder with a missing file in its branch.
+    static constexpr int HoldsMissingRole = Qt::UserRole + 41;
+
     explicit OutlineModel(CatalogTree& tree, QObject* parent = nullptr);
     ~OutlineModel() override;
 
@@ -32,6 +39,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Where the missing marks come from; nullptr for none.
+    void setMarks(const MissingMarks* marks) { m_marks = marks; }
+    // The marks of these items changed; none named: any may have.
+    void marksChanged(const std::vector<const CatalogNode*>& nodes);
     // The item Cut marked shows dimmed; nullptr for none.
     void setCutNode(CatalogNode* node);
     // The folder that files dragged in from outside would land in shows highlighted.
@@ -86,6 +97,8 @@ signals:
 private:
     CatalogTree& m_tree;
     QIcon m_open, m_closed, m_leaf;
+    QIcon m_leafMissing, m_leafUnreachable, m_openMissing, m_closedMissing;
+    const MissingMarks* m_marks = nullptr;
     CatalogNode* m_insertParent = nullptr;
     CatalogNode* m_moveFrom = nullptr;
     CatalogNode* m_cut = nullptr;

@@ -5,6 +5,7 @@
 #include "catalog/QtText.h"
 #include "catalog/ShortString.h"
 #include "mainwin/Main.h"
+#include "mainwin/MissingMarks.h"
 #include "report/InfoFigures.h"
 #include "shell/ShellServices.h"
 
@@ -63,6 +64,7 @@ TInfoForm::TInfoForm(QWidget* parent) : TForm(parent)
     GroupBox1 = group(this, "GroupBox1", QString(), grid);
     FLabel = addRow(GroupBox1, grid, "Label1", QStringLiteral("Folders :"), "FLabel");
     FFLabel = addRow(GroupBox1, grid, "Label2", QStringLiteral("Files     :"), "FFLabel");
+    MLabel = addRow(GroupBox1, grid, "Label9", QStringLiteral("Missing :"), "MLabel");
     SLabel = addRow(GroupBox1, grid, "Label3", QStringLiteral("Size     :"), "SLabel");
 
     GroupBox2 = group(this, "GroupBox2", QStringLiteral(" Free system resources "), grid);
@@ -116,6 +118,7 @@ void TInfoForm::FormActivate()
     const ItemCounts counts = CountItems(MainForm->Tree);
     FLabel->setText(QString::number(counts.folders));
     FFLabel->setText(QString::number(counts.files));
+    MLabel->setText(QString::number(MainForm->Marks->missing()));
 
     OkBitBtn->setFocus();
 }

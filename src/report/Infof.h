@@ -13,6 +13,8 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QLabel* FLabel = nullptr;
     QLabel* FFLabel = nullptr;
+    // How many of the files the latest check found missing.
+    QLabel* MLabel = nullptr;
     QLabel* SLabel = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QLabel* KernelLabel = nullptr;

@@ -257,10 +257,15 @@ void TFileForm::FormActivate()
     const FilePathParts parts = SplitFilePath(path);
     NLabel->setText(ToQString(parts.name));
     PLabel->setText(ToQString(parts.folder));
-    // A file gone since the existence test shows no date and no size.
-    DLabel->setText(DateTimeText(shell.fileAge(path)));
-    const std::optional<std::int64_t> size = shell.entrySize(path);
-    SLabel->setText(size ? QString::number(*size) : QString());
+    if (shell.fileExists(path)) {
+        // A file gone since the existence test shows no date and no size.
+        DLabel->setText(DateTimeText(shell.fileAge(path)));
+        const std::optional<std::int64_t> size = shell.entrySize(path);
+        SLabel->setText(size ? QString::number(*size) : QString());
+    } else {
+        DLabel->setText(QStringLiteral("File not found"));
+        SLabel->clear();
+    }
 
     DescrEdit->setText(CurData ? ToQString(CurData->Descr.view()) : QString());
     DescrEdit->setModified(false);

@@ -19,6 +19,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -503,6 +506,50 @@ bool FreedesktopShell::fileExists(const std::string& path)
 {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FileState FreedesktopShell::fileState(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return FileState::Missing;
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) ? FileState::Present : FileState::Missing;
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return FileState::Missing;
+    default: return FileState::Unreachable; // no permission, I/O error, a stale or dropped network mount
+    }
+}
+
+std::vector<std::string> FreedesktopShell::mountPoints()
+{
+    // procfs answers from the kernel's table, never from the mounted file systems.
+    std::vector<std::string> out;
+    std::FILE* f = std::fopen("/proc/self/mounts", "re");
+    if (!f)
+        return out;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        const char* p = std::strchr(line, ' ');
+        if (!p)
+            continue;
+        std::string dir;
+        // Blanks and the like come as octal escapes ("\040").
+        for (++p; *p && *p != ' ' && *p != '\n'; ++p) {
+            if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' && p[3] >= '0' && p[3] <= '7') {
+                dir += static_cast<char>((p[1] - '0') * 64 + (p[2] - '0') * 8 + (p[3] - '0'));
+                p += 3;
+            } else {
+                dir += *p;
+            }
+        }
+        out.push_back(std::move(dir));
+    }
+    std::fclose(f);
+    return out;
 }
 
 std::optional<std::int64_t> FreedesktopShell::entrySize(const std::string& path)

@@ -14,6 +14,8 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool openFileManager(const std::string& directory) override;
     bool fileExists(const std::string& path) override;
+    FileState fileState(const std::string& path) override;
+    std::vector<std::string> mountPoints() override;
     std::optional<std::int64_t> entrySize(const std::string& path) override;
     QDateTime fileAge(const std::string& path) override;
     std::optional<std::string> longName(const std::string& path) override;

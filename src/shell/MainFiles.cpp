@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/MsgBox.h"
 #include "catalog/DirectoryListing.h"
+#include "catalog/QtText.h"
 #include "catalog/TNodeData.h"
 #include "settings/Optionsf.h"
 #include "shell/OpenWith.h"
@@ -28,7 +29,8 @@ bool fileFound(const TNodeData* data)
 {
     if (data && Shell().fileExists(data->Path.str()))
         return true;
-    ShowMessage(QStringLiteral("File not found."), QStringLiteral("Attention"), MsgIcon::Warning);
+    ShowMessage(QStringLiteral("File not found.\n%1").arg(data ? PathString(data->Path.view()) : QString()),
+                QStringLiteral("Attention"), MsgIcon::Warning);
     return false;
 }
 

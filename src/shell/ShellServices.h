@@ -33,6 +33,13 @@ struct FileTypeInfo {
     std::string iconLocation;
 };
 
+// What a look-up found at a reference's path.
+enum class FileState : std::uint8_t {
+    Present,    // an existing regular file
+    Missing,    // nothing there, or not a regular file
+    Unreachable // the file system did not answer, or the disk it lives on is not mounted
+};
+
 struct DiskSpace {
     std::int64_t total = -1; // bytes; -1 when the disk cannot be measured
     std::int64_t free = -1;
@@ -68,6 +75,11 @@ public:
 
     // An existing regular file (hidden ones too); a directory counts as missing.
     virtual bool fileExists(const std::string& path) = 0;
+    // The look-up of the missing-file check; called from its worker threads
+    // at once, so it must be safe to call from any thread, and may never return.
+    virtual FileState fileState(const std::string& path) = 0;
+    // Every mount point of the system, as bytes.
+    virtual std::vector<std::string> mountPoints() = 0;
     // Size of any directory entry of that name, whatever its kind.
     virtual std::optional<std::int64_t> entrySize(const std::string& path) = 0;
     // Last-write time, or an invalid QDateTime.

@@ -548,19 +548,23 @@ void TestFolders::propertiesOfFileReference()
     MainForm->Outline->expandAll();
     select(&tree().Item(2));
 
-    ModalWatch watch([](QDialog*) {});
+    // A missing file's properties open too, say so where the date would be,
+    // and keep the description open to change.
+    QString date, size;
+    ModalWatch watch([&](QDialog*) {
+        date = FileForm->DLabel->text();
+        size = FileForm->SLabel->text();
+        FileForm->DescrEdit->setText(QStringLiteral("still wanted"));
+        FileForm->DescrEdit->setModified(true);
+        FileForm->OkBitBtn->click();
+    });
     AppFixture::trigger("IDM_Edit");
-    if (exists) {
-        QCOMPARE(watch.opened, FileForm->objectName());
-        QVERIFY(MsgBoxScript::shown().isEmpty());
-        return;
-    }
-    const auto shown = MsgBoxScript::shown();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].text, QStringLiteral("File not found."));
-    QCOMPARE(shown[0].caption, QStringLiteral("Attention"));
-    QCOMPARE(shown[0].icon, MsgIcon::Warning);
-    QVERIFY(watch.opened.isEmpty());
+    QTRY_COMPARE(watch.opened, FileForm->objectName());
+    QVERIFY(MsgBoxScript::shown().isEmpty());
+    QCOMPARE(date == QLatin1String("File not found"), !exists);
+    QCOMPARE(size.isEmpty(), !exists);
+    QCOMPARE(tree().Item(2).Data()->Descr.view(), "still wanted");
+    QVERIFY(Modified);
 }
 
 void TestFolders::deleteAsks_data()
@@ -657,7 +661,7 @@ void TestFolders::deleteBranchAndNextCurrent()
 void TestFolders::everyRouteReachesTheCommand_data()
 {
     // How each route shows it arrived: Add opens its dialog, Delete asks, Properties
-    // of the file reference here says it is missing, of a folder opens its dialog.
+    // opens the dialog of a file reference (missing here) or of a folder.
     QTest::addColumn<QString>("route");
     QTest::addColumn<int>("key"); // with Ctrl, 0 for an action
     QTest::addColumn<bool>("onFile");
@@ -672,8 +676,8 @@ void TestFolders::everyRouteReachesTheCommand_data()
     QTest::newRow("Ctrl+D") << "" << int(Qt::Key_D) << true << "Are you sure to delete this file?";
     QTest::newRow("IDM_Edit") << "IDM_Edit" << 0 << false << "EditForm";
     QTest::newRow("IDM_PEdit") << "IDM_PEdit" << 0 << false << "EditForm";
-    QTest::newRow("IDM_FProp") << "IDM_FProp" << 0 << true << "File not found.";
-    QTest::newRow("PropsSpeedItem") << "PropsSpeedItem" << 0 << true << "File not found.";
+    QTest::newRow("IDM_FProp") << "IDM_FProp" << 0 << true << "FileForm";
+    QTest::newRow("PropsSpeedItem") << "PropsSpeedItem" << 0 << true << "FileForm";
     QTest::newRow("Ctrl+P") << "" << int(Qt::Key_P) << false << "EditForm";
 }
 

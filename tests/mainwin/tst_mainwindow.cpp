@@ -742,7 +742,9 @@ void TestMainWindow::menus_data()
                                          "IDM_MoveUp Mo&ve up Alt+Up", "IDM_MoveDown Move do&wn Alt+Down", "N8 -",
                                          "IDM_Find Fi&nd… Ctrl+F", "IDM_FindNext Find ne&xt F3",
                                          "IDM_FindPrevious Find pr&evious Shift+F3"};
-    QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report..."};
+    QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report...", "N9 -", "IDM_CheckFiles &Check files F5",
+                                                           "IDM_NextMissing Next &missing Ctrl+M",
+                                                           "IDM_PrevMissing Pre&vious missing Ctrl+Shift+M"};
     QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};
     QTest::newRow("?") << "IDM_Help" << QStringList{"IDM_Help1 &Help F1", "N5 -", "IDM_About &About..."};
     QTest::newRow("folder pop-up") << "FolderPopup" << QStringList{"IDM_PEdit &Properties...", "IDM_PDelete &Delete"};
@@ -824,7 +826,7 @@ void TestMainWindow::picturesFollowState()
     const qint64 leaf = picture(s.notes);
     const qint64 closed = picture(s.docs);
     QVERIFY(leaf != closed);
-    QCOMPARE(picture(s.y2004), leaf); // an empty folder shows the leaf picture too
+    QCOMPARE(picture(s.y2004), closed); // an empty folder is a folder still, unlike a file reference
     MainForm->Outline->expand(MainForm->IndexOf(s.docs));
     const qint64 open = picture(s.docs);
     QVERIFY(open != closed && open != leaf);
@@ -915,7 +917,9 @@ void TestMainWindow::doubleClickToggles()
     QCOMPARE(MainForm->Tree.Current(), s.docs);
     dclick(s.docs);
     QVERIFY(!s.docs->Expanded());
-    // An item without children can be expanded too.
+    // An item without children can be expanded too. The double-click shows
+    // the properties of the file, missing here, first.
+    AppFixture::whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     dclick(s.notes);
     QVERIFY(s.notes->Expanded());
 }

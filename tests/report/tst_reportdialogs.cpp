@@ -7,6 +7,7 @@
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
+#include "mainwin/MissingMarks.h"
 #include "report/Infof.h"
 #include "report/Rdonef.h"
 #include "report/ReportText.h"
@@ -570,10 +571,13 @@ void TestReportDialogs::infoOpenedCatalogRefreshes()
         AppFixture::trigger("IDM_Info");
         QCOMPARE(script.seen, QStringList{"InfoForm"});
     };
+    // None of the referenced files is there; the check after the open says so.
+    QTRY_COMPARE(MainForm->Marks->missing(), 3);
     show();
     QCOMPARE(InfoForm->GroupBox1->title(), QStringLiteral(" mycat.qly "));
     QCOMPARE(label("FLabel"), QStringLiteral("2"));
     QCOMPARE(label("FFLabel"), QStringLiteral("3"));
+    QCOMPARE(label("MLabel"), QStringLiteral("3"));
     QCOMPARE(label("SLabel"), QString::number(26 + 4 * 771));
 
     // Items added since the save count, the size stays that of the file;

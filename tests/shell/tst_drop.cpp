@@ -1,6 +1,8 @@
 // Files dropped on the tree, sent as real drag and drop events to its viewport.
 #include "support/AppFixture.h"
 
+#include "shell/Filef.h"
+
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
@@ -232,8 +234,12 @@ void TestDrop::droppedFolderBecomesFileItem()
     MainForm->SelectNode(item);
     MainForm->OutlineClick();
     QCOMPARE(MainForm->PopupMenu, MainForm->FilePopup);
+    AppFixture::whenModal([](QWidget* w) {
+        QCOMPARE(FileForm->DLabel->text(), QStringLiteral("File not found"));
+        qobject_cast<QDialog*>(w)->reject();
+    });
     AppFixture::trigger("IDM_Edit");
-    QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("File not found.")});
+    QCOMPARE(AppFixture::takeMessages(), QStringList());
 }
 
 void TestDrop::namesAsTheFileSystemHasThem_data()

@@ -134,7 +134,7 @@ void TestFileActions::existenceTest()
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(MsgBoxScript::shown()[0].caption, QString("Attention"));
         QCOMPARE(MsgBoxScript::shown()[0].icon, MsgIcon::Warning);
-        QCOMPARE(AppFixture::takeMessages(), QStringList{"File not found."});
+        QCOMPARE(AppFixture::takeMessages(), QStringList{"File not found.\n" + path});
         QCOMPARE(what(app.shell), QStringList());
     }
     QVERIFY(!Modified);
@@ -328,7 +328,9 @@ void TestFileActions::doubleClick_data()
     const Qt::MouseButton left = Qt::LeftButton;
     QTest::newRow("open file") << true << 1 << true << "opened" << left << true;
     QTest::newRow("show properties") << false << 1 << true << "properties" << left << true;
-    QTest::newRow("show properties, file missing") << false << 1 << false << "not found" << left << true;
+    // A missing file's properties open all the same.
+    QTest::newRow("show properties, file missing") << false << 1 << false << "properties" << left << true;
+    QTest::newRow("open, file missing") << true << 1 << false << "not found" << left << true;
     QTest::newRow("folder") << true << 0 << true << "nothing" << left << true;
     QTest::newRow("file flag other than 1") << true << 2 << true << "nothing" << left << true;
     QTest::newRow("file flag other than 1, properties") << false << 2 << true << "nothing" << left << true;
@@ -376,7 +378,7 @@ void TestFileActions::doubleClick()
     QTest::mouseDClick(view->viewport(), button, {}, r.center());
     QCOMPARE(what(app.shell), result == "opened" ? QStringList{"openDefault  " + path} : QStringList());
     QCOMPARE(shown, result == "properties" ? FileForm->objectName() : QString());
-    QCOMPARE(AppFixture::takeMessages(), result == "not found" ? QStringList{"File not found."} : QStringList());
+    QCOMPARE(AppFixture::takeMessages(), result == "not found" ? QStringList{"File not found.\n" + path} : QStringList());
     QVERIFY(!FileForm->isVisible());
 }
 
@@ -478,11 +480,11 @@ void TestFileActions::propertiesFields()
         QVERIFY(!QToolTip::isVisible());
     });
 
-    // Gone since the existence test: the dialog still fills, without date and size.
+    // Gone: the dialog still fills, and says so where the date would be.
     QFile::remove(path);
     showProperties([&](TFileForm* f) {
         QCOMPARE(f->NLabel->text(), QString("Report 2004.final.doc"));
-        QCOMPARE(f->DLabel->text(), QString());
+        QCOMPARE(f->DLabel->text(), QString("File not found"));
         QCOMPARE(f->SLabel->text(), QString());
     });
 }

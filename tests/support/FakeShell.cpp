@@ -58,6 +58,15 @@ bool FakeShell::fileExists(const std::string& path)
     return useRealFiles ? real().fileExists(path) : files.count(path) > 0;
 }
 
+FileState FakeShell::fileState(const std::string& path)
+{
+    if (lookUp)
+        return lookUp(path);
+    if (useRealFiles)
+        return real().fileState(path);
+    return files.count(path) > 0 ? FileState::Present : FileState::Missing;
+}
+
 std::optional<std::int64_t> FakeShell::entrySize(const std::string& path) { return real().entrySize(path); }
 QDateTime FakeShell::fileAge(const std::string& path) { return real().fileAge(path); }
 std::optional<std::string> FakeShell::longName(const std::string& path) { return real().longName(path); }

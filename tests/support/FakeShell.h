@@ -29,6 +29,10 @@ public:
     // Paths that exist as regular files; when useRealFiles is set the file system answers instead.
     std::set<std::string> files;
     bool useRealFiles = true;
+    // The missing-file check's look-up: when set it answers (from the check's
+    // threads); otherwise files or the file system do.
+    std::function<FileState(const std::string& path)> lookUp;
+    std::vector<std::string> mounts{"/"};
     FreeResources resources{50, 60, 70};
     DiskSpace disk{1024LL * 1024 * 1024, 512LL * 1024 * 1024};
 
@@ -40,6 +44,8 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool openFileManager(const std::string& directory) override;
     bool fileExists(const std::string& path) override;
+    FileState fileState(const std::string& path) override;
+    std::vector<std::string> mountPoints() override { return mounts; }
     std::optional<std::int64_t> entrySize(const std::string& path) override;
     QDateTime fileAge(const std::string& path) override;
     std::optional<std::string> longName(const std::string& path) override;

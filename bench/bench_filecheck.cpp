@@ -1,0 +1,128 @@
+// The missing-file check of a catalog of a million file references, half of
+// them missing, in a directory tree made here: against a plain stat loop over
+// the same paths in the same run, and the window thread's longest stall
+// while the marks come in (gaps between timer events).
+//   bench_filecheck [references]
+#include "BenchTiming.h"
+
+#include "catalog/CatalogTree.h"
+#include "mainwin/MissingMarks.h"
+#include "mainwin/OutlineModel.h"
+#include "shell/FileCheck.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int PerFolder = 1000;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "qly-bench-check-XXXXXX").string();
+    const char* top = ::mkdtemp(pattern.data());
+    if (!top) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string root = top;
+
+    // Every other reference names a file that exists.
+    CatalogTree tree;
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(n));
+    for (long f = 0; f * PerFolder < n; ++f) {
+        const std::string dir = root + "/d" + std::to_string(f);
+        ::mkdir(dir.c_str(), 0700);
+        const std::int32_t folder = tree.AddChild(0, "d" + std::to_string(f), tree.MakeData(0, "", ""));
+        std::vector<CatalogTree::NewItem> items;
+        for (long k = 0; k < PerFolder && f * PerFolder + k < n; ++k) {
+            std::string p = dir + "/file" + std::to_string(k) + ".jpg";
+            if (k % 2 == 0) {
+                const int fd = ::open(p.c_str(), O_CREAT | O_WRONLY, 0600);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            items.push_back({tree.Intern("file" + std::to_string(k) + ".jpg"), tree.MakeData(1, p, "")});
+            paths.push_back(std::move(p));
+        }
+        tree.AddChildren(folder, std::move(items));
+    }
+
+    long found = 0;
+    const bench::Times plain = bench::measure(bench::MinRuns, [&] {
+        found = 0;
+        struct stat st {};
+        for (const std::string& p : paths)
+            found += ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    });
+
+    // The worker alone, from the snapshot on.
+    FileCheck check;
+    const bench::Times workers = bench::measure(bench::MinRuns, [&] {
+        PathSnapshot snap;
+        for (const std::string& p : paths)
+            snap.add(p);
+        QEventLoop loop;
+        QObject::connect(&check, &FileCheck::finished, &loop, &QEventLoop::quit);
+        check.start(std::move(snap));
+        loop.exec();
+    });
+    bench::Case("check_workers", n, workers, "stat_loop", plain)
+        .add("threads", std::thread::hardware_concurrency())
+        .print();
+
+    // The whole check as the window runs it: snapshot of the tree, results applied as marks.
+    OutlineModel model(tree);
+    MissingMarks marks(tree, model);
+    model.setMarks(&marks);
+    qint64 longest = 0;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    const bench::Times window = bench::measure(bench::MinRuns, [&] {
+        QEventLoop loop;
+        QObject::connect(&marks, &MissingMarks::progressChanged, &loop, [&] {
+            if (!marks.checking())
+                loop.quit();
+        });
+        tick.start(1);
+        sinceTick.start();
+        // The snapshot is taken on the window thread too: it counts in the stall.
+        QTimer::singleShot(5, &marks, [&] { marks.check(); });
+        loop.exec();
+        tick.stop();
+    });
+    bench::Case("check_with_marks", n, window, "stat_loop", plain)
+        .add("threads", std::thread::hardware_concurrency())
+        .add("longest_stall_ms", static_cast<double>(longest) / 1e6)
+        .add("stall_bound_ms", 50)
+        .add("missing", static_cast<long long>(marks.missing()))
+        .add("found_by_stat", static_cast<long long>(found))
+        .print();
+
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    return 0;
+}

@@ -1,0 +1,119 @@
+// The missing-file check in the main window: its commands, the status area
+// and when it runs.
+#include "mainwin/Main.h"
+
+#include "mainwin/MissingMarks.h"
+#include "mainwin/OutlineModel.h"
+#include "shell/ShellServices.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace {
+// A check that has run this long shows a progress bar beside its text.
+constexpr qint64 LongCheckMs = 500;
+} // namespace
+
+void TMainForm::buildCheck()
+{
+    IDM_Tools->addSeparator()->setObjectName(QStringLiteral("N9"));
+    addAction(IDM_Tools, "IDM_CheckFiles", QStringLiteral("&Check files"), &TMainForm::IDM_CheckFilesClick)
+        ->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(IDM_Tools, "IDM_NextMissing", QStringLiteral("Next &missing"), &TMainForm::IDM_NextMissingClick)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    addAction(IDM_Tools, "IDM_PrevMissing", QStringLiteral("Pre&vious missing"), &TMainForm::IDM_PrevMissingClick)
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_M));
+
+    Marks = new MissingMarks(Tree, *OutlineItems, this);
+    OutlineItems->setMarks(Marks);
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    MissingPanel = new QLabel(bar);
+    MissingPanel->setObjectName(QStringLiteral("MissingPanel"));
+    MissingPanel->setTextFormat(Qt::PlainText);
+    CheckProgress = new QProgressBar(bar);
+    CheckProgress->setObjectName(QStringLiteral("CheckProgress"));
+    CheckProgress->setRange(0, 100);
+    CheckProgress->setMaximumWidth(120);
+    CheckProgress->setMaximumHeight(14);
+    CheckProgress->setTextVisible(false);
+    CheckProgress->hide();
+    bar->addPermanentWidget(CheckProgress);
+    bar->addPermanentWidget(MissingPanel);
+
+    auto* started = new QElapsedTimer;
+    connect(Marks, &QObject::destroyed, this, [started] { delete started; });
+    connect(Marks, &MissingMarks::progressChanged, this, [this, started] {
+        if (!Marks->checking())
+            started->invalidate();
+        else if (!started->isValid())
+            started->start();
+        CheckProgress->setVisible(Marks->checking() && started->elapsed() >= LongCheckMs);
+        showCheckStatus();
+    });
+    connect(Marks, &MissingMarks::marksChanged, this, [this] {
+        ApplyEnabling(Marks->missing() > 0 ? EnableEvent::MarksFound : EnableEvent::MarksNone);
+        showCheckStatus();
+    });
+    ApplyEnabling(EnableEvent::MarksNone);
+    installEventFilter(this);
+}
+
+void TMainForm::showCheckStatus()
+{
+    const QLocale locale;
+    if (Marks->checking()) {
+        const int percent = Marks->percent();
+        MissingPanel->setText(QStringLiteral("Checking files\u2026 %1%").arg(percent));
+        CheckProgress->setValue(percent);
+        return;
+    }
+    const std::int64_t missing = Marks->missing();
+    if (missing == 0)
+        MissingPanel->clear();
+    else if (missing == 1 && Marks->files() == 1)
+        MissingPanel->setText(QStringLiteral("1 file missing"));
+    else
+        MissingPanel->setText(QStringLiteral("%1 of %2 %3 missing")
+                                  .arg(locale.toString(static_cast<qlonglong>(missing)),
+                                       locale.toString(static_cast<qlonglong>(Marks->files())),
+                                       Marks->files() == 1 ? QStringLiteral("file") : QStringLiteral("files")));
+}
+
+void TMainForm::checkOnActivation(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate) {
+        m_inactiveSince = QDateTime::currentMSecsSinceEpoch();
+    } else if (event->type() == QEvent::WindowActivate) {
+        if (m_inactiveSince >= 0 && QDateTime::currentMSecsSinceEpoch() - m_inactiveSince >= RecheckAfterMs &&
+            Tree.ItemCount() > 0)
+            Marks->checkSoon();
+        m_inactiveSince = -1;
+    }
+}
+
+void TMainForm::IDM_CheckFilesClick() { Marks->check(); }
+
+void TMainForm::goToMissing(bool backwards)
+{
+    CatalogNode* n = Marks->nextMissing(Tree.Current(), backwards);
+    if (!n)
+        return;
+    for (CatalogNode* p = n->Parent(); p && !p->IsRoot(); p = p->Parent())
+        if (!p->Expanded())
+            Tree.SetExpanded(*p, true);
+    SelectNode(n);
+    OutlineClick();
+}
+
+void TMainForm::IDM_NextMissingClick() { goToMissing(false); }
+void TMainForm::IDM_PrevMissingClick() { goToMissing(true); }

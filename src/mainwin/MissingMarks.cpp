@@ -1,0 +1,273 @@
+#include "mainwin/MissingMarks.h"
+
+#include "mainwin/OutlineModel.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+MissingMarks::MissingMarks(CatalogTree& tree, OutlineModel& model, QObject* parent)
+    : QObject(parent), m_tree(tree), m_model(model), m_check(this)
+{
+    connect(&m_check, &FileCheck::results, this, &MissingMarks::apply);
+    connect(&m_check, &FileCheck::finished, this, [this] {
+        m_items.clear();
+        m_gone.clear();
+        emit progressChanged();
+    });
+    // New and Open replace the whole tree: what was found is of another catalog.
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, &MissingMarks::clear);
+    connect(&model, &QAbstractItemModel::modelReset, this, &MissingMarks::checkSoon);
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                CatalogNode* p = m_model.node(parent);
+                for (int r = first; r <= last; ++r)
+                    forgetBranch(p->Child(r));
+            });
+    // Dropped files are looked up as soon as they are in.
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+        CatalogNode* p = m_model.node(parent);
+        for (int r = first; r <= last; ++r)
+            if (isFile(p->Child(r))) {
+                checkSoon();
+                return;
+            }
+    });
+}
+
+bool MissingMarks::isFile(const CatalogNode* node)
+{
+    return node && node->Data() && node->Data()->IsFile != 0;
+}
+
+FileState MissingMarks::stateOf(const CatalogNode* node) const
+{
+    auto it = m_state.find(node);
+    return it == m_state.end() ? FileState::Present : it->second;
+}
+
+int MissingMarks::percent() const
+{
+    if (m_building)
+        return 0;
+    const std::size_t total = m_check.total();
+    return total == 0 ? 100 : static_cast<int>(m_check.done() * 100 / total);
+}
+
+void MissingMarks::checkSoon()
+{
+    if (m_soon)
+        return;
+    m_soon = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_soon)
+            check();
+    });
+}
+
+void MissingMarks::cancel()
+{
+    m_soon = false;
+    m_building = false;
+    m_cursor = nullptr;
+    m_paths = PathSnapshot();
+    m_check.cancel();
+    m_items.clear();
+    m_gone.clear();
+    emit progressChanged();
+}
+
+void MissingMarks::check()
+{
+    m_soon = false;
+    m_check.cancel();
+    m_gone.clear();
+    m_items.clear();
+    m_paths = PathSnapshot();
+    m_cursor = m_tree.First();
+    if (!m_building) {
+        m_building = true;
+        QTimer::singleShot(0, this, &MissingMarks::buildSlice);
+    }
+    emit progressChanged();
+}
+
+void MissingMarks::buildSlice()
+{
+    if (!m_building)
+        return;
+    constexpr qint64 SliceNs = 8'000'000;
+    QElapsedTimer slice;
+    slice.start();
+    if (m_items.empty())
+        m_items.reserve(static_cast<std::size_t>(m_tree.ItemCount()));
+    for (int k = 1; m_cursor; ++k) {
+        if (isFile(m_cursor)) {
+            m_items.push_back(m_cursor);
+            m_paths.add(m_cursor->Data()->Path.view());
+        }
+        m_cursor = m_tree.Next(m_cursor);
+        if (k % 1024 == 0 && slice.nsecsElapsed() > SliceNs)
+            break;
+    }
+    if (m_cursor) {
+        QTimer::singleShot(0, this, &MissingMarks::buildSlice);
+        return;
+    }
+    m_building = false;
+    m_files = static_cast<std::int64_t>(m_items.size());
+    if (m_items.empty()) {
+        emit progressChanged();
+        emit marksChanged();
+        return;
+    }
+    m_check.start(std::move(m_paths));
+    m_paths = PathSnapshot();
+    emit progressChanged();
+}
+
+void MissingMarks::apply(const std::vector<FileCheck::Result>& batch)
+{
+    std::vector<const CatalogNode*> touched;
+    for (const FileCheck::Result& r : batch) {
+        CatalogNode* n = r.item < m_items.size() ? m_items[r.item] : nullptr;
+        // Deleted since the snapshot; its place may even hold a newer item by now.
+        if (!n || m_gone.count(n))
+            continue;
+        setState(n, r.state, touched);
+    }
+    if (!touched.empty()) {
+        m_model.marksChanged(touched);
+        emit marksChanged();
+    }
+    emit progressChanged();
+}
+
+void MissingMarks::setState(CatalogNode* node, FileState state, std::vector<const CatalogNode*>& touched)
+{
+    const FileState was = stateOf(node);
+    if (was == state)
+        return;
+    touched.push_back(node);
+    if (was == FileState::Unreachable)
+        --m_unreachable;
+    if (state == FileState::Unreachable)
+        ++m_unreachable;
+    if (state == FileState::Present)
+        m_state.erase(node);
+    else
+        m_state[node] = state;
+    const int delta = state == FileState::Missing ? 1 : was == FileState::Missing ? -1 : 0;
+    if (delta == 0)
+        return;
+    m_missing += delta;
+    for (CatalogNode* p = node->Parent(); p && !p->IsRoot(); p = p->Parent()) {
+        std::int32_t& below = m_below[p];
+        below += delta;
+        // The folder's mark comes or goes.
+        if (below == 0 || (below == 1 && delta > 0))
+            touched.push_back(p);
+        if (below == 0)
+            m_below.erase(p);
+    }
+}
+
+void MissingMarks::forgetBranch(CatalogNode* top)
+{
+    // The snapshot so far may hold the branch, and its place in the walk may go with it.
+    if (m_building)
+        check();
+    if (m_state.empty() && m_items.empty() && m_files == 0)
+        return;
+    std::int32_t missingGone = 0;
+    std::vector<CatalogNode*> stack{top};
+    while (!stack.empty()) {
+        CatalogNode* n = stack.back();
+        stack.pop_back();
+        if (isFile(n))
+            --m_files;
+        if (!m_items.empty())
+            m_gone.insert(n);
+        if (auto it = m_state.find(n); it != m_state.end()) {
+            if (it->second == FileState::Missing)
+                ++missingGone;
+            else
+                --m_unreachable;
+            m_state.erase(it);
+        }
+        m_below.erase(n);
+        for (int r = 0; r < n->ChildCount(); ++r)
+            stack.push_back(n->Child(r));
+    }
+    if (m_files < 0)
+        m_files = 0;
+    if (missingGone > 0) {
+        m_missing -= missingGone;
+        bool markGone = false;
+        for (CatalogNode* p = top->Parent(); p && !p->IsRoot(); p = p->Parent()) {
+            auto it = m_below.find(p);
+            if (it == m_below.end())
+                break;
+            it->second -= missingGone;
+            if (it->second <= 0) {
+                m_below.erase(it);
+                markGone = true;
+            }
+        }
+        // The folders' rows are repainted once the remove is over; by then
+        // they may have gone too, so none is named.
+        if (markGone)
+            QTimer::singleShot(0, this, [this] { m_model.marksChanged({}); });
+        emit marksChanged();
+    }
+}
+
+void MissingMarks::clear()
+{
+    cancel();
+    m_state.clear();
+    m_below.clear();
+    m_files = m_missing = m_unreachable = 0;
+    emit marksChanged();
+}
+
+CatalogNode* MissingMarks::nextMissing(CatalogNode* from, bool backwards)
+{
+    if (m_missing == 0)
+        return nullptr;
+    auto isMissing = [this](const CatalogNode* n) { return stateOf(n) == FileState::Missing; };
+    if (!backwards) {
+        for (CatalogNode* n = from ? m_tree.Next(from) : m_tree.First(); n; n = m_tree.Next(n))
+            if (isMissing(n))
+                return n;
+        for (CatalogNode* n = m_tree.First(); n && n != from; n = m_tree.Next(n))
+            if (isMissing(n))
+                return n;
+        return from && isMissing(from) ? from : nullptr;
+    }
+    CatalogNode* before = nullptr;
+    CatalogNode* last = nullptr;
+    bool passed = from == nullptr;
+    for (CatalogNode* n = m_tree.First(); n; n = m_tree.Next(n)) {
+        if (n == from)
+            passed = true;
+        else if (isMissing(n)) {
+            if (!passed)
+                before = n;
+            last = n;
+        }
+    }
+    if (before)
+        return before;
+    return last ? last : (from && isMissing(from) ? from : nullptr);
+}
+
+std::vector<CatalogNode*> MissingMarks::allMissing()
+{
+    std::vector<CatalogNode*> out;
+    if (m_missing == 0)
+        return out;
+    for (CatalogNode* n = m_tree.First(); n; n = m_tree.Next(n))
+        if (stateOf(n) == FileState::Missing)
+            out.push_back(n);
+    return out;
+}

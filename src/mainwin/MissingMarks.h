@@ -1,0 +1,76 @@
+#pragma once
+// Which file references were found missing or not reachable, from the
+// background check, for the outline model's pictures and the status area.
+// Results are applied by item identity only to items still in the tree.
+#include "catalog/CatalogTree.h"
+#include "shell/FileCheck.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class QAbstractItemModel;
+class OutlineModel;
+
+class MissingMarks : public QObject {
+    Q_OBJECT
+public:
+    MissingMarks(CatalogTree& tree, OutlineModel& model, QObject* parent = nullptr);
+
+    // A file reference as the check has found it; Present when unchecked.
+    FileState stateOf(const CatalogNode* node) const;
+    // A folder with a missing file somewhere in its branch.
+    bool holdsMissing(const CatalogNode* node) const { return m_below.count(node) > 0; }
+    static bool isFile(const CatalogNode* node);
+
+    // Starts the check over the whole tree (restarting one that runs).
+    void check();
+    // Starts a check once the event loop is back, however often it is asked for meanwhile.
+    void checkSoon();
+    void cancel();
+    bool checking() const { return m_building || m_check.running(); }
+    // Percent done of the running check.
+    int percent() const;
+
+    std::int64_t files() const { return m_files; }
+    std::int64_t missing() const { return m_missing; }
+    std::int64_t unreachable() const { return m_unreachable; }
+    // The missing references, depth first after (or before) from; wraps
+    // around; nullptr when none is missing.
+    CatalogNode* nextMissing(CatalogNode* from, bool backwards);
+    std::vector<CatalogNode*> allMissing();
+
+    FileCheck& worker() { return m_check; }
+
+signals:
+    // The marks or the counts changed.
+    void marksChanged();
+    // A check started, went on, or ended.
+    void progressChanged();
+
+private:
+    void apply(const std::vector<FileCheck::Result>& batch);
+    // Takes the next part of the snapshot, then hands it to the worker.
+    void buildSlice();
+    void setState(CatalogNode* node, FileState state, std::vector<const CatalogNode*>& touched);
+    void forgetBranch(CatalogNode* top);
+    void clear();
+    void notifyRows(const std::vector<const CatalogNode*>& touched);
+
+    CatalogTree& m_tree;
+    OutlineModel& m_model;
+    FileCheck m_check;
+    std::vector<CatalogNode*> m_items; // the running check's snapshot, by position
+    std::unordered_set<const CatalogNode*> m_gone; // left the tree since the snapshot
+    std::unordered_map<const CatalogNode*, FileState> m_state; // only those not present
+    std::unordered_map<const CatalogNode*, std::int32_t> m_below; // missing files in each folder's branch
+    std::int64_t m_files = 0, m_missing = 0, m_unreachable = 0;
+    bool m_soon = false;
+    // The snapshot is taken a slice at a time, so the window thread is never held long.
+    bool m_building = false;
+    CatalogNode* m_cursor = nullptr;
+    PathSnapshot m_paths;
+};

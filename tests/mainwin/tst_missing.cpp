@@ -1,0 +1,487 @@
+// The missing-file check: its states, the marks and counts it leaves, and
+// that it never trusts a tree that changed under it or waits for a hung disk.
+#include "support/AppFixture.h"
+
+#include "catalog/QtText.h"
+#include "mainwin/Main.h"
+#include "mainwin/MissingMarks.h"
+#include "mainwin/Outline.h"
+#include "mainwin/OutlineModel.h"
+#include "shell/FreedesktopShell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Holds look-ups until opened; the test opens it before its fake goes.
+class Gate {
+public:
+    void wait()
+    {
+        std::unique_lock lock(m_m);
+        ++m_waiting;
+        m_cv.notify_all();
+        m_cv.wait(lock, [this] { return m_open; });
+    }
+    void open()
+    {
+        std::lock_guard lock(m_m);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    int waiting()
+    {
+        std::lock_guard lock(m_m);
+        return m_waiting;
+    }
+
+private:
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_open = false;
+    int m_waiting = 0;
+};
+
+CatalogNode* addFile(CatalogNode* parent, const std::string& path, const std::string& text = "file")
+{
+    CatalogTree& t = MainForm->Tree;
+    return &t.Item(t.AddChild(t.Index(*parent), text, TNodeData{"", 1, path}));
+}
+
+CatalogNode* addFolder(CatalogNode* parent, const std::string& text)
+{
+    CatalogTree& t = MainForm->Tree;
+    return &t.Item(t.AddChild(t.Index(*parent), text, TNodeData{"", 0, ""}));
+}
+
+CatalogNode* root() { return &MainForm->Tree.Root(); }
+
+FileState stateOf(CatalogNode* n) { return MainForm->Marks->stateOf(n); }
+
+QVariant role(CatalogNode* n, int r) { return MainForm->OutlineItems->data(MainForm->IndexOf(n), r); }
+
+bool waitForCheck(int ms = 10000)
+{
+    MainForm->Marks->check();
+    QTest::qWait(0);
+    return QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, ms);
+}
+
+// Lets the threads that were left behind end before the fake they call goes.
+void settle(Gate& gate)
+{
+    gate.open();
+    QVERIFY(MainForm->Marks->worker().settle(std::chrono::seconds(10)));
+}
+
+} // namespace
+
+class TestMissing : public QObject {
+    Q_OBJECT
+private slots:
+    void mountTable_data();
+    void mountTable();
+    void states_data();
+    void states();
+    void realFiles();
+    void marksAndCounts();
+    void emptyFolderIsAFolder();
+    void navigation();
+    void cancelledByNewAndOpen_data();
+    void cancelledByNewAndOpen();
+    void resultsAfterDelete();
+    void hungLookUp();
+    void checkAfterDrop();
+    void checkOnComingBack();
+    void removedBranchDropsItsMarks();
+};
+
+void TestMissing::mountTable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("mount"); // "" for none
+    QTest::addColumn<bool>("unmountedMedia");
+    QTest::newRow("root") << "/home/a.txt" << "/" << false;
+    QTest::newRow("longest wins") << "/media/usb/x/a.txt" << "/media/usb" << false;
+    QTest::newRow("a longer name is another place") << "/media/usb2/a.txt" << "/" << true;
+    QTest::newRow("trailing slash of a mount") << "/srv/net/a.txt" << "/srv/net" << false;
+    QTest::newRow("run media mounted") << "/run/media/u/disk/a" << "/run/media/u/disk" << false;
+    QTest::newRow("run media gone") << "/run/media/u/other/a" << "/" << true;
+    QTest::newRow("relative") << "a.txt" << "" << false;
+}
+
+void TestMissing::mountTable()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, mount);
+    QFETCH(bool, unmountedMedia);
+    const MountTable table({"/", "/media/usb", "/srv/net/", "/run/media/u/disk", "/media/usb"});
+    const std::size_t m = table.mountOf(path.toStdString());
+    QCOMPARE(m == table.count(), mount.isEmpty());
+    if (!mount.isEmpty())
+        QCOMPARE(table.mountOf(mount.toStdString()), m);
+    QCOMPARE(table.unmountedMedia(path.toStdString(), m), unmountedMedia);
+    // The system's own table holds the root at least.
+    const std::vector<std::string> own = FreedesktopShell().mountPoints();
+    QVERIFY(std::find(own.begin(), own.end(), "/") != own.end());
+}
+
+void TestMissing::states_data()
+{
+    QTest::addColumn<QStringList>("mounts");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("answer"); // what the look-up says
+    QTest::addColumn<int>("state");
+    const QStringList plain{"/"};
+    const QStringList usb{"/", "/media/usb"};
+    QTest::newRow("present") << plain << "/home/u/a.txt" << "present" << int(FileState::Present);
+    QTest::newRow("missing") << plain << "/home/u/a.txt" << "missing" << int(FileState::Missing);
+    QTest::newRow("no answer") << plain << "/net/a.txt" << "unreachable" << int(FileState::Unreachable);
+    QTest::newRow("media not mounted") << plain << "/media/usb/a.txt" << "missing" << int(FileState::Unreachable);
+    QTest::newRow("run media not mounted") << plain << "/run/media/u/usb/a.txt" << "missing"
+                                           << int(FileState::Unreachable);
+    QTest::newRow("media mounted, gone") << usb << "/media/usb/a.txt" << "missing" << int(FileState::Missing);
+    QTest::newRow("media on the root disk, there") << plain << "/media/a.txt" << "present"
+                                                   << int(FileState::Present);
+    QTest::newRow("mediafoo is no media") << QStringList{"/", "/media"} << "/mediafoo/a.txt" << "missing"
+                                          << int(FileState::Missing);
+}
+
+void TestMissing::states()
+{
+    QFETCH(QStringList, mounts);
+    QFETCH(QString, path);
+    QFETCH(QString, answer);
+    QFETCH(int, state);
+    AppFixture app;
+    app.shell.mounts.clear();
+    for (const QString& m : mounts)
+        app.shell.mounts.push_back(m.toStdString());
+    app.shell.lookUp = [answer](const std::string&) {
+        return answer == u"present" ? FileState::Present
+               : answer == u"missing" ? FileState::Missing
+                                      : FileState::Unreachable;
+    };
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* n = addFile(root(), PathBytes(path));
+    QVERIFY(waitForCheck());
+    QCOMPARE(int(stateOf(n)), state);
+    QCOMPARE(role(n, OutlineModel::FileStateRole).toInt(), state);
+    QCOMPARE(MainForm->Marks->missing(), state == int(FileState::Missing) ? 1 : 0);
+    QCOMPARE(MainForm->Marks->unreachable(), state == int(FileState::Unreachable) ? 1 : 0);
+}
+
+void TestMissing::realFiles()
+{
+    AppFixture app;
+    app.shell.useRealFiles = true;
+    QDir(app.dir()).mkdir(QStringLiteral("sub"));
+    app.writeFile(QStringLiteral("here.txt"), "x");
+    app.writeFile(QStringLiteral("name with blanks ä.txt"), "x");
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* here = addFile(root(), PathBytes(app.path(QStringLiteral("here.txt"))));
+    CatalogNode* blanks = addFile(root(), PathBytes(app.path(QStringLiteral("name with blanks ä.txt"))));
+    CatalogNode* gone = addFile(root(), PathBytes(app.path(QStringLiteral("gone.txt"))));
+    CatalogNode* dir = addFile(root(), PathBytes(app.path(QStringLiteral("sub"))));
+    CatalogNode* under = addFile(root(), PathBytes(app.path(QStringLiteral("here.txt/inside"))));
+    QVERIFY(waitForCheck());
+    QCOMPARE(stateOf(here), FileState::Present);
+    QCOMPARE(stateOf(blanks), FileState::Present);
+    QCOMPARE(stateOf(gone), FileState::Missing);
+    QCOMPARE(stateOf(dir), FileState::Missing); // a directory is no file
+    QCOMPARE(stateOf(under), FileState::Missing);
+
+    // The file comes back: Check files finds it.
+    app.writeFile(QStringLiteral("gone.txt"), "x");
+    AppFixture::trigger("IDM_CheckFiles");
+    QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000));
+    QCOMPARE(stateOf(gone), FileState::Present);
+    QCOMPARE(MainForm->Marks->missing(), 2);
+}
+
+void TestMissing::marksAndCounts()
+{
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* photos = addFolder(root(), "Photos");
+    CatalogNode* y2019 = addFolder(photos, "2019");
+    CatalogNode* other = addFolder(root(), "Other");
+    CatalogNode* lost = addFile(y2019, "/home/a/Photos/2019/x.jpg");
+    for (int i = 0; i < 1203; ++i) {
+        const std::string p = "/home/a/Other/" + std::to_string(i);
+        app.shell.files.insert(p);
+        addFile(other, p);
+    }
+    QVERIFY(waitForCheck());
+    QCOMPARE(stateOf(lost), FileState::Missing);
+    QCOMPARE(role(lost, Qt::ToolTipRole).toString(), QStringLiteral("File not found: /home/a/Photos/2019/x.jpg"));
+    QVERIFY(role(other->Child(0), Qt::ToolTipRole).isNull());
+    // The mark reaches every folder above, however collapsed, and no other.
+    QVERIFY(role(photos, OutlineModel::HoldsMissingRole).toBool());
+    QVERIFY(role(y2019, OutlineModel::HoldsMissingRole).toBool());
+    QVERIFY(!role(other, OutlineModel::HoldsMissingRole).toBool());
+    const qint64 markedFolder = role(photos, Qt::DecorationRole).value<QIcon>().cacheKey();
+    QVERIFY(markedFolder != role(other, Qt::DecorationRole).value<QIcon>().cacheKey());
+    QVERIFY(role(lost, Qt::DecorationRole).value<QIcon>().cacheKey() !=
+            role(other->Child(0), Qt::DecorationRole).value<QIcon>().cacheKey());
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(waitForCheck());
+    QCOMPARE(MainForm->MissingPanel->text(), QStringLiteral("1 of 1,204 files missing"));
+    for (int i = 0; i < 2; ++i)
+        app.shell.files.erase("/home/a/Other/" + std::to_string(i));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QVERIFY(waitForCheck());
+    QCOMPARE(MainForm->MissingPanel->text(), QStringLiteral("3 of 1.204 files missing"));
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(AppFixture::enabled("IDM_NextMissing"));
+
+    // All found again: the marks go and the status says nothing.
+    app.shell.files.insert("/home/a/Photos/2019/x.jpg");
+    app.shell.files.insert("/home/a/Other/0");
+    app.shell.files.insert("/home/a/Other/1");
+    QVERIFY(waitForCheck());
+    QVERIFY(!role(photos, OutlineModel::HoldsMissingRole).toBool());
+    QCOMPARE(role(photos, Qt::DecorationRole).value<QIcon>().cacheKey(),
+             role(other, Qt::DecorationRole).value<QIcon>().cacheKey());
+    QCOMPARE(MainForm->MissingPanel->text(), QString());
+    QVERIFY(!AppFixture::enabled("IDM_NextMissing"));
+    QVERIFY(!AppFixture::enabled("IDM_PrevMissing"));
+}
+
+void TestMissing::emptyFolderIsAFolder()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* empty = addFolder(root(), "Empty");
+    CatalogNode* full = addFolder(root(), "Full");
+    CatalogNode* file = addFile(full, "/x");
+    const QModelIndex i = MainForm->IndexOf(empty);
+    QCOMPARE(role(empty, Qt::DecorationRole).value<QIcon>().cacheKey(),
+             role(full, Qt::DecorationRole).value<QIcon>().cacheKey());
+    QVERIFY(role(file, Qt::DecorationRole).value<QIcon>().cacheKey() !=
+            role(empty, Qt::DecorationRole).value<QIcon>().cacheKey());
+    QVERIFY(!MainForm->OutlineItems->hasChildren(i)); // no expander
+}
+
+void TestMissing::navigation()
+{
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    app.shell.files = {"/ok1", "/ok2"};
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* a = addFolder(root(), "A");
+    CatalogNode* ok1 = addFile(a, "/ok1");
+    CatalogNode* m1 = addFile(a, "/m1");
+    CatalogNode* b = addFolder(root(), "B");
+    CatalogNode* inner = addFolder(b, "Inner");
+    CatalogNode* m2 = addFile(inner, "/m2");
+    addFile(root(), "/ok2");
+    QVERIFY(waitForCheck());
+    MainForm->SelectNode(ok1);
+    MainForm->OutlineClick();
+    AppFixture::trigger("IDM_NextMissing");
+    QCOMPARE(MainForm->Tree.Current(), m1);
+    AppFixture::trigger("IDM_NextMissing");
+    QCOMPARE(MainForm->Tree.Current(), m2);
+    // Its branch opened, the path bar follows.
+    QVERIFY(b->Expanded() && inner->Expanded());
+    QVERIFY(MainForm->Outline->visualRect(MainForm->IndexOf(m2)).isValid());
+    QVERIFY(MainForm->PathPanel->text().endsWith(QStringLiteral("file")));
+    AppFixture::trigger("IDM_NextMissing"); // wraps around
+    QCOMPARE(MainForm->Tree.Current(), m1);
+    AppFixture::trigger("IDM_PrevMissing");
+    QCOMPARE(MainForm->Tree.Current(), m2);
+    AppFixture::trigger("IDM_PrevMissing");
+    QCOMPARE(MainForm->Tree.Current(), m1);
+    QTest::keyClick(MainForm->Outline, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(MainForm->Tree.Current(), m2);
+}
+
+void TestMissing::cancelledByNewAndOpen_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("New") << false;
+    QTest::newRow("Open") << true;
+}
+
+void TestMissing::cancelledByNewAndOpen()
+{
+    QFETCH(bool, open);
+    AppFixture app;
+    Gate gate;
+    std::atomic<int> calls{0};
+    app.shell.lookUp = [&](const std::string&) {
+        if (calls++ == 0)
+            gate.wait();
+        return FileState::Missing;
+    };
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    for (int i = 0; i < 3; ++i)
+        addFile(root(), "/f" + std::to_string(i));
+    MainForm->Marks->worker().threads = 1;
+    MainForm->Marks->check();
+    QVERIFY(QTest::qWaitFor([&] { return gate.waiting() == 1; }));
+    QVERIFY(MainForm->Marks->checking());
+    if (open) {
+        // Another catalog, read from disk, through the reader the Open dialog uses.
+        CatalogTree other;
+        other.AddChild(0, "other", TNodeData{"", 1, "/other"});
+        MainForm->DisposeNodes();
+        MainForm->Tree.ReplaceWith(other);
+    } else {
+        MainForm->IDM_NewClick();
+    }
+    QVERIFY(!MainForm->Marks->checking() || MainForm->Marks->worker().total() <= 1);
+    gate.open();
+    QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000));
+    QTest::qWait(100);
+    // Only what the new catalog holds was counted.
+    QCOMPARE(MainForm->Marks->missing(), open ? 1 : 0);
+    QCOMPARE(MainForm->Marks->files(), open ? 1 : 0);
+    settle(gate);
+}
+
+void TestMissing::resultsAfterDelete()
+{
+    AppFixture app;
+    Gate gate;
+    app.shell.lookUp = [&](const std::string&) {
+        gate.wait();
+        return FileState::Missing;
+    };
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* folder = addFolder(root(), "F");
+    addFile(folder, "/a");
+    addFile(folder, "/a2");
+    CatalogNode* keep = addFile(root(), "/b");
+    MainForm->Marks->check();
+    QVERIFY(QTest::qWaitFor([&] { return gate.waiting() >= 1; }));
+    // The folder goes with its files while their look-ups are under way.
+    MainForm->Tree.Remove(MainForm->Tree.Index(*folder));
+    gate.open();
+    QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000));
+    QCOMPARE(stateOf(keep), FileState::Missing);
+    QCOMPARE(MainForm->Marks->missing(), 1);
+    QCOMPARE(MainForm->Marks->files(), 1);
+    QVERIFY(!role(keep, OutlineModel::HoldsMissingRole).toBool());
+    settle(gate);
+}
+
+void TestMissing::hungLookUp()
+{
+    AppFixture app;
+    Gate gate;
+    std::atomic<int> onHung{0};
+    app.shell.mounts = {"/", "/net/dead"};
+    app.shell.lookUp = [&](const std::string& path) {
+        if (path.rfind("/net/dead/", 0) == 0) {
+            ++onHung;
+            gate.wait(); // a dead network mount: the look-up never comes back
+        }
+        return path.rfind("/home/ok", 0) == 0 ? FileState::Present : FileState::Missing;
+    };
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    std::vector<CatalogNode*> dead, home;
+    for (int i = 0; i < 50; ++i) {
+        dead.push_back(addFile(root(), "/net/dead/" + std::to_string(i)));
+        home.push_back(addFile(root(), (i % 2 ? "/home/ok" : "/home/gone") + std::to_string(i)));
+    }
+    MainForm->Marks->worker().hangBound = std::chrono::milliseconds(100);
+    MainForm->Marks->worker().threads = 2;
+    // The window thread goes on meanwhile.
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QVERIFY(waitForCheck(10000));
+    QVERIFY(ticks > 5);
+    for (CatalogNode* n : dead)
+        QCOMPARE(stateOf(n), FileState::Unreachable);
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(stateOf(home[i]), i % 2 ? FileState::Present : FileState::Missing);
+    QCOMPARE(MainForm->Marks->unreachable(), 50);
+    QCOMPARE(MainForm->Marks->missing(), 25);
+    // Once given up, the rest of the mount was not asked: at most one stuck
+    // look-up for each thread that was there.
+    QVERIFY2(onHung <= 2, qPrintable(QString::number(onHung)));
+    QCOMPARE(role(dead[0], Qt::ToolTipRole).toString(), QStringLiteral("Not reachable: /net/dead/0"));
+
+    // New does not wait for the stuck threads either.
+    QElapsedTimer t;
+    t.start();
+    MainForm->IDM_NewClick();
+    QVERIFY(t.elapsed() < 1000);
+    settle(gate);
+}
+
+void TestMissing::checkAfterDrop()
+{
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* folder = addFolder(root(), "F");
+    MainForm->SelectNode(folder);
+    std::vector<CatalogTree::NewItem> items;
+    items.push_back({MainForm->Tree.Intern("x"), MainForm->Tree.MakeData(1, "/dropped/x", "")});
+    MainForm->Tree.AddChildren(MainForm->Tree.Index(*folder), std::move(items));
+    QVERIFY(QTest::qWaitFor([&] { return MainForm->Marks->missing() == 1; }, 10000));
+    QVERIFY(role(folder, OutlineModel::HoldsMissingRole).toBool());
+}
+
+void TestMissing::checkOnComingBack()
+{
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    app.shell.files = {"/back"};
+    CatalogNode* n = addFile(root(), "/back");
+    QVERIFY(waitForCheck());
+    app.shell.files.clear(); // gone while the user was in another window
+    auto away = [](qint64 bound) {
+        MainForm->RecheckAfterMs = bound;
+        QEvent out(QEvent::WindowDeactivate), in(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(MainForm, &out);
+        QCoreApplication::sendEvent(MainForm, &in);
+        QTest::qWait(0);
+        QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000));
+    };
+    away(60 * 1000); // not long enough
+    QCOMPARE(stateOf(n), FileState::Present);
+    away(0);
+    QCOMPARE(stateOf(n), FileState::Missing);
+}
+
+void TestMissing::removedBranchDropsItsMarks()
+{
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* top = addFolder(root(), "Top");
+    CatalogNode* mid = addFolder(top, "Mid");
+    CatalogNode* low = addFolder(mid, "Low");
+    addFile(low, "/gone1");
+    addFile(mid, "/gone2");
+    addFile(top, "/gone3");
+    QVERIFY(waitForCheck());
+    QCOMPARE(MainForm->Marks->missing(), 3);
+    MainForm->Tree.Remove(MainForm->Tree.Index(*mid));
+    QCOMPARE(MainForm->Marks->missing(), 1);
+    QCOMPARE(MainForm->Marks->files(), 1);
+    QVERIFY(role(top, OutlineModel::HoldsMissingRole).toBool());
+    MainForm->Tree.Remove(MainForm->Tree.Index(*top) + 1);
+    QCOMPARE(MainForm->Marks->missing(), 0);
+    QVERIFY(!role(top, OutlineModel::HoldsMissingRole).toBool());
+    QTest::qWait(0);
+}
+
+QLY_GUI_TEST_MAIN(TestMissing)
+#include "tst_missing.moc"

@@ -6,6 +6,7 @@
 // The baseline is one tick of the idle window thread, measured the same way.
 // Then "Show only matches" on and off, against the shown set computed alone.
 #include "BenchTiming.h"
+#include "SearchCatalog.h"
 #include "app/Application.h"
 #include "app/MsgBox.h"
 #include "app/Windows.h"
@@ -24,42 +25,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <random>
 #include <string>
 
 namespace {
 constexpr int Items = 1'000'000;
 
-// As in the search benchmark: one item in 100 says "quarterly figures".
-void build(CatalogTree& t)
-{
-    std::mt19937 rng(7);
-    const char* const words[] = {"Invoice", "Résumé", "photo", "Letter", "draft", "Report", "scan", "Übersicht",
-                                 "budget", "holiday", "contract", "notes", "minutes", "Müller", "final", "copy"};
-    auto phrase = [&](int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += std::string(i ? " " : "") + words[rng() % 16];
-        return s;
-    };
-    int k = 0;
-    while (t.ItemCount() < Items) {
-        const std::int32_t top = t.AddChild(0, "Projects " + std::to_string(k++), t.MakeData(0, "", phrase(6)));
-        for (int s = 0; s < 10 && t.ItemCount() < Items; ++s) {
-            const std::int32_t sub = t.AddChild(top, phrase(2) + " " + std::to_string(s), t.MakeData(0, "", phrase(5)));
-            ++k;
-            std::vector<CatalogTree::NewItem> items;
-            for (int f = 0; f < 99 && t.ItemCount() + int(items.size()) < Items; ++f, ++k) {
-                std::string name = phrase(2) + " " + std::to_string(k) + ".pdf";
-                std::string descr = rng() % 3 ? phrase(int(rng() % 8) + 2) : std::string();
-                if (k % 100 == 37)
-                    descr += " QUARTERLY figures";
-                items.push_back({t.Intern(name), t.MakeData(1, "/home/user/Documents/Archive/" + name, descr)});
-            }
-            t.AddChildren(sub, std::move(items));
-        }
-    }
-}
 
 // The largest gap between ticks of a 1 ms timer while until() is false.
 double longestGap(const std::function<bool()>& until, double& total)
@@ -106,7 +76,7 @@ int main(int argc, char** argv)
     MainForm->show();
     {
         CatalogTree side;
-        build(side);
+        BuildSearchCatalog(side, Items);
         MainForm->Tree.ReplaceWith(side);
     }
     MainForm->ApplyEnabling(EnableEvent::OpenedAfterLoad);

@@ -5,6 +5,7 @@
 // same run: copying the raw texts, a single-threaded memmem scan for the same
 // folded needle over the same folded snapshot bytes, one walk of the tree.
 #include "BenchTiming.h"
+#include "SearchCatalog.h"
 #include "catalog/CatalogSearch.h"
 
 #include <cstring>
@@ -22,42 +23,6 @@ volatile std::size_t g_sink;
 constexpr int Items = 1'000'000;
 const char* const Needle = "quarterly";
 
-// Top-level folders of 10 subfolders with 99 files each; one item in 100
-// carries the needle, in its description, name or path by turns.
-void build(CatalogTree& t)
-{
-    std::mt19937 rng(7);
-    const char* const words[] = {"Invoice", "Résumé", "photo", "Letter", "draft", "Report", "scan", "Übersicht",
-                                 "budget", "holiday", "contract", "notes", "minutes", "Müller", "final", "copy"};
-    auto phrase = [&](int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += std::string(i ? " " : "") + words[rng() % 16];
-        return s;
-    };
-    int k = 0;
-    auto marked = [&] { return k % 100 == 37; };
-    while (t.ItemCount() < Items) {
-        const std::int32_t top = t.AddChild(0, "Projects " + std::to_string(k), t.MakeData(0, "", phrase(6)));
-        ++k;
-        for (int s = 0; s < 10 && t.ItemCount() < Items; ++s) {
-            const std::int32_t sub = t.AddChild(top, phrase(2) + " " + std::to_string(s), t.MakeData(0, "", phrase(5)));
-            ++k;
-            std::vector<CatalogTree::NewItem> items;
-            for (int f = 0; f < 99 && t.ItemCount() + int(items.size()) < Items; ++f, ++k) {
-                const int which = k % 300;
-                std::string name = phrase(2) + " " + std::to_string(k) + (which == 137 ? " Quarterly" : "") + ".pdf";
-                std::string descr = rng() % 3 ? phrase(int(rng() % 8) + 2) : std::string();
-                if (marked() && which != 137 && which != 237)
-                    descr += " QUARTERLY figures";
-                std::string path = "/home/user/Documents/Archive/" + std::to_string(k / 1000) + "/" +
-                                   (which == 237 ? "quarterly-" : "") + name;
-                items.push_back({t.Intern(name), t.MakeData(1, path, descr)});
-            }
-            t.AddChildren(sub, std::move(items));
-        }
-    }
-}
 
 std::size_t memmemCount(const SearchChunks& chunks, const std::string& needle)
 {
@@ -77,7 +42,7 @@ std::size_t memmemCount(const SearchChunks& chunks, const std::string& needle)
 int main()
 {
     CatalogTree tree;
-    build(tree);
+    BuildSearchCatalog(tree, Items);
 
     // Building, against copying the same raw texts into one buffer.
     std::size_t rawBytes = 0;

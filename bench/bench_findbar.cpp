@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     stallCase("find_snapshot_build_in_slices", buildStall, total, idleGap).print();
 
     // Ten characters, one every 30 ms, each a new search that cancels the last.
-    const QString typed = QStringLiteral("figures qu");
+    const QString typed = QStringLiteral("quarterly ");  // one item in 100, as the search benchmark finds
     int sent = 0;
     QTimer typist;
     typist.setInterval(30);

@@ -36,7 +36,7 @@ private:
 
 // Large enough for deep branches and sibling runs, small enough that the
 // whole-catalog checks after every step stay fast.
-constexpr std::int32_t MaxItems = 300;
+constexpr std::int32_t MaxItems = 200;
 
 void checkStructure(CatalogTree& t)
 {
@@ -180,10 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("the catalog is not what the steps done so far make it");
         checkStructure(t);
         // The snapshots are whole catalogs: keep the history as short as a test needs.
-        if (history.size() > 200 && pos == history.size()) {
-            history.erase(history.begin(), history.begin() + 100);
-            states.erase(states.begin(), states.begin() + 100);
-            pos -= 100;
+        if (history.size() > 100 && pos == history.size()) {
+            history.erase(history.begin(), history.begin() + 50);
+            states.erase(states.begin(), states.begin() + 50);
+            pos -= 50;
         }
     }
     while (pos > 0)

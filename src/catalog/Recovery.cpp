@@ -4,6 +4,8 @@
 #include "app/MsgBox.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/CatalogSnapshot.h"
+#include "catalog/CatalogWatch.h"
+#include "catalog/FileStamp.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
@@ -400,6 +402,13 @@ bool DocumentRecovery::recover(Found& f)
     main.OutlineClick();
     // Another catalog: no step of the one before can be undone in it.
     main.ForgetHistory();
+    // Watched and locked as an opened catalog is, so that a save asks before
+    // overwriting what another program wrote since, and a second copy is warned.
+    if (!untitled && QFileInfo::exists(PathString(name))) {
+        bool elsewhere = false;
+        std::unique_ptr<QLockFile> held = main.Watch->TakeLock(PathString(name), elsewhere);
+        main.Watch->Follow(PathString(name), StampFile(name), std::move(held));
+    }
 
     // This run keeps the copy on from here.
     m_key = f.key;

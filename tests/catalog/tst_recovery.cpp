@@ -8,6 +8,7 @@
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
 #include "catalog/Openf.h"
+#include "catalog/CatalogWatch.h"
 #include "catalog/Recovery.h"
 #include "mainwin/Main.h"
 #include "app/DateText.h"
@@ -263,6 +264,12 @@ void TestRecovery::offeredAtStartup()
         // This run keeps the copy on; saving writes the catalog's own file and ends the copy.
         QCOMPARE(DocumentRecovery::instance()->copyPath(), recoveryFile(key + QStringLiteral(".qly")));
         if (kind != QLatin1String("untitled")) {
+            const QString onDisk = QString::fromStdString(CurrentFile).startsWith(QLatin1Char('/'))
+                                       ? QString::fromStdString(CurrentFile)
+                                       : app.path(QString::fromStdString(CurrentFile));
+            // Followed and locked from the start, as an opened catalog is.
+            QCOMPARE(MainForm->Watch->Follows(onDisk), kind != QLatin1String("missing"));
+            QCOMPARE(QFile::exists(CatalogWatch::LockFileName(onDisk)), kind != QLatin1String("missing"));
             AppFixture::trigger("IDM_Save");
             QCOMPARE(readAll(QString::fromStdString(CurrentFile).startsWith(QLatin1Char('/'))
                                  ? QString::fromStdString(CurrentFile)

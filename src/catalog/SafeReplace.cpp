@@ -127,10 +127,11 @@ int makeDirectories(const std::string& path)
 }
 
 // 0 or the errno of the failed write; a write that takes nothing is a full disk.
-int writeAll(int fd, const char* p, std::size_t n)
+// From the file's own position, or at an offset: pipes and devices have none.
+int writeAll(int fd, const char* p, std::size_t n, std::int64_t at = -1)
 {
     while (n > 0) {
-        const ssize_t done = ::write(fd, p, n);
+        const ssize_t done = at < 0 ? ::write(fd, p, n) : ::pwrite(fd, p, n, static_cast<off_t>(at));
         if (done < 0) {
             if (errno == EINTR)
                 continue;
@@ -139,6 +140,8 @@ int writeAll(int fd, const char* p, std::size_t n)
         if (done == 0)
             return ENOSPC;
         p += done;
+        if (at >= 0)
+            at += done;
         n -= static_cast<std::size_t>(done);
     }
     return 0;
@@ -157,24 +160,6 @@ int preadAll(int fd, char* p, std::size_t n, std::uint64_t at, std::size_t& got)
         if (done == 0)
             break;
         got += static_cast<std::size_t>(done);
-    }
-    return 0;
-}
-
-int pwriteAll(int fd, const char* p, std::size_t n, std::uint64_t at)
-{
-    while (n > 0) {
-        const ssize_t done = ::pwrite(fd, p, n, static_cast<off_t>(at));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (done == 0)
-            return ENOSPC;
-        p += done;
-        at += static_cast<std::uint64_t>(done);
-        n -= static_cast<std::size_t>(done);
     }
     return 0;
 }
@@ -203,7 +188,7 @@ int copyBytes(int from, std::uint64_t fromAt, int to, std::uint64_t toAt, std::u
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - copied, CopyBlock));
         if (const int err = preadAll(from, buffer.get(), want, fromAt + copied, got))
             return err;
-        if (const int err = pwriteAll(to, buffer.get(), got, toAt + copied))
+        if (const int err = writeAll(to, buffer.get(), got, static_cast<std::int64_t>(toAt + copied)))
             return err;
         copied += got;
         if (got < want)

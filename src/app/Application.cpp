@@ -49,10 +49,10 @@ void ReportUncaught(const std::exception* e)
 {
     QString message;
     if (!e)
-        message = QStringLiteral("Unknown error");
+        message = QCoreApplication::translate("TApplication", "Unknown error");
     else if (dynamic_cast<const std::bad_alloc*>(e))
-        message = QStringLiteral("Out of memory");
+        message = QCoreApplication::translate("TApplication", "Out of memory");
     else
-        message = QString::fromUtf8(e->what());
+        message = CoreText(e->what());
     ShowErrorBox(message);
 }

@@ -54,15 +54,15 @@ bool AsksHelpOrVersion(int argc, char** argv)
 CommandLine ParseCommandLine(int argc, char** argv)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quillery keeps a catalog of virtual folders."));
+    parser.setApplicationDescription(QCoreApplication::translate("CommandLine", "Quillery keeps a catalog of virtual folders."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption desktop(QStringLiteral("from-desktop"),
-                                     QStringLiteral("Started from the desktop: work in the catalog's folder, "
-                                                    "or in the Quillery folder of your documents."));
+                                     QCoreApplication::translate("CommandLine", "Started from the desktop: work in the catalog's folder, "
+                                                                                 "or in the Quillery folder of your documents."));
     parser.addOption(desktop);
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The catalog to open."),
-                                 QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(QStringLiteral("file"), QCoreApplication::translate("CommandLine", "The catalog to open."),
+                                 QCoreApplication::translate("CommandLine", "[FILE]"));
 
     CommandLine line;
     const std::vector<std::string> files = rawPositionals(argc, argv);
@@ -70,7 +70,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
     if (!parser.parse(QCoreApplication::arguments()))
         error = parser.errorText();
     else if (files.size() > 1 || parser.positionalArguments().size() > 1)
-        error = QStringLiteral("Only one catalog can be opened.");
+        error = QCoreApplication::translate("CommandLine", "Only one catalog can be opened.");
     if (!error.isEmpty()) {
         print(stderr, QCoreApplication::applicationName().toLower() + QStringLiteral(": ") + error +
                           QStringLiteral("\n\n") + parser.helpText());
@@ -106,13 +106,13 @@ std::optional<std::string> EnterStartDirectory(const CommandLine& line)
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString own = documents + QStringLiteral("/Quillery");
         if (documents.isEmpty() || !QDir().mkpath(own)) {
-            print(stderr, QStringLiteral("quillery: cannot make the folder %1\n").arg(own));
+            print(stderr, QCoreApplication::translate("CommandLine", "quillery: cannot make the folder %1\n").arg(own));
             return file;
         }
         dir = QFile::encodeName(own).toStdString();
     }
     if (::chdir(dir.c_str()) != 0)
-        print(stderr, QStringLiteral("quillery: cannot enter %1: %2\n")
+        print(stderr, QCoreApplication::translate("CommandLine", "quillery: cannot enter %1: %2\n")
                           .arg(QFile::decodeName(dir.c_str()), QString::fromLocal8Bit(std::strerror(errno))));
     return file;
 }

@@ -15,7 +15,10 @@
 #include "report/Reportf.h"
 #include "settings/Aboutf.h"
 #include "settings/Optionsf.h"
+#include "settings/Translations.h"
 #include "shell/Filef.h"
+
+#include <QCoreApplication>
 
 namespace {
 // A write in place that the last run did not finish (a crash, a kill) left the
@@ -25,19 +28,20 @@ void RestoreInterruptedWrites()
     for (const InterruptedReplace& r : RestoreInterruptedReplaces(StateDirectory())) {
         const QString name = PathString(r.path);
         if (r.error == 0)
-            ShowMessage(QStringLiteral("The program stopped while writing %1. Its previous contents have been restored.").arg(name),
-                        QStringLiteral("Warning"), MsgIcon::Warning);
+            ShowMessage(QCoreApplication::translate("Quillery", "The program stopped while writing %1. Its previous contents have been restored.").arg(name),
+                        QCoreApplication::translate("Quillery", "Warning"), MsgIcon::Warning);
         else
-            ShowMessage(QStringLiteral("The program stopped while writing %1, and its previous contents could not be "
-                                       "restored: %2. They are kept in %3.")
-                            .arg(name, QString::fromLocal8Bit(r.reason.c_str()), PathString(r.keptIn)),
-                        QStringLiteral("Error"), MsgIcon::Warning);
+            ShowMessage(QCoreApplication::translate("Quillery", "The program stopped while writing %1, and its previous "
+                                                                    "contents could not be restored: %2. They are kept in %3.")
+                            .arg(name, CoreText(r.reason), PathString(r.keptIn)),
+                        QCoreApplication::translate("Quillery", "Error"), MsgIcon::Warning);
     }
 }
 } // namespace
 
 void CreateWindows(const std::optional<std::string>& startFile)
 {
+    EnsureSourceTranslator();
     RestoreInterruptedWrites();
     // The order matters: the options dialog, last, may reopen the last
     // catalog through the main window and the open dialog.

@@ -3,6 +3,7 @@
 #include "app/SessionEnd.h"
 #include "app/Windows.h"
 #include "mainwin/Main.h"
+#include "settings/Translations.h"
 
 int main(int argc, char** argv)
 {
@@ -10,9 +11,11 @@ int main(int argc, char** argv)
         QCoreApplication plain(argc, argv);
         plain.setApplicationName(ApplicationTitle());
         plain.setApplicationVersion(QStringLiteral(QLY_VERSION));
+        InstallDesktopTranslators();
         return ParseCommandLine(argc, argv).exitCode;
     }
     TApplication app(argc, argv);
+    InstallDesktopTranslators();
     const CommandLine line = ParseCommandLine(argc, argv);
     if (!line.run)
         return line.exitCode;

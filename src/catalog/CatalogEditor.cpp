@@ -92,7 +92,7 @@ private:
 class DeleteStep : public EditStep {
 public:
     DeleteStep(CatalogTree& tree, CatalogNode& node)
-        : EditStep(EditKind::Delete, "Delete", node.Text().str()), m_item(tree.Ref(node)), m_parent(tree.Ref(*node.Parent())),
+        : EditStep(EditKind::Delete, QT_TRANSLATE_NOOP("Catalog", "Delete"), node.Text().str()), m_item(tree.Ref(node)), m_parent(tree.Ref(*node.Parent())),
           m_row(node.Row()), m_parentExpanded(node.Parent()->Expanded())
     {
         m_held = tree.Detach(node);
@@ -128,6 +128,7 @@ public:
     {
     }
     std::int32_t HeldItems() const noexcept override { return m_held.Count(); }
+    int DroppedFiles() const noexcept override { return m_count; }
 
 protected:
     CatalogNode* undo(CatalogTree& tree) override
@@ -157,7 +158,7 @@ private:
 class MoveStep : public EditStep {
 public:
     MoveStep(CatalogTree& tree, CatalogNode& node, CatalogNode& to, int toRow)
-        : EditStep(EditKind::Move, "Move", node.Text().str()), m_item(tree.Ref(node)), m_from(tree.Ref(*node.Parent())),
+        : EditStep(EditKind::Move, QT_TRANSLATE_NOOP("Catalog", "Move"), node.Text().str()), m_item(tree.Ref(node)), m_from(tree.Ref(*node.Parent())),
           m_to(tree.Ref(to)), m_fromRow(node.Row()), m_toRow(toRow), m_fromExpanded(node.Parent()->Expanded())
     {
     }
@@ -196,7 +197,7 @@ std::unique_ptr<EditStep> CatalogEditor::AddFolder(CatalogNode& at, bool asChild
     if (parent.Level() >= CatalogTree::MaxLevel)
         throw EditRefused(MaxOutlineDepthExceeded);
     CatalogNode* node = m_tree.InsertAt(parent, parent.ChildCount(), std::move(name), TNodeData(std::move(descr), 0, {}));
-    auto step = std::make_unique<PutStep>(EditKind::Add, "Add", m_tree, *node);
+    auto step = std::make_unique<PutStep>(EditKind::Add, QT_TRANSLATE_NOOP("Catalog", "Add"), m_tree, *node);
     tell(EditKind::Add, CatalogChange::Way::Do, node);
     return step;
 }
@@ -212,7 +213,7 @@ std::unique_ptr<EditStep> CatalogEditor::Change(CatalogNode& node, std::optional
         descr.reset();
     if (!name && !descr)
         return nullptr;
-    std::string verb = name ? "Rename" : "Describe";
+    std::string verb = name ? QT_TRANSLATE_NOOP("Catalog", "Rename") : QT_TRANSLATE_NOOP("Catalog", "Describe");
     std::optional<ShortString> oldName, oldDescr;
     if (name)
         oldName = node.Text();
@@ -244,7 +245,7 @@ std::unique_ptr<EditStep> CatalogEditor::Drop(CatalogNode& folder, std::vector<C
     if (folder.Level() >= CatalogTree::MaxLevel)
         throw EditRefused(MaxOutlineDepthExceeded);
     const auto count = static_cast<int>(items.size());
-    std::string verb = count == 1 ? "Drop" : "Drop " + std::to_string(count) + " files";
+    std::string verb = count == 1 ? QT_TRANSLATE_NOOP("Catalog", "Drop") : "Drop " + std::to_string(count) + " files";
     std::string subject = count == 1 ? items.front().text.str() : std::string();
     const std::int32_t at = folder.IsRoot() ? 0 : m_tree.Index(folder);
     if (m_tree.AddChildren(at, std::move(items)) == 0)
@@ -289,7 +290,7 @@ std::unique_ptr<EditStep> CatalogEditor::Copy(CatalogNode& node, CatalogNode& pa
         throw OutlineError(OutlineIndexNotFound);
     DetachedBranch copy = m_tree.CopyBranch(node);
     CatalogNode* top = m_tree.Attach(copy, parent, row);
-    auto step = std::make_unique<PutStep>(EditKind::Copy, "Paste", m_tree, *top);
+    auto step = std::make_unique<PutStep>(EditKind::Copy, QT_TRANSLATE_NOOP("Catalog", "Paste"), m_tree, *top);
     tell(EditKind::Copy, CatalogChange::Way::Do, top);
     return step;
 }

@@ -45,6 +45,8 @@ public:
     std::string Name() const { return m_subject.empty() ? m_verb : m_verb + " " + QuotedName(m_subject); }
     const std::string& Verb() const noexcept { return m_verb; }
     const std::string& Subject() const noexcept { return m_subject; } // the item's text as stored
+    // How many files a drop put in (0 for other steps), for a name in the user's language.
+    virtual int DroppedFiles() const noexcept { return 0; }
     // Items this step keeps out of the tree now, for the history's memory bound.
     virtual std::int32_t HeldItems() const noexcept { return 0; }
 
@@ -90,9 +92,10 @@ public:
     std::string WhyNot(const CatalogNode& node, const CatalogNode& parent, bool copying) const;
 
     // Texts of the messages.
-    static constexpr const char* IntoOwnBranch = "A folder cannot be moved into its own branch.";
-    static constexpr const char* IntoFile = "Files cannot hold other items.";
-    static constexpr const char* TooDeep = "There it would be deeper than the catalog's limit of 256 levels.";
+    static constexpr const char* IntoOwnBranch = QT_TRANSLATE_NOOP("Catalog", "A folder cannot be moved into its own branch.");
+    static constexpr const char* IntoFile = QT_TRANSLATE_NOOP("Catalog", "Files cannot hold other items.");
+    static constexpr const char* TooDeep =
+        QT_TRANSLATE_NOOP("Catalog", "There it would be deeper than the catalog's limit of 256 levels.");
 
 private:
     void tell(EditKind kind, CatalogChange::Way way, CatalogNode* touched);

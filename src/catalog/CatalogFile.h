@@ -17,8 +17,8 @@ inline constexpr std::size_t CatalogRecordSize = 771;
 inline constexpr std::string_view CatalogSignature = "Virtual Folders File";
 inline constexpr std::uint8_t CatalogVersion = 10;
 
-inline constexpr const char* InvalidFileFormat = "Invalid file format.";
-inline constexpr const char* WrongFileVersion = "Wrong file version.";
+inline constexpr const char* InvalidFileFormat = QT_TRANSLATE_NOOP("Catalog", "Invalid file format.");
+inline constexpr const char* WrongFileVersion = QT_TRANSLATE_NOOP("Catalog", "Wrong file version.");
 
 using CatalogWriteResult = ReplaceResult;
 

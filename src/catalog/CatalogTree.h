@@ -10,6 +10,7 @@
 // items should take little more than their texts.
 #include "catalog/ShortString.h"
 #include "catalog/TNodeData.h"
+#include "catalog/Translatable.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,9 +26,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr const char* InvalidOutlineIndex = "Invalid outline index";
-inline constexpr const char* OutlineIndexNotFound = "Outline index not found";
-inline constexpr const char* MaxOutlineDepthExceeded = "Maximum outline depth exceeded";
+inline constexpr const char* InvalidOutlineIndex = QT_TRANSLATE_NOOP("Catalog", "Invalid outline index");
+inline constexpr const char* OutlineIndexNotFound = QT_TRANSLATE_NOOP("Catalog", "Outline index not found");
+inline constexpr const char* MaxOutlineDepthExceeded = QT_TRANSLATE_NOOP("Catalog", "Maximum outline depth exceeded");
 
 class CatalogTree;
 

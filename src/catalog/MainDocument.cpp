@@ -26,8 +26,8 @@ bool TMainForm::SaveChanges()
 {
     if (!Modified)
         return true;
-    const MsgAnswer answer = ShowMessage(QStringLiteral("Save changes to ") + ToQString(CurrentFile) + QLatin1Char('?'),
-                                         QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNoCancel,
+    const MsgAnswer answer = ShowMessage(tr("Save changes to %1?").arg(ToQString(CurrentFile)),
+                                         tr("Confirm"), MsgIcon::Question, MsgButtons::YesNoCancel,
                                          MsgAnswer::Yes, this);
     if (answer == MsgAnswer::Cancel)
         return false;
@@ -97,9 +97,8 @@ bool FitsCurrentFile(const std::string& name)
 {
     if (name.size() <= 255)
         return true;
-    ShowMessage(QStringLiteral("Cannot open ") + PathString(name) +
-                    QStringLiteral(": its name is longer than 255 bytes."),
-                QStringLiteral("Attention"), MsgIcon::Warning);
+    ShowMessage(TMainForm::tr("Cannot open %1: its name is longer than 255 bytes.").arg(PathString(name)),
+                TMainForm::tr("Attention"), MsgIcon::Warning);
     return false;
 }
 
@@ -122,18 +121,18 @@ void TMainForm::IDM_RecentPopup()
         const std::string path = e.fullPath();
         QString text = QStringLiteral("&%1 ").arg(++number) + PathString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
         if (!isCatalogFile(path))
-            text += QStringLiteral(" (missing)");
+            text = tr("%1 (missing)").arg(text);
         QAction* a = IDM_Recent->addAction(text);
         a->setObjectName(QStringLiteral("IDM_Recent%1").arg(number));
         connect(a, &QAction::triggered, this, [this, path] { Guarded([&] { IDM_RecentClick(path); }); });
     }
     if (list.entries().empty()) {
-        QAction* none = IDM_Recent->addAction(QStringLiteral("No recent catalogs"));
+        QAction* none = IDM_Recent->addAction(tr("No recent catalogs"));
         none->setObjectName(QStringLiteral("IDM_RecentNone"));
         none->setEnabled(false);
     }
     IDM_Recent->addSeparator()->setObjectName(QStringLiteral("N6"));
-    QAction* clear = IDM_Recent->addAction(QStringLiteral("&Clear list"));
+    QAction* clear = IDM_Recent->addAction(tr("&Clear list"));
     clear->setObjectName(QStringLiteral("IDM_RecentClear"));
     clear->setEnabled(!list.entries().empty());
     connect(clear, &QAction::triggered, this, [this] { Guarded([this] { IDM_RecentClearClick(); }); });
@@ -142,9 +141,8 @@ void TMainForm::IDM_RecentPopup()
 void TMainForm::IDM_RecentClick(const std::string& fullPath)
 {
     if (!isCatalogFile(fullPath)) {
-        ShowMessage(QStringLiteral("The catalog ") + PathString(fullPath) +
-                        QStringLiteral(" is no longer there; it is taken off the list."),
-                    QStringLiteral("Attention"), MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
+        ShowMessage(tr("The catalog %1 is no longer there; it is taken off the list.").arg(PathString(fullPath)),
+                    tr("Attention"), MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
         RecentList list = LoadRecentCatalogs();
         if (list.remove(fullPath))
             SaveRecentCatalogs(list);

@@ -112,7 +112,7 @@ void TMainForm::buildWatch()
     Watch = new CatalogWatch(this);
     connect(Watch, &CatalogWatch::Changed, this, [this] { Guarded([&] { catalogChangedOnDisk(); }); });
     connect(Watch, &CatalogWatch::Removed, this, [this] {
-        ShowStatus(ToQString(CurrentFile) + QStringLiteral(" was deleted or renamed by another program."));
+        ShowStatus(tr("%1 was deleted or renamed by another program.").arg(ToQString(CurrentFile)));
     });
 }
 
@@ -145,7 +145,7 @@ void TMainForm::catalogChangedOnDisk()
     }
     const QString name = ToQString(CurrentFile);
     if (Modified) {
-        ShowStatus(name + QStringLiteral(" was changed by another program. Saving will ask before overwriting it."));
+        ShowStatus(tr("%1 was changed by another program. Saving will ask before overwriting it.").arg(name));
         return;
     }
     LoadCatalog(CurrentFile, PathBytes(Watch->Path()), LoadKind::Reload);
@@ -158,11 +158,11 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     // An open the user asked for answers in boxes; a reload he did not ask for, in the status bar.
     auto tell = [&](const QStringList& texts) {
         if (reload)
-            ShowStatus(shown + QStringLiteral(" was changed by another program, but could not be read again: ") +
-                       texts.join(QLatin1Char(' ')));
+            ShowStatus(tr("%1 was changed by another program, but could not be read again: %2")
+                           .arg(shown, texts.join(QLatin1Char(' '))));
         else
             for (const QString& text : texts)
-                ShowMessage(text, QStringLiteral("Attention"), MsgIcon::Warning);
+                ShowMessage(text, tr("Attention"), MsgIcon::Warning);
     };
 
     // Not read again from under itself while the timers run during a big read.
@@ -172,15 +172,15 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
         bool elsewhere = false;
         lock = Watch->TakeLock(fileOf(path), elsewhere);
         if (elsewhere &&
-            ShowMessage(shown + QStringLiteral(" is open in another Quillery window. Open it here too?"), QStringLiteral("Confirm"),
+            ShowMessage(tr("%1 is open in another Quillery window. Open it here too?").arg(shown), tr("Confirm"),
                         MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
             return false;
     }
 
     const CatalogSizeCheck size = CheckCatalogSize(path);
     if (!size.fits) {
-        tell({shown + QStringLiteral(" cannot be opened: it would take about ") + dataSize(size.need) +
-              QStringLiteral(" of memory, and only ") + dataSize(size.available) + QStringLiteral(" is available.")});
+        tell({tr("%1 cannot be opened: it would take about %2 of memory, and only %3 is available.")
+                  .arg(shown, dataSize(size.need), dataSize(size.available))});
         return false;
     }
 
@@ -191,14 +191,14 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     auto read = [&](const WorkControl& control) { result = ReadCatalog(path, loaded, CatalogReadPlan{.control = control}); };
     if (size.items <= OffThreadItems)
         read({});
-    else if (!RunOffThread(this, QStringLiteral("Opening ") + shown + QStringLiteral("..."), size.items, read))
+    else if (!RunOffThread(this, tr("Opening %1...").arg(shown), size.items, read))
         return false; // the catalog open stays as it was
     if (!result.ok()) {
         QStringList texts;
         if (result.status == CatalogReadStatus::CannotOpen)
-            texts << QStringLiteral("Cannot open ") + shown;
+            texts << tr("Cannot open %1").arg(shown);
         for (const char* message : result.messages)
-            texts << QString::fromLatin1(message);
+            texts << CoreText(message);
         tell(texts);
         return false;
     }
@@ -232,7 +232,7 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     }
     OutlineClick();
     Watch->Follow(fileOf(path), stamp, std::move(lock));
-    ShowStatus(reload ? shown + QStringLiteral(" was changed by another program and has been read again.") : QString());
+    ShowStatus(reload ? tr("%1 was changed by another program and has been read again.").arg(shown) : QString());
     return true;
 }
 
@@ -240,8 +240,8 @@ bool TMainForm::MayOverwrite(const std::string& fileName)
 {
     if (!Watch->Follows(fileOf(fileName)) || !Watch->ChangedOnDisk())
         return true;
-    return ShowMessage(ToQString(fileName) + QStringLiteral(" was changed by another program since it was opened. Overwrite it?"),
-                       QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) == MsgAnswer::Yes;
+    return ShowMessage(tr("%1 was changed by another program since it was opened. Overwrite it?").arg(ToQString(fileName)),
+                       tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) == MsgAnswer::Yes;
 }
 
 ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName)
@@ -252,7 +252,7 @@ ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName)
         return WriteCatalog(Tree, fileName, StateDirectory());
     ReplaceResult result;
     const auto bytes = static_cast<std::int64_t>(CatalogHeaderSize + CatalogRecordSize * static_cast<std::size_t>(Tree.ItemCount()));
-    if (!RunOffThread(this, QStringLiteral("Saving ") + ToQString(fileName) + QStringLiteral("..."), bytes,
+    if (!RunOffThread(this, tr("Saving %1...").arg(ToQString(fileName)), bytes,
                       [&](const WorkControl& control) { result = WriteCatalog(Tree, fileName, StateDirectory(), control); }))
         return ReplaceResult::failure(ECANCELED);
     return result;

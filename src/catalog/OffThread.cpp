@@ -1,5 +1,6 @@
 #include "catalog/OffThread.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -54,7 +55,7 @@ bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std:
     }
 
     // In thousandths, which fit the dialog's int whatever the total.
-    QProgressDialog progress(label, QStringLiteral("Cancel"), 0, total > 0 ? 1000 : 0, owner);
+    QProgressDialog progress(label, QCoreApplication::translate("OffThread", "Cancel"), 0, total > 0 ? 1000 : 0, owner);
     progress.setObjectName(QStringLiteral("OffThreadProgress"));
     progress.setWindowTitle(QStringLiteral("Quillery"));
     progress.setWindowModality(Qt::ApplicationModal);
@@ -64,7 +65,7 @@ bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std:
     // The work ends before this returns, so that it may use what the caller owns.
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
         job->cancel = true;
-        progress.setLabelText(QStringLiteral("Cancelling..."));
+        progress.setLabelText(QCoreApplication::translate("OffThread", "Cancelling..."));
         progress.setCancelButton(nullptr);
         progress.show();
     });

@@ -28,11 +28,11 @@ TOpenForm* OpenForm = nullptr;
 TOpenForm::TOpenForm(QWidget* parent) : TForm(parent), m_directory(CurrentDirectory())
 {
     setObjectName(QStringLiteral("OpenForm"));
-    setWindowTitle(QStringLiteral("Open file"));
+    setWindowTitle(tr("Open file"));
 
     OpenImage = MakeFormImage(this, "OpenImage", QStyle::SP_DialogOpenButton);
 
-    SelectLabel = new QLabel(QStringLiteral("Select the file to open (*.qly)"), this);
+    SelectLabel = new QLabel(tr("Select the file to open (*.qly)"), this);
     SelectLabel->setObjectName(QStringLiteral("SelectLabel"));
 
     FileListBox = new QListWidget(this);
@@ -48,11 +48,11 @@ TOpenForm::TOpenForm(QWidget* parent) : TForm(parent), m_directory(CurrentDirect
     DirectoryLabel = new QLabel(this);
     DirectoryLabel->setObjectName(QStringLiteral("DirectoryLabel"));
     DirectoryLabel->setTextFormat(Qt::PlainText);
-    DirectoryLabel->setText(QStringLiteral("In ") + ToQString(m_directory));
+    DirectoryLabel->setText(tr("In %1").arg(ToQString(m_directory)));
     DirectoryLabel->setToolTip(DirectoryLabel->text());
     DirectoryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    BrowseBitBtn = new QPushButton(QStringLiteral("&Browse\u2026"), this);
+    BrowseBitBtn = new QPushButton(tr("&Browse…"), this);
     BrowseBitBtn->setObjectName(QStringLiteral("BrowseBitBtn"));
     BrowseBitBtn->setAutoDefault(false);
     connect(BrowseBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseBitBtnClick(); }); });
@@ -113,7 +113,7 @@ bool TOpenForm::OkBitBtnClick()
     } else {
         const QList<QListWidgetItem*> chosen = FileListBox->selectedItems();
         if (chosen.isEmpty()) {
-            ShowMessage(QStringLiteral("Select a catalog to open."), QStringLiteral("Attention"), MsgIcon::Warning,
+            ShowMessage(tr("Select a catalog to open."), tr("Attention"), MsgIcon::Warning,
                         MsgButtons::Ok, MsgAnswer::Ok, this);
             FileListBox->setFocus();
             return false;
@@ -127,7 +127,7 @@ bool TOpenForm::OkBitBtnClick()
 
 void TOpenForm::BrowseBitBtnClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Open catalog"), PathString(m_directory), QStringLiteral("Quillery catalogs (*.qly)"));
+    QFileDialog dialog(this, tr("Open catalog"), PathString(m_directory), tr("Quillery catalogs (*.qly)"));
     dialog.setObjectName(QStringLiteral("BrowseDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

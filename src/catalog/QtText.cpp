@@ -3,6 +3,7 @@
 #include "catalog/ShortString.h"
 #include "catalog/TextFold.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 QString ToQString(std::string_view bytes)
@@ -33,4 +34,10 @@ std::string PathBytes(const QString& path) { return QFile::encodeName(path).toSt
 QString PathString(std::string_view bytes)
 {
     return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QString CoreText(std::string_view text)
+{
+    const std::string source(text);
+    return QCoreApplication::translate("Catalog", source.c_str());
 }

@@ -15,3 +15,7 @@ std::string StoredUnlessEdited(const QString& text, const std::string& stored, s
 // Bytes of a file name as the file system takes them.
 std::string PathBytes(const QString& path);
 QString PathString(std::string_view bytes);
+
+// A text of the Qt-free code, marked there with QT_TRANSLATE_NOOP("Catalog", ...),
+// in the user's language; a text it does not know stays as it is.
+QString CoreText(std::string_view text);

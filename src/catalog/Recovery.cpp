@@ -362,9 +362,9 @@ bool DocumentRecovery::offerAtStartup()
     for (Found& f : found) {
         const QString name = PathString(f.catalog.toStdString());
         const MsgAnswer answer =
-            ShowMessage(QStringLiteral("Quillery was not closed normally. Recover the unsaved changes to %1 from %2?")
+            ShowMessage(tr("Quillery was not closed normally. Recover the unsaved changes to %1 from %2?")
                             .arg(name, DateTimeText(f.time)),
-                        QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes);
+                        tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes);
         if (answer == MsgAnswer::Yes && recover(f))
             return true;
         if (answer == MsgAnswer::No)
@@ -381,9 +381,9 @@ bool DocumentRecovery::recover(Found& f)
     CatalogTree loaded;
     const QString copy = directory() + QLatin1Char('/') + f.key + CopySuffix;
     if (!ReadCatalog(PathBytes(copy), loaded).ok()) {
-        ShowMessage(QStringLiteral("The recovery copy of %1 cannot be read. It is kept in %2.")
+        ShowMessage(tr("The recovery copy of %1 cannot be read. It is kept in %2.")
                         .arg(PathString(f.catalog.toStdString()), copy),
-                    QStringLiteral("Attention"), MsgIcon::Warning);
+                    tr("Attention"), MsgIcon::Warning);
         return false;
     }
     // Started elsewhere, a bare name would name another file.

@@ -54,11 +54,11 @@ bool ReplacesAnotherFile(const std::string& name)
 TSaveForm::TSaveForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("SaveForm"));
-    setWindowTitle(QStringLiteral("Save file"));
+    setWindowTitle(tr("Save file"));
 
     SaveImage = MakeFormImage(this, "SaveImage", QStyle::SP_DialogSaveButton);
 
-    SaveLabel = new QLabel(QStringLiteral("Enter the file name"), this);
+    SaveLabel = new QLabel(tr("Enter the file name"), this);
     SaveLabel->setObjectName(QStringLiteral("SaveLabel"));
 
     SaveEdit = new QLineEdit(this);
@@ -93,9 +93,8 @@ bool TSaveForm::SaveFile(const std::string& fileName)
     if (result.error == ECANCELED)
         return false; // the user stopped it; the old file is as it was
     if (!result) {
-        ShowMessage(QStringLiteral("Cannot save ") + PathString(fileName) + QStringLiteral(": ") +
-                        QString::fromLocal8Bit(result.reason.c_str()),
-                    QStringLiteral("Error"), MsgIcon::Warning);
+        ShowMessage(tr("Cannot save %1: %2").arg(PathString(fileName), CoreText(result.reason)),
+                    tr("Error"), MsgIcon::Warning);
         return false;
     }
     MainForm->MarkSaved();
@@ -113,14 +112,14 @@ void TSaveForm::OkBitBtnClick()
     // No and a refused name keep the dialog open for another name, as file
     // dialogs do.
     if (!offered && typed.toUtf8().size() > 255) {
-        ShowMessage(QStringLiteral("The name is longer than 255 bytes. Please shorten it."), QStringLiteral("Error"),
+        ShowMessage(tr("The name is longer than 255 bytes. Please shorten it."), tr("Error"),
                     MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
         SaveEdit->setFocus();
         return;
     }
     const std::string name = StoredUnlessEdited(typed, CurrentFile);
     if (ReplacesAnotherFile(name) &&
-        ShowMessage(typed + QStringLiteral(" already exists. Replace it?"), QStringLiteral("Confirm"), MsgIcon::Question,
+        ShowMessage(tr("%1 already exists. Replace it?").arg(typed), tr("Confirm"), MsgIcon::Question,
                     MsgButtons::YesNo, MsgAnswer::No, this) != MsgAnswer::Yes) {
         SaveEdit->setFocus();
         return;

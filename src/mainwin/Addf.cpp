@@ -14,14 +14,14 @@
 TAddForm* AddForm = nullptr;
 
 TAddForm::TAddForm(QWidget* parent)
-    : TFolderForm(parent, QStringLiteral("AddForm"), QStringLiteral("Add new folder "))
+    : TFolderForm(parent, QStringLiteral("AddForm"), tr("Add new folder "))
 {
-    GroupBox1 = new QGroupBox(QStringLiteral(" Mode "), this);
+    GroupBox1 = new QGroupBox(tr(" Mode "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    AddRadioButton = new QRadioButton(QStringLiteral(" Add"), GroupBox1);
+    AddRadioButton = new QRadioButton(tr(" Add"), GroupBox1);
     AddRadioButton->setObjectName(QStringLiteral("AddRadioButton"));
     AddRadioButton->setChecked(true);
-    AddCRadioButton = new QRadioButton(QStringLiteral("Add child"), GroupBox1);
+    AddCRadioButton = new QRadioButton(tr("Add child"), GroupBox1);
     AddCRadioButton->setObjectName(QStringLiteral("AddCRadioButton"));
     auto* modeLayout = new QHBoxLayout(GroupBox1);
     modeLayout->addWidget(AddRadioButton);
@@ -57,7 +57,7 @@ void TAddForm::OkBitBtnClick()
                                           ShortString(FromQString(DescrEdit->text()))));
     } catch (const EditRefused& refused) {
         // Too deep: said as the tree says it; nothing changed.
-        ShowErrorBox(QString::fromUtf8(refused.what()));
+        ShowErrorBox(CoreText(refused.what()));
     }
     accept();
     main.OutlineClick();

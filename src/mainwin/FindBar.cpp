@@ -98,15 +98,15 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     FindClose->setObjectName(QStringLiteral("FindClose"));
     FindClose->setAutoRaise(true);
     FindClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    FindClose->setToolTip(QStringLiteral("Close the find bar"));
+    FindClose->setToolTip(tr("Close the find bar"));
     layout->addWidget(FindClose);
 
-    auto* label = new QLabel(QStringLiteral("Fi&nd:"), this);
+    auto* label = new QLabel(tr("Fi&nd:"), this);
     layout->addWidget(label);
     FindEdit = new QLineEdit(this);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
     FindEdit->setClearButtonEnabled(true);
-    FindEdit->setPlaceholderText(QStringLiteral("Names, descriptions and paths"));
+    FindEdit->setPlaceholderText(tr("Names, descriptions and paths"));
     label->setBuddy(FindEdit);
     FindEdit->installEventFilter(this);
     layout->addWidget(FindEdit, 1);
@@ -115,13 +115,13 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     FindPrevious->setObjectName(QStringLiteral("FindPrevious"));
     FindPrevious->setArrowType(Qt::UpArrow);
     FindPrevious->setAutoRaise(true);
-    FindPrevious->setToolTip(QStringLiteral("Previous match (Shift+F3)"));
+    FindPrevious->setToolTip(tr("Previous match (Shift+F3)"));
     layout->addWidget(FindPrevious);
     FindNext = new QToolButton(this);
     FindNext->setObjectName(QStringLiteral("FindNext"));
     FindNext->setArrowType(Qt::DownArrow);
     FindNext->setAutoRaise(true);
-    FindNext->setToolTip(QStringLiteral("Next match (F3)"));
+    FindNext->setToolTip(tr("Next match (F3)"));
     layout->addWidget(FindNext);
 
     FindCount = new QLabel(this);
@@ -130,7 +130,7 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     FindNote = new QLabel(this);
     FindNote->setObjectName(QStringLiteral("FindNote"));
     layout->addWidget(FindNote);
-    FindFilter = new QCheckBox(QStringLiteral("Show &only matches"), this);
+    FindFilter = new QCheckBox(tr("Show &only matches"), this);
     FindFilter->setObjectName(QStringLiteral("FindFilter"));
     layout->addWidget(FindFilter);
     connect(FindFilter, &QCheckBox::toggled, this, [this] { applyFilter(); });
@@ -306,13 +306,11 @@ void TFindBar::showCount()
     if (m_query.empty())
         FindCount->clear();
     else if (m_pending)
-        FindCount->setText(QStringLiteral("Searching…"));
+        FindCount->setText(tr("Searching…"));
     else if (none)
-        FindCount->setText(QStringLiteral("No match"));
-    else if (m_matches.Count() == 1)
-        FindCount->setText(QStringLiteral("1 match"));
+        FindCount->setText(tr("No match"));
     else
-        FindCount->setText(QStringLiteral("%1 matches").arg(QLocale().toString(qulonglong(m_matches.Count()))));
+        FindCount->setText(tr("%Ln match(es)", nullptr, static_cast<int>(m_matches.Count())));
     // The field is marked as a find bar marks a text that is not there.
     FindEdit->setProperty("noMatch", none);
     QPalette p = FindEdit->palette();
@@ -335,8 +333,8 @@ bool TFindBar::Step(bool forward)
     bool wrapped = false;
     CatalogNode* to = StepMatch(tree, from, m_matches, forward, wrapped);
     FindNote->setText(!wrapped ? QString()
-                      : forward ? QStringLiteral("Continued from the top")
-                                : QStringLiteral("Continued from the bottom"));
+                      : forward ? tr("Continued from the top")
+                                : tr("Continued from the bottom"));
     if (!to)
         return false;
     // Its branch opens, so that it can be seen and stays current.

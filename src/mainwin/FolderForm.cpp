@@ -26,9 +26,9 @@ QFrame* TFolderForm::addFields(const QString& panelName, QWidget* top)
     NameEdit->setMinimumWidth(300);
     DescrEdit = new ShortEdit(panel);
     DescrEdit->setObjectName(QStringLiteral("DescrEdit"));
-    auto* nameLabel = new QLabel(QStringLiteral("Name"), panel);
+    auto* nameLabel = new QLabel(tr("Name"), panel);
     nameLabel->setBuddy(NameEdit);
-    auto* descrLabel = new QLabel(QStringLiteral("Description"), panel);
+    auto* descrLabel = new QLabel(tr("Description"), panel);
     descrLabel->setBuddy(DescrEdit);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->addWidget(nameLabel);
@@ -37,10 +37,10 @@ QFrame* TFolderForm::addFields(const QString& panelName, QWidget* top)
     panelLayout->addWidget(DescrEdit);
 
     QStyle* style = QApplication::style();
-    OkBitBtn = new QPushButton(style->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("O&k"), this);
+    OkBitBtn = new QPushButton(style->standardIcon(QStyle::SP_DialogOkButton), tr("O&k"), this);
     OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
     OkBitBtn->setDefault(true);
-    CancelBitBtn = new QPushButton(style->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Cancel"), this);
+    CancelBitBtn = new QPushButton(style->standardIcon(QStyle::SP_DialogCancelButton), tr("&Cancel"), this);
     CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -121,89 +121,89 @@ void TMainForm::buildMenus()
 
     // The desktop's standard keys; like the Edit menu's, each works only while
     // its command is enabled.
-    IDM_File = menu("IDM_File", QStringLiteral("&File"));
+    IDM_File = menu("IDM_File", tr("&File"));
     // A platform without a binding for one (Save as, on some) gets the usual key.
     auto keys = [](QAction* a, QKeySequence::StandardKey key, const QKeySequence& usual) {
         const QList<QKeySequence> bound = QKeySequence::keyBindings(key);
         a->setShortcuts(bound.isEmpty() ? QList<QKeySequence>{usual} : bound);
     };
-    keys(addAction(IDM_File, "IDM_New", QStringLiteral("&New"), &TMainForm::IDM_NewClick), QKeySequence::New,
+    keys(addAction(IDM_File, "IDM_New", tr("&New"), &TMainForm::IDM_NewClick), QKeySequence::New,
          QKeySequence(Qt::CTRL | Qt::Key_N));
-    keys(addAction(IDM_File, "IDM_Open", QStringLiteral("&Open..."), &TMainForm::IDM_OpenClick), QKeySequence::Open,
+    keys(addAction(IDM_File, "IDM_Open", tr("&Open..."), &TMainForm::IDM_OpenClick), QKeySequence::Open,
          QKeySequence(Qt::CTRL | Qt::Key_O));
-    IDM_Recent = IDM_File->addMenu(QStringLiteral("&Recent catalogs"));
+    IDM_Recent = IDM_File->addMenu(tr("&Recent catalogs"));
     IDM_Recent->setObjectName(QStringLiteral("IDM_Recent"));
     IDM_Recent->menuAction()->setObjectName(QStringLiteral("IDM_Recent"));
     connect(IDM_Recent, &QMenu::aboutToShow, this, [this] { Guarded([this] { IDM_RecentPopup(); }); });
     IDM_RecentPopup();
-    keys(addAction(IDM_File, "IDM_Save", QStringLiteral("&Save"), &TMainForm::IDM_SaveClick), QKeySequence::Save,
+    keys(addAction(IDM_File, "IDM_Save", tr("&Save"), &TMainForm::IDM_SaveClick), QKeySequence::Save,
          QKeySequence(Qt::CTRL | Qt::Key_S));
-    keys(addAction(IDM_File, "IDM_Saveas", QStringLiteral("Save &as..."), &TMainForm::IDM_SaveasClick),
+    keys(addAction(IDM_File, "IDM_Saveas", tr("Save &as..."), &TMainForm::IDM_SaveasClick),
          QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     separator(IDM_File, "N3");
-    addAction(IDM_File, "IDM_Info", QStringLiteral("&Information..."), &TMainForm::IDM_InfoClick);
+    addAction(IDM_File, "IDM_Info", tr("&Information..."), &TMainForm::IDM_InfoClick);
     separator(IDM_File, "N2");
-    addAction(IDM_File, "IDM_Explorer", QStringLiteral("E&xplorer..."), &TMainForm::IDM_ExplorerClick);
+    addAction(IDM_File, "IDM_Explorer", tr("E&xplorer..."), &TMainForm::IDM_ExplorerClick);
     separator(IDM_File, "N1");
-    keys(addAction(IDM_File, "IDM_Exit", QStringLiteral("&Exit"), &TMainForm::IDM_ExitClick), QKeySequence::Quit,
+    keys(addAction(IDM_File, "IDM_Exit", tr("&Exit"), &TMainForm::IDM_ExitClick), QKeySequence::Quit,
          QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // These short-cuts belong to the Edit menu alone, so a disabled menu blocks them.
-    IDM_Folder = menu("IDM_Folder", QStringLiteral("&Edit"));
-    addAction(IDM_Folder, "IDM_Add", QStringLiteral("Add &folder..."), &TMainForm::IDM_AddClick)
+    IDM_Folder = menu("IDM_Folder", tr("&Edit"));
+    addAction(IDM_Folder, "IDM_Add", tr("Add &folder..."), &TMainForm::IDM_AddClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    addAction(IDM_Folder, "IDM_Delete", QStringLiteral("&Delete"), &TMainForm::IDM_DeleteClick)
+    addAction(IDM_Folder, "IDM_Delete", tr("&Delete"), &TMainForm::IDM_DeleteClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    addAction(IDM_Folder, "IDM_Edit", QStringLiteral("&Properties..."), &TMainForm::IDM_EditClick)
+    addAction(IDM_Folder, "IDM_Edit", tr("&Properties..."), &TMainForm::IDM_EditClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     separator(IDM_Folder, "N6");
-    addAction(IDM_Folder, "IDM_Undo", QStringLiteral("&Undo"), &TMainForm::IDM_UndoClick)
+    addAction(IDM_Folder, "IDM_Undo", tr("&Undo"), &TMainForm::IDM_UndoClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    addAction(IDM_Folder, "IDM_Redo", QStringLiteral("&Redo"), &TMainForm::IDM_RedoClick)
+    addAction(IDM_Folder, "IDM_Redo", tr("&Redo"), &TMainForm::IDM_RedoClick)
         ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     separator(IDM_Folder, "N7");
-    addAction(IDM_Folder, "IDM_Cut", QStringLiteral("Cu&t"), &TMainForm::IDM_CutClick)
+    addAction(IDM_Folder, "IDM_Cut", tr("Cu&t"), &TMainForm::IDM_CutClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    addAction(IDM_Folder, "IDM_Copy", QStringLiteral("&Copy"), &TMainForm::IDM_CopyClick)
+    addAction(IDM_Folder, "IDM_Copy", tr("&Copy"), &TMainForm::IDM_CopyClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    addAction(IDM_Folder, "IDM_Paste", QStringLiteral("P&aste"), &TMainForm::IDM_PasteClick)
+    addAction(IDM_Folder, "IDM_Paste", tr("P&aste"), &TMainForm::IDM_PasteClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    addAction(IDM_Folder, "IDM_MoveUp", QStringLiteral("Mo&ve up"), &TMainForm::IDM_MoveUpClick)
+    addAction(IDM_Folder, "IDM_MoveUp", tr("Mo&ve up"), &TMainForm::IDM_MoveUpClick)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    addAction(IDM_Folder, "IDM_MoveDown", QStringLiteral("Move do&wn"), &TMainForm::IDM_MoveDownClick)
+    addAction(IDM_Folder, "IDM_MoveDown", tr("Move do&wn"), &TMainForm::IDM_MoveDownClick)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
     separator(IDM_Folder, "N8");
-    addAction(IDM_Folder, "IDM_Find", QStringLiteral("Fi&nd…"), &TMainForm::IDM_FindClick)
+    addAction(IDM_Folder, "IDM_Find", tr("Fi&nd…"), &TMainForm::IDM_FindClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    addAction(IDM_Folder, "IDM_FindNext", QStringLiteral("Find ne&xt"), &TMainForm::IDM_FindNextClick)
+    addAction(IDM_Folder, "IDM_FindNext", tr("Find ne&xt"), &TMainForm::IDM_FindNextClick)
         ->setShortcut(QKeySequence(Qt::Key_F3));
-    addAction(IDM_Folder, "IDM_FindPrevious", QStringLiteral("Find pr&evious"), &TMainForm::IDM_FindPreviousClick)
+    addAction(IDM_Folder, "IDM_FindPrevious", tr("Find pr&evious"), &TMainForm::IDM_FindPreviousClick)
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
-    IDM_Tools = menu("IDM_Tools", QStringLiteral("&Tools"));
-    addAction(IDM_Tools, "IDM_Report", QStringLiteral("&Report..."), &TMainForm::IDM_ReportClick);
+    IDM_Tools = menu("IDM_Tools", tr("&Tools"));
+    addAction(IDM_Tools, "IDM_Report", tr("&Report..."), &TMainForm::IDM_ReportClick);
 
-    IDM_Options = menu("IDM_Options", QStringLiteral("&Options"));
-    addAction(IDM_Options, "IDM_General", QStringLiteral("&General..."), &TMainForm::IDM_GeneralClick);
+    IDM_Options = menu("IDM_Options", tr("&Options"));
+    addAction(IDM_Options, "IDM_General", tr("&General..."), &TMainForm::IDM_GeneralClick);
 
-    IDM_Help = menu("IDM_Help", QStringLiteral("&?"));
-    keys(addAction(IDM_Help, "IDM_Help1", QStringLiteral("&Help"), &TMainForm::IDM_Help1Click),
+    IDM_Help = menu("IDM_Help", tr("&?"));
+    keys(addAction(IDM_Help, "IDM_Help1", tr("&Help"), &TMainForm::IDM_Help1Click),
          QKeySequence::HelpContents, QKeySequence(Qt::Key_F1));
     separator(IDM_Help, "N5");
-    addAction(IDM_Help, "IDM_About", QStringLiteral("&About..."), &TMainForm::IDM_AboutClick);
+    addAction(IDM_Help, "IDM_About", tr("&About..."), &TMainForm::IDM_AboutClick);
 
     FolderPopup = new QMenu(this);
     FolderPopup->setObjectName(QStringLiteral("FolderPopup"));
-    addAction(FolderPopup, "IDM_PEdit", QStringLiteral("&Properties..."), &TMainForm::IDM_PEditClick);
-    addAction(FolderPopup, "IDM_PDelete", QStringLiteral("&Delete"), &TMainForm::IDM_PDeleteClick);
+    addAction(FolderPopup, "IDM_PEdit", tr("&Properties..."), &TMainForm::IDM_PEditClick);
+    addAction(FolderPopup, "IDM_PDelete", tr("&Delete"), &TMainForm::IDM_PDeleteClick);
 
     FilePopup = new QMenu(this);
     FilePopup->setObjectName(QStringLiteral("FilePopup"));
-    addAction(FilePopup, "IDM_FOpen", QStringLiteral("&Open"), &TMainForm::IDM_FOpenClick);
-    addAction(FilePopup, "IDM_QuickView", QStringLiteral("&Quick View"), &TMainForm::IDM_QuickViewClick);
+    addAction(FilePopup, "IDM_FOpen", tr("&Open"), &TMainForm::IDM_FOpenClick);
+    addAction(FilePopup, "IDM_QuickView", tr("&Quick View"), &TMainForm::IDM_QuickViewClick);
     separator(FilePopup, "N4");
-    addAction(FilePopup, "IDM_FProp", QStringLiteral("&Properties..."), &TMainForm::IDM_FPropClick);
-    addAction(FilePopup, "IDM_FDelete", QStringLiteral("&Delete"), &TMainForm::IDM_FDeleteClick);
+    addAction(FilePopup, "IDM_FProp", tr("&Properties..."), &TMainForm::IDM_FPropClick);
+    addAction(FilePopup, "IDM_FDelete", tr("&Delete"), &TMainForm::IDM_FDeleteClick);
 }
 
 void TMainForm::buildSpeedBar()
@@ -226,25 +226,25 @@ void TMainForm::buildSpeedBar()
         bool gapAfter;
     };
     const Item items[] = {
-        {"NewSpeedItem", "New", "Create new file", "new", &TMainForm::NewSpeedItemClick, false},
-        {"OpenSpeedItem", "Open", "Open qly-file", "open", &TMainForm::OpenSpeedItemClick, false},
-        {"SaveSpeedItem", "Save", "Save current qly-file", "save", &TMainForm::SaveSpeedItemClick, true},
-        {"UndoSpeedItem", "Undo", "Undo", "undo", &TMainForm::UndoSpeedItemClick, false},
-        {"RedoSpeedItem", "Redo", "Redo", "redo", &TMainForm::RedoSpeedItemClick, true},
-        {"AddSpeedItem", "Add folder", "Add new folder|", "add-folder", &TMainForm::AddSpeedItemClick, false},
-        {"DeleteSpeedItem", "Delete", "Delete current folder/file|", "delete", &TMainForm::DeleteSpeedItemClick, false},
-        {"PropsSpeedItem", "Properties", "Show properties|", "properties", &TMainForm::PropsSpeedItemClick, false},
-        {"FindSpeedItem", "Find", "Find in the catalog|", "find", &TMainForm::FindSpeedItemClick, true},
-        {"ReportSpeedItem", "Report", "Generate report|", "report", &TMainForm::ReportSpeedItemClick, false},
-        {"OptionsSpeedItem", "Options", "Options|", "options", &TMainForm::OptionsSpeedItemClick, false},
-        {"HelpSpeedItem", "Help", "Help|", "help", &TMainForm::HelpSpeedItemClick, true},
-        {"ExitSpeedItem", "Exit", "Exit", "exit", &TMainForm::ExitSpeedItemClick, false},
+        {"NewSpeedItem", QT_TR_NOOP("New"), QT_TR_NOOP("Create new file"), "new", &TMainForm::NewSpeedItemClick, false},
+        {"OpenSpeedItem", QT_TR_NOOP("Open"), QT_TR_NOOP("Open qly-file"), "open", &TMainForm::OpenSpeedItemClick, false},
+        {"SaveSpeedItem", QT_TR_NOOP("Save"), QT_TR_NOOP("Save current qly-file"), "save", &TMainForm::SaveSpeedItemClick, true},
+        {"UndoSpeedItem", QT_TR_NOOP("Undo"), QT_TR_NOOP("Undo"), "undo", &TMainForm::UndoSpeedItemClick, false},
+        {"RedoSpeedItem", QT_TR_NOOP("Redo"), QT_TR_NOOP("Redo"), "redo", &TMainForm::RedoSpeedItemClick, true},
+        {"AddSpeedItem", QT_TR_NOOP("Add folder"), QT_TR_NOOP("Add new folder|"), "add-folder", &TMainForm::AddSpeedItemClick, false},
+        {"DeleteSpeedItem", QT_TR_NOOP("Delete"), QT_TR_NOOP("Delete current folder/file|"), "delete", &TMainForm::DeleteSpeedItemClick, false},
+        {"PropsSpeedItem", QT_TR_NOOP("Properties"), QT_TR_NOOP("Show properties|"), "properties", &TMainForm::PropsSpeedItemClick, false},
+        {"FindSpeedItem", QT_TR_NOOP("Find"), QT_TR_NOOP("Find in the catalog|"), "find", &TMainForm::FindSpeedItemClick, true},
+        {"ReportSpeedItem", QT_TR_NOOP("Report"), QT_TR_NOOP("Generate report|"), "report", &TMainForm::ReportSpeedItemClick, false},
+        {"OptionsSpeedItem", QT_TR_NOOP("Options"), QT_TR_NOOP("Options|"), "options", &TMainForm::OptionsSpeedItemClick, false},
+        {"HelpSpeedItem", QT_TR_NOOP("Help"), QT_TR_NOOP("Help|"), "help", &TMainForm::HelpSpeedItemClick, true},
+        {"ExitSpeedItem", QT_TR_NOOP("Exit"), QT_TR_NOOP("Exit"), "exit", &TMainForm::ExitSpeedItemClick, false},
     };
     for (const Item& it : items) {
-        QAction* a = addAction(nullptr, it.name, QString::fromLatin1(it.caption), it.handler);
+        QAction* a = addAction(nullptr, it.name, tr(it.caption), it.handler);
         a->setIcon(picture(it.icon));
         // The part of a hint before "|" is the tooltip.
-        a->setToolTip(QString::fromLatin1(it.hint).section(QLatin1Char('|'), 0, 0));
+        a->setToolTip(tr(it.hint).section(QLatin1Char('|'), 0, 0));
         SpeedBar->addAction(a);
         if (QWidget* w = SpeedBar->widgetForAction(a))
             w->setObjectName(QString::fromLatin1(it.name));

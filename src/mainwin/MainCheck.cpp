@@ -16,6 +16,9 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 // A check that has run this long shows a progress bar beside its text.
 constexpr qint64 LongCheckMs = 500;
@@ -24,11 +27,11 @@ constexpr qint64 LongCheckMs = 500;
 void TMainForm::buildCheck()
 {
     IDM_Tools->addSeparator()->setObjectName(QStringLiteral("N9"));
-    addAction(IDM_Tools, "IDM_CheckFiles", QStringLiteral("&Check files"), &TMainForm::IDM_CheckFilesClick)
+    addAction(IDM_Tools, "IDM_CheckFiles", tr("&Check files"), &TMainForm::IDM_CheckFilesClick)
         ->setShortcut(QKeySequence(Qt::Key_F5));
-    addAction(IDM_Tools, "IDM_NextMissing", QStringLiteral("Next &missing"), &TMainForm::IDM_NextMissingClick)
+    addAction(IDM_Tools, "IDM_NextMissing", tr("Next &missing"), &TMainForm::IDM_NextMissingClick)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    addAction(IDM_Tools, "IDM_PrevMissing", QStringLiteral("Pre&vious missing"), &TMainForm::IDM_PrevMissingClick)
+    addAction(IDM_Tools, "IDM_PrevMissing", tr("Pre&vious missing"), &TMainForm::IDM_PrevMissingClick)
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_M));
 
     Marks = new MissingMarks(Tree, *OutlineItems, this);
@@ -73,7 +76,7 @@ void TMainForm::showCheckStatus()
     const QLocale locale;
     if (Marks->checking()) {
         const int percent = Marks->percent();
-        MissingPanel->setText(QStringLiteral("Checking files\u2026 %1%").arg(percent));
+        MissingPanel->setText(tr("Checking files… %1%").arg(percent));
         CheckProgress->setValue(percent);
         return;
     }
@@ -81,12 +84,10 @@ void TMainForm::showCheckStatus()
     if (missing == 0)
         MissingPanel->clear();
     else if (missing == 1 && Marks->files() == 1)
-        MissingPanel->setText(QStringLiteral("1 file missing"));
+        MissingPanel->setText(tr("1 file missing"));
     else
-        MissingPanel->setText(QStringLiteral("%1 of %2 %3 missing")
-                                  .arg(locale.toString(static_cast<qlonglong>(missing)),
-                                       locale.toString(static_cast<qlonglong>(Marks->files())),
-                                       Marks->files() == 1 ? QStringLiteral("file") : QStringLiteral("files")));
+        MissingPanel->setText(tr("%1 of %Ln file(s) missing", nullptr, static_cast<int>(std::min<std::int64_t>(Marks->files(), INT_MAX)))
+                                  .arg(locale.toString(static_cast<qlonglong>(missing))));
 }
 
 void TMainForm::checkOnActivation(QEvent* event)

@@ -27,15 +27,17 @@ constexpr int HistorySteps = 100;
 // "Delete “Letters”": the item's text is read as every stored text is.
 QString stepText(const EditStep& step)
 {
-    QString text = QString::fromUtf8(step.Verb());
-    if (!step.Subject().empty()) {
-        QString what = ToQString(step.Subject());
-        constexpr int Shown = 40;
-        if (what.size() > Shown)
-            what = what.left(Shown) + QChar(0x2026);
-        text += QStringLiteral(" \u201C") + what + QChar(0x201D);
+    if (step.Subject().empty()) {
+        if (const int files = step.DroppedFiles(); files > 1)
+            return QCoreApplication::translate("TMainForm", "Drop %n file(s)", nullptr, files);
+        return CoreText(step.Verb());
     }
-    return text;
+    QString what = ToQString(step.Subject());
+    constexpr int Shown = 40;
+    if (what.size() > Shown)
+        what = what.left(Shown) + QChar(0x2026);
+    //: An undo step: the command (Delete, Move, Rename...) and the item's name
+    return QCoreApplication::translate("TMainForm", "%1 “%2”").arg(CoreText(step.Verb()), what);
 }
 
 // One step of the history; the change itself is made before it is pushed.
@@ -86,14 +88,18 @@ void TMainForm::buildHistory()
             [this](bool on) { ApplyEnabling(on ? EnableEvent::UndoAvailable : EnableEvent::UndoNone); });
     connect(UndoStack, &QUndoStack::canRedoChanged, this,
             [this](bool on) { ApplyEnabling(on ? EnableEvent::RedoAvailable : EnableEvent::RedoNone); });
-    auto name = [this](const char* menuName, const char* speedName, const QString& verb, const QString& step) {
-        action(menuName)->setText(step.isEmpty() ? QLatin1Char('&') + verb : QLatin1Char('&') + verb + QLatin1Char(' ') + menuText(step));
-        action(speedName)->setToolTip(step.isEmpty() ? verb : verb + QLatin1Char(' ') + step);
+    // menu: "&Undo" or "&Undo %1"; tip: "Undo" or "Undo %1".
+    auto name = [this](const char* menuName, const char* speedName, const QString& step, const QString& menu,
+                       const QString& menuStep, const QString& tip, const QString& tipStep) {
+        action(menuName)->setText(step.isEmpty() ? menu : menuStep.arg(menuText(step)));
+        action(speedName)->setToolTip(step.isEmpty() ? tip : tipStep.arg(step));
     };
-    connect(UndoStack, &QUndoStack::undoTextChanged, this,
-            [name](const QString& t) { name("IDM_Undo", "UndoSpeedItem", QStringLiteral("Undo"), t); });
-    connect(UndoStack, &QUndoStack::redoTextChanged, this,
-            [name](const QString& t) { name("IDM_Redo", "RedoSpeedItem", QStringLiteral("Redo"), t); });
+    connect(UndoStack, &QUndoStack::undoTextChanged, this, [this, name](const QString& t) {
+        name("IDM_Undo", "UndoSpeedItem", t, tr("&Undo"), tr("&Undo %1"), tr("Undo"), tr("Undo %1"));
+    });
+    connect(UndoStack, &QUndoStack::redoTextChanged, this, [this, name](const QString& t) {
+        name("IDM_Redo", "RedoSpeedItem", t, tr("&Redo"), tr("&Redo %1"), tr("Redo"), tr("Redo %1"));
+    });
 
     connect(Outline, &TOutline::deleteRequested, this, [this] {
         if (QAction* a = action("IDM_Delete"); a->isEnabled() && IDM_Folder->isEnabled())
@@ -165,7 +171,7 @@ void TMainForm::ForgetHistory()
 
 void TMainForm::ShowRefusal(const EditRefused& refused)
 {
-    ShowMessage(QString::fromUtf8(refused.what()), QStringLiteral("Attention"), MsgIcon::Warning);
+    ShowMessage(CoreText(refused.what()), tr("Attention"), MsgIcon::Warning);
 }
 
 void TMainForm::catalogChanged(const CatalogChange& change)

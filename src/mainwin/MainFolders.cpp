@@ -15,7 +15,7 @@ void TMainForm::IDM_AddClick()
     if (const std::int32_t i = Tree.SelectedIndex(); i != 0) {
         CurData = Tree.Item(i).Data();
         if (CurData && CurData->IsFile != 0) {
-            ShowMessage(QStringLiteral("Cannot add to the file!"), QStringLiteral("Error"), MsgIcon::Warning);
+            ShowMessage(tr("Cannot add to the file!"), tr("Error"), MsgIcon::Warning);
             return;
         }
     }
@@ -38,18 +38,17 @@ void TMainForm::IDM_DeleteClick()
 {
     const std::int32_t i = Tree.SelectedIndex();
     CatalogNode& item = Tree.Item(i);
-    std::string caption = "Deleting ";
-    caption += item.Text().view();
-    caption.resize(utf8CutLength(caption, ShortString::MaxLength));
+    // A caption holds at most 255 bytes, as every text of the program.
+    const QString caption = ToQString(FromQString(tr("Deleting %1").arg(ToQString(item.Text().view())), ShortString::MaxLength));
     CurData = item.Data();
     const bool isFile = CurData && CurData->IsFile != 0;
-    QString question = isFile ? QStringLiteral("Are you sure to delete this file?")
-                              : QStringLiteral("Are you sure to delete this folder?");
+    QString question = isFile ? tr("Are you sure to delete this file?")
+                              : tr("Are you sure to delete this folder?");
     // While the find bar hides items, say how much the branch holds beyond what shows.
     if (!isFile && FindBar->Filtering())
-        question = QStringLiteral("Are you sure to delete this folder and the %1 items in it, shown or not?")
-                       .arg(QLocale().toString(Tree.BranchSize(item) - 1));
-    if (ShowMessage(question, ToQString(caption), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) !=
+        question = tr("Are you sure to delete this folder and the %Ln item(s) in it, shown or not?", nullptr,
+                      static_cast<int>(Tree.BranchSize(item) - 1));
+    if (ShowMessage(question, caption, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) !=
         MsgAnswer::Yes)
         return;
     // The whole branch goes; only the catalog changes, no file on disk.

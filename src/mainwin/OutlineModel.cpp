@@ -168,8 +168,8 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
         if (state == FileState::Present || !n->Data())
             return {};
         const QString path = PathString(n->Data()->Path.str());
-        return state == FileState::Missing ? QStringLiteral("File not found: %1").arg(path)
-                                           : QStringLiteral("Not reachable: %1").arg(path);
+        return state == FileState::Missing ? QCoreApplication::translate("OutlineModel", "File not found: %1").arg(path)
+                                           : QCoreApplication::translate("OutlineModel", "Not reachable: %1").arg(path);
     }
     case FileStateRole:
         if (!MissingMarks::isFile(n))

@@ -9,6 +9,7 @@
 #include "report/InfoFigures.h"
 #include "shell/ShellServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -51,32 +52,32 @@ QString percent(unsigned figure)
 
 QString megabytes(std::int64_t bytes)
 {
-    return QString::number(Megabytes(bytes)) + QStringLiteral(" Mb");
+    return QCoreApplication::translate("TInfoForm", "%1 Mb").arg(Megabytes(bytes));
 }
 } // namespace
 
 TInfoForm::TInfoForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("InfoForm"));
-    setWindowTitle(QStringLiteral("Information"));
+    setWindowTitle(tr("Information"));
 
     QGridLayout* grid = nullptr;
     GroupBox1 = group(this, "GroupBox1", QString(), grid);
-    FLabel = addRow(GroupBox1, grid, "Label1", QStringLiteral("Folders :"), "FLabel");
-    FFLabel = addRow(GroupBox1, grid, "Label2", QStringLiteral("Files     :"), "FFLabel");
-    MLabel = addRow(GroupBox1, grid, "Label9", QStringLiteral("Missing :"), "MLabel");
-    SLabel = addRow(GroupBox1, grid, "Label3", QStringLiteral("Size     :"), "SLabel");
+    FLabel = addRow(GroupBox1, grid, "Label1", tr("Folders :"), "FLabel");
+    FFLabel = addRow(GroupBox1, grid, "Label2", tr("Files     :"), "FFLabel");
+    MLabel = addRow(GroupBox1, grid, "Label9", tr("Missing :"), "MLabel");
+    SLabel = addRow(GroupBox1, grid, "Label3", tr("Size     :"), "SLabel");
 
-    GroupBox2 = group(this, "GroupBox2", QStringLiteral(" Free system resources "), grid);
-    KernelLabel = addRow(GroupBox2, grid, "Label6", QStringLiteral("Kernel: "), "KernelLabel");
-    UserLabel = addRow(GroupBox2, grid, "Label8", QStringLiteral("User:"), "UserLabel");
-    GDILabel = addRow(GroupBox2, grid, "Label7", QStringLiteral("GDI:"), "GDILabel");
+    GroupBox2 = group(this, "GroupBox2", tr(" Free system resources "), grid);
+    KernelLabel = addRow(GroupBox2, grid, "Label6", tr("Kernel: "), "KernelLabel");
+    UserLabel = addRow(GroupBox2, grid, "Label8", tr("User:"), "UserLabel");
+    GDILabel = addRow(GroupBox2, grid, "Label7", tr("GDI:"), "GDILabel");
 
-    GroupBox3 = group(this, "GroupBox3", QStringLiteral(" Current disk "), grid);
-    TotalLabel = addRow(GroupBox3, grid, "Label4", QStringLiteral("Total space:"), "TotalLabel");
-    FreeLabel = addRow(GroupBox3, grid, "Label5", QStringLiteral("Free space :"), "FreeLabel");
+    GroupBox3 = group(this, "GroupBox3", tr(" Current disk "), grid);
+    TotalLabel = addRow(GroupBox3, grid, "Label4", tr("Total space:"), "TotalLabel");
+    FreeLabel = addRow(GroupBox3, grid, "Label5", tr("Free space :"), "FreeLabel");
 
-    OkBitBtn = new QPushButton(QStringLiteral("O&k"), this);
+    OkBitBtn = new QPushButton(tr("O&k"), this);
     OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
     OkBitBtn->setDefault(true);
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });

@@ -37,14 +37,14 @@ const std::string& reportName()
 TRDoneForm::TRDoneForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("RDoneForm"));
-    setWindowTitle(QStringLiteral("Report message"));
+    setWindowTitle(tr("Report message"));
 
-    Label1 = new QLabel(QStringLiteral("The report has been successfully generated."), this);
+    Label1 = new QLabel(tr("The report has been successfully generated."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    OkBitBtn = bitBtn(this, "OkBitBtn", QStringLiteral("O&k"), QStyle::SP_CustomBase);
+    OkBitBtn = bitBtn(this, "OkBitBtn", tr("O&k"), QStyle::SP_CustomBase);
     OkBitBtn->setDefault(true);
-    OpenBitBtn = bitBtn(this, "OpenBitBtn", QStringLiteral("&Open"), QStyle::SP_DialogOpenButton);
-    PrintBitBtn = bitBtn(this, "PrintBitBtn", QStringLiteral("&Print"), QStyle::SP_FileIcon);
+    OpenBitBtn = bitBtn(this, "OpenBitBtn", tr("&Open"), QStyle::SP_DialogOpenButton);
+    PrintBitBtn = bitBtn(this, "PrintBitBtn", tr("&Print"), QStyle::SP_FileIcon);
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { OkBitBtnClick(); });
     connect(OpenBitBtn, &QPushButton::clicked, this, [this] { OpenBitBtnClick(); });
     connect(PrintBitBtn, &QPushButton::clicked, this, [this] { PrintBitBtnClick(); });

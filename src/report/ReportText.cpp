@@ -222,7 +222,7 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
     if (!currentFile.empty() && fileName.find('\0') == std::string::npos && ::stat(fileName.c_str(), &target) == 0 &&
         S_ISREG(target.st_mode) && ::stat(std::string(currentFile).c_str(), &catalog) == 0 &&
         catalog.st_dev == target.st_dev && catalog.st_ino == target.st_ino)
-        return {EBUSY, "it is the file of the open catalog"};
+        return {EBUSY, QT_TRANSLATE_NOOP("Catalog", "it is the file of the open catalog")};
 
     // Devices and pipes are written as they are (/dev/full, a pipe that has a
     // reader); the report is written on a thread of its own while the next

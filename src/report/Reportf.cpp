@@ -44,29 +44,29 @@ QPushButton* bitBtn(QWidget* parent, const char* name, const QString& caption, Q
 TReportForm::TReportForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("ReportForm"));
-    setWindowTitle(QStringLiteral("Report"));
+    setWindowTitle(tr("Report"));
 
     const ReportOptions start;
-    GroupBox1 = new QGroupBox(QStringLiteral(" Include in report "), this);
+    GroupBox1 = new QGroupBox(tr(" Include in report "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    FoldersCheckBox = checkBox(GroupBox1, "FoldersCheckBox", QStringLiteral(" Folders"), start.folders);
-    FilesCheckBox = checkBox(GroupBox1, "FilesCheckBox", QStringLiteral(" Files"), start.files);
-    LocCheckBox = checkBox(GroupBox1, "LocCheckBox", QStringLiteral(" Location"), start.location);
-    CommCheckBox = checkBox(GroupBox1, "CommCheckBox", QStringLiteral(" Comments"), start.comments);
+    FoldersCheckBox = checkBox(GroupBox1, "FoldersCheckBox", tr(" Folders"), start.folders);
+    FilesCheckBox = checkBox(GroupBox1, "FilesCheckBox", tr(" Files"), start.files);
+    LocCheckBox = checkBox(GroupBox1, "LocCheckBox", tr(" Location"), start.location);
+    CommCheckBox = checkBox(GroupBox1, "CommCheckBox", tr(" Comments"), start.comments);
     auto* boxes = new QVBoxLayout(GroupBox1);
     for (QCheckBox* b : {FoldersCheckBox, FilesCheckBox, LocCheckBox, CommCheckBox})
         boxes->addWidget(b);
 
-    GroupBox2 = new QGroupBox(QStringLiteral(" Report file"), this);
+    GroupBox2 = new QGroupBox(tr(" Report file"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     ReportEdit = new QLineEdit(QString::fromLatin1(DefaultReportName), GroupBox2);
     ReportEdit->setObjectName(QStringLiteral("ReportEdit"));
     ReportEdit->setMaxLength(255);
     (new QVBoxLayout(GroupBox2))->addWidget(ReportEdit);
 
-    ReportBitBtn = bitBtn(this, "ReportBitBtn", QStringLiteral("&Report"), QStyle::SP_DialogApplyButton);
+    ReportBitBtn = bitBtn(this, "ReportBitBtn", tr("&Report"), QStyle::SP_DialogApplyButton);
     ReportBitBtn->setDefault(true);
-    CancelBitBtn = bitBtn(this, "CancelBitBtn", QStringLiteral("&Cancel"), QStyle::SP_DialogCancelButton);
+    CancelBitBtn = bitBtn(this, "CancelBitBtn", tr("&Cancel"), QStyle::SP_DialogCancelButton);
     connect(ReportBitBtn, &QPushButton::clicked, this, [this] { ReportBitBtnClick(); });
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
 
@@ -104,7 +104,7 @@ void TReportForm::ReportBitBtnClick()
     // Its length is not known before it is written: the dialog shows that it works, not how far.
     if (MainForm->Tree.ItemCount() <= OffThreadItems)
         write({});
-    else if (!RunOffThread(this, QStringLiteral("Writing the report ") + PathString(name) + QStringLiteral("..."), 0, write))
+    else if (!RunOffThread(this, tr("Writing the report %1...").arg(PathString(name)), 0, write))
         result = ReplaceResult::failure(ECANCELED);
     if (result.error == ECANCELED) {
         // Stopped by the user: the dialog stays, and the old report is as it was.
@@ -114,7 +114,7 @@ void TReportForm::ReportBitBtnClick()
     if (!result) {
         // The dialog stays open, so that the user can pick another name or cancel.
         ReportDone = false;
-        ShowMessage(ToQString(CannotWriteReportText(name, result.reason)), QStringLiteral("Error"), MsgIcon::Warning,
+        ShowMessage(tr("Cannot write the report %1: %2").arg(PathString(name), CoreText(result.reason)), tr("Error"), MsgIcon::Warning,
                     MsgButtons::Ok, MsgAnswer::Ok, this);
         return;
     }

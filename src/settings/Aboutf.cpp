@@ -43,7 +43,7 @@ QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr)
 TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
@@ -67,22 +67,22 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
 
     // Rows of a caption and a value.
     auto* contact = new QGridLayout;
-    contact->addWidget(label(QStringLiteral("Contact"), this, "ContactLabel"), 0, 0, 1, 2);
+    contact->addWidget(label(tr("Contact"), this, "ContactLabel"), 0, 0, 1, 2);
     const struct {
         const char* caption;
         const char* value;
     } rows[] = {
-        {"Project:", "Quillery"},
-        {"Authors:", "The Quillery developers"},
-        {"Licence:", "MIT, see License..."},
+        {QT_TR_NOOP("Project:"), "Quillery"},
+        {QT_TR_NOOP("Authors:"), QT_TR_NOOP("The Quillery developers")},
+        {QT_TR_NOOP("Licence:"), QT_TR_NOOP("MIT, see License...")},
     };
     int row = 1;
     for (const auto& r : rows) {
         QFont plain = font();
         plain.setBold(false);
-        QLabel* caption = label(QString::fromLatin1(r.caption), this);
+        QLabel* caption = label(tr(r.caption), this);
         caption->setFont(plain);
-        QLabel* value = label(QString::fromLatin1(r.value), this);
+        QLabel* value = label(tr(r.value), this);
         ShowAsValue(value);
         contact->addWidget(caption, row, 0);
         contact->addWidget(value, row, 1);
@@ -92,11 +92,11 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
 
     Bevel2 = line(this, "Bevel2");
 
-    OkBitBtn = new QPushButton(QStringLiteral("O&k"), this);
+    OkBitBtn = new QPushButton(tr("O&k"), this);
     OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
     OkBitBtn->setDefault(true);
     OkBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    LicBitBtn = new QPushButton(QStringLiteral("&License..."), this);
+    LicBitBtn = new QPushButton(tr("&License..."), this);
     LicBitBtn->setObjectName(QStringLiteral("LicBitBtn"));
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
     connect(LicBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { LicBitBtnClick(); }); });
@@ -142,5 +142,5 @@ void TAboutForm::LicBitBtnClick()
     if (!found.isEmpty())
         Shell().openDefault(PathBytes(found));
     else
-        ShowMessage(QStringLiteral("License.txt not found"), QStringLiteral("Error"), MsgIcon::Warning);
+        ShowMessage(tr("License.txt not found"), tr("Error"), MsgIcon::Warning);
 }

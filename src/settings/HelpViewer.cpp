@@ -24,7 +24,8 @@ void ShowHelpContents(const QString& name)
 {
     const QString file = FindHelpFile(name);
     if (file.isEmpty()) {
-        ShowMessage(QStringLiteral("Cannot find the help file %1").arg(name), QStringLiteral("Error"),
+        ShowMessage(QCoreApplication::translate("HelpViewer", "Cannot find the help file %1").arg(name),
+                    QCoreApplication::translate("HelpViewer", "Error"),
                     MsgIcon::Warning);
         return;
     }
@@ -37,7 +38,7 @@ void ShowHelpContents(const QString& name)
         g_window->setOpenExternalLinks(true);
         g_window->resize(640, 560);
     }
-    g_window->setWindowTitle(QStringLiteral("Quillery Help"));
+    g_window->setWindowTitle(QCoreApplication::translate("HelpViewer", "Quillery Help"));
     // The file is read again each time, so that the contents are those of the
     // file found now; the help starts at its contents.
     g_window->clearHistory();

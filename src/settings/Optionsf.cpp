@@ -72,29 +72,29 @@ W* named(W* w, const char* name)
 TOptionsForm::TOptionsForm(QWidget* parent, const std::optional<std::string>& startFile) : TForm(parent)
 {
     setObjectName(QStringLiteral("OptionsForm"));
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(tr("Options"));
     setWindowFlag(Qt::WindowSystemMenuHint, false);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
 
-    AutoCheckBox = named(new QCheckBox(QStringLiteral(" Auto-open last QLY file "), this), "AutoCheckBox");
+    AutoCheckBox = named(new QCheckBox(tr(" Auto-open last QLY file "), this), "AutoCheckBox");
     AutoCheckBox->setChecked(true);
-    Label1 = named(new QLabel(QStringLiteral("Program to use instead of Explorer"), this), "Label1");
+    Label1 = named(new QLabel(tr("Program to use instead of Explorer"), this), "Label1");
     ExpEdit = named(new QLineEdit(this), "ExpEdit");
     m_expLimit = new TypedLengthValidator(ExpEdit);
     Label1->setBuddy(ExpEdit);
 
-    GroupBox1 = named(new QGroupBox(QStringLiteral(" Double-click on file "), this), "GroupBox1");
-    OpenRadioButton = named(new QRadioButton(QStringLiteral(" Open file"), GroupBox1), "OpenRadioButton");
-    ShowRadioButton = named(new QRadioButton(QStringLiteral(" Show properties"), GroupBox1), "ShowRadioButton");
+    GroupBox1 = named(new QGroupBox(tr(" Double-click on file "), this), "GroupBox1");
+    OpenRadioButton = named(new QRadioButton(tr(" Open file"), GroupBox1), "OpenRadioButton");
+    ShowRadioButton = named(new QRadioButton(tr(" Show properties"), GroupBox1), "ShowRadioButton");
     ShowRadioButton->setChecked(true);
     auto* groupLayout = new QVBoxLayout(GroupBox1);
     groupLayout->addWidget(OpenRadioButton);
     groupLayout->addWidget(ShowRadioButton);
 
-    OkBitBtn = named(new QPushButton(QStringLiteral("O&k"), this), "OkBitBtn");
+    OkBitBtn = named(new QPushButton(tr("O&k"), this), "OkBitBtn");
     OkBitBtn->setDefault(true);
     OkBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    CancelBitBtn = named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBitBtn");
+    CancelBitBtn = named(new QPushButton(tr("&Cancel"), this), "CancelBitBtn");
     CancelBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CancelBitBtnClick(); }); });
@@ -121,7 +121,7 @@ void TOptionsForm::FormCreate(const std::optional<std::string>& startFile)
 {
     const OptionsFileRead read = readOptionsFile(OptionsFileName);
     if (!read.opened) {
-        ShowMessage(QStringLiteral("Cannot open options.dat"), QStringLiteral("Warning"), MsgIcon::Warning);
+        ShowMessage(tr("Cannot open options.dat"), tr("Warning"), MsgIcon::Warning);
     } else {
         const TOptionsRecord& r = read.record;
         AutoCheckBox->setChecked(r.AutoOpen != 0);
@@ -204,5 +204,5 @@ void TOptionsForm::FormDestroy()
     r.LastFile = optionsFieldText(CurrentFile);
     const OptionsWriteResult written = writeOptionsFile(r, OptionsFileName, StateDirectory());
     if (!written)
-        ShowErrorBox(QString::fromLocal8Bit(written.reason.c_str()));
+        ShowErrorBox(CoreText(written.reason));
 }

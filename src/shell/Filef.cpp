@@ -163,7 +163,7 @@ void FitLabel::paintEvent(QPaintEvent*)
 TFileForm::TFileForm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FileForm"));
-    setWindowTitle(QStringLiteral("File properties"));
+    setWindowTitle(tr("File properties"));
 
     PropPanel = panel(this, "PropPanel");
     AppImage = image(PropPanel, "AppImage");
@@ -172,12 +172,12 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     Bevel1 = new QFrame(PropPanel);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    NameLabel = label(PropPanel, "NameLabel", QStringLiteral("Name:"));
+    NameLabel = label(PropPanel, "NameLabel", tr("Name:"));
     NLabel = fitLabel(PropPanel, "NLabel", QStringLiteral("------"), FitLabel::Fit::ElideMiddle);
     setBold(NLabel);
-    PathLabel = label(PropPanel, "PathLabel", QStringLiteral("Path  :"));
-    DateLabel = label(PropPanel, "DateLabel", QStringLiteral("Date  :"));
-    SizeLabel = label(PropPanel, "SizeLabel", QStringLiteral("Size   :"));
+    PathLabel = label(PropPanel, "PathLabel", tr("Path  :"));
+    DateLabel = label(PropPanel, "DateLabel", tr("Date  :"));
+    SizeLabel = label(PropPanel, "SizeLabel", tr("Size   :"));
     PLabel = fitLabel(PropPanel, "PLabel", QStringLiteral("--------"), FitLabel::Fit::Wrap);
     DLabel = label(PropPanel, "DLabel", QStringLiteral("----"));
     SLabel = label(PropPanel, "SLabel", QStringLiteral("------"));
@@ -191,21 +191,21 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     DefaultImage->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(IconSize, IconSize));
     DefaultImage->setVisible(false);
 
-    GroupBox1 = new QGroupBox(QStringLiteral(" Opening  application "), this);
+    GroupBox1 = new QGroupBox(tr(" Opening  application "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     OpenAppImage = image(GroupBox1, "OpenAppImage");
     OpenAppLabel = fitLabel(GroupBox1, "OpenAppLabel", QStringLiteral("OpenAppLabel"), FitLabel::Fit::ElideMiddle);
     setBold(OpenAppLabel);
 
     CPanel = panel(this, "CPanel");
-    Label1 = label(CPanel, "Label1", QStringLiteral("Description"));
+    Label1 = label(CPanel, "Label1", tr("Description"));
     DescrEdit = new ShortEdit(CPanel);
     DescrEdit->setObjectName(QStringLiteral("DescrEdit"));
 
-    OkBitBtn = new QPushButton(QStringLiteral("O&k"), this);
+    OkBitBtn = new QPushButton(tr("O&k"), this);
     OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
     OkBitBtn->setDefault(true);
-    CancelBitBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBitBtn = new QPushButton(tr("&Cancel"), this);
     CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
@@ -263,7 +263,7 @@ void TFileForm::FormActivate()
         const std::optional<std::int64_t> size = shell.entrySize(path);
         SLabel->setText(size ? QString::number(*size) : QString());
     } else {
-        DLabel->setText(QStringLiteral("File not found"));
+        DLabel->setText(tr("File not found"));
         SLabel->clear();
     }
 
@@ -278,7 +278,7 @@ void TFileForm::FormActivate()
     QIcon icon = shell.fileIcon(path);
     const FileTypeInfo type = shell.fileType(path);
     if (!type.registered) {
-        AppLabel->setText(QStringLiteral("Unregistered"));
+        AppLabel->setText(tr("Unregistered"));
         icon = defaultIcon;
     } else {
         AppLabel->setText(type.description);
@@ -299,7 +299,7 @@ void TFileForm::FormActivate()
         else
             showIcon(OpenAppImage, app->icon);
     } else {
-        OpenAppLabel->setText(QStringLiteral("Absent"));
+        OpenAppLabel->setText(tr("Absent"));
         OpenAppImage->clear();
     }
     // As high as this file's name and folder need: the panel's layout first

@@ -8,6 +8,7 @@
 #include "mainwin/OutlineModel.h"
 #include "shell/ShellServices.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -78,7 +79,7 @@ QString listOf(const std::vector<std::string>& paths)
     for (std::size_t k = 0; k < paths.size() && k < Shown; ++k)
         lines << PathString(paths[k]);
     if (paths.size() > Shown)
-        lines << QStringLiteral("... and %1 more").arg(paths.size() - Shown);
+        lines << QCoreApplication::translate("TMainForm", "... and %1 more").arg(paths.size() - Shown);
     return lines.join(QLatin1Char('\n'));
 }
 } // namespace
@@ -144,20 +145,20 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
             },
             Qt::QueuedConnection);
     };
-    const QString error = QStringLiteral("Error");
-    const QString attention = QStringLiteral("Attention");
+    const QString error = tr("Error");
+    const QString attention = tr("Attention");
 
     const CatalogNode* over = folderUnder(drop->position());
     const std::int32_t target = over ? Tree.Index(*over) : Tree.SelectedIndex();
     if (target == 0) {
         drop->ignore();
-        tellLater({{QStringLiteral("Select a folder to drop the files into."), attention}});
+        tellLater({{tr("Select a folder to drop the files into."), attention}});
         return;
     }
     CurData = Tree.Item(target).Data();
     if (CurData && CurData->IsFile != 0) {
         drop->ignore();
-        tellLater({{QStringLiteral("Cannot drop to the file!"), error}});
+        tellLater({{tr("Cannot drop to the file!"), error}});
         return;
     }
 
@@ -196,25 +197,23 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
     try {
         Record(Editor.Drop(Tree.Item(target), std::move(items)));
     } catch (const EditRefused& refused) {
-        const QString why = QString::fromUtf8(refused.what());
+        const QString why = CoreText(refused.what());
         QMetaObject::invokeMethod(this, [why] { ShowErrorBox(why); }, Qt::QueuedConnection);
     }
 
     drop->setDropAction(*act);
     drop->accept();
     if (!tooLong.empty())
-        notes.push_back({QStringLiteral("Not added, because the path is longer than 255 bytes:\n%1").arg(listOf(tooLong)),
+        notes.push_back({tr("Not added, because the path is longer than 255 bytes:\n%1").arg(listOf(tooLong)),
                          error});
     if (!withZero.empty()) {
         for (std::string& path : withZero)
             for (std::size_t at = path.find('\0'); at != std::string::npos; at = path.find('\0', at))
                 path.replace(at, 1, "%00");
-        notes.push_back({QStringLiteral("Not added, because the path holds a zero byte:\n") + listOf(withZero), error});
+        notes.push_back({tr("Not added, because the path holds a zero byte:\n%1").arg(listOf(withZero)), error});
     }
     if (notLocal > 0)
-        notes.push_back({QStringLiteral("Only files of this computer can be added; %1 of the dropped items %2 left out.")
-                             .arg(notLocal)
-                             .arg(notLocal == 1 ? QStringLiteral("was") : QStringLiteral("were")),
+        notes.push_back({tr("Only files of this computer can be added; %n of the dropped items was left out.", nullptr, notLocal),
                          attention});
     tellLater(notes);
 }

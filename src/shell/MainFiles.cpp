@@ -29,8 +29,8 @@ bool fileFound(const TNodeData* data)
 {
     if (data && Shell().fileExists(data->Path.str()))
         return true;
-    ShowMessage(QStringLiteral("File not found.\n%1").arg(data ? PathString(data->Path.view()) : QString()),
-                QStringLiteral("Attention"), MsgIcon::Warning);
+    ShowMessage(TMainForm::tr("File not found.\n%1").arg(data ? PathString(data->Path.view()) : QString()),
+                TMainForm::tr("Attention"), MsgIcon::Warning);
     return false;
 }
 
@@ -58,10 +58,10 @@ void TMainForm::IDM_QuickViewClick()
             return;
         m_toldNoPreviewer = true;
         Guarded([this] {
-            ShowMessage(QStringLiteral("No previewer found. Quick View shows files in GNOME's previewer, Sushi "
+            ShowMessage(tr("No previewer found. Quick View shows files in GNOME's previewer, Sushi "
                                        "(package gnome-sushi), or in gloobus-preview; install one of them to "
                                        "preview files."),
-                        QStringLiteral("Attention"), MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok, this);
+                        tr("Attention"), MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok, this);
         });
     });
 }
@@ -72,7 +72,7 @@ void TMainForm::IDM_ExplorerClick()
     const bool started = program.isEmpty() ? Shell().openFileManager(CurrentDirectory())
                                            : Shell().startProgram(program, {});
     if (!started)
-        ShowMessage(QStringLiteral("Cannot launch the Explorer"), QStringLiteral("Error"), MsgIcon::Warning);
+        ShowMessage(tr("Cannot launch the Explorer"), tr("Error"), MsgIcon::Warning);
 }
 
 void TMainForm::OutlineDblClick()

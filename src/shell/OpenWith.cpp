@@ -34,19 +34,19 @@ OpenWithDialog::OpenWithDialog(const std::vector<AppEntry>& apps, const QString&
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("OpenWithDialog"));
-    setWindowTitle(QStringLiteral("Open with"));
+    setWindowTitle(tr("Open with"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
 
-    auto* prompt = new QLabel(QStringLiteral("Choose the program to open \"%1\" with:").arg(fileName), this);
+    auto* prompt = new QLabel(tr("Choose the program to open \"%1\" with:").arg(fileName), this);
     prompt->setObjectName(QStringLiteral("PromptLabel"));
     prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
 
     SearchEdit = new QLineEdit(this);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    SearchEdit->setPlaceholderText(QStringLiteral("Search programs"));
-    SearchEdit->setAccessibleName(QStringLiteral("Search programs"));
+    SearchEdit->setPlaceholderText(tr("Search programs"));
+    SearchEdit->setAccessibleName(tr("Search programs"));
     SearchEdit->setClearButtonEnabled(true);
     SearchEdit->installEventFilter(this);
 
@@ -57,7 +57,7 @@ OpenWithDialog::OpenWithDialog(const std::vector<AppEntry>& apps, const QString&
     for (const AppEntry& app : apps) {
         // A line between the type's own applications and all the others.
         if (!app.forType && !m_others && firstRecommended) {
-            m_others = new QListWidgetItem(QStringLiteral("Other programs"), AppList);
+            m_others = new QListWidgetItem(tr("Other programs"), AppList);
             m_others->setFlags(Qt::NoItemFlags);
         }
         auto* item = new QListWidgetItem(app.icon, app.name, AppList);
@@ -73,10 +73,10 @@ OpenWithDialog::OpenWithDialog(const std::vector<AppEntry>& apps, const QString&
     else
         AppList->setCurrentRow(-1);
 
-    OkButton = new QPushButton(QStringLiteral("&Open"), this);
+    OkButton = new QPushButton(tr("&Open"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelButton = new QPushButton(tr("&Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

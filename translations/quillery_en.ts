@@ -1,0 +1,45 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>TFindBar</name>
+    <message numerus="yes">
+        <source>%Ln match(es)</source>
+        <translation>
+            <numerusform>%Ln match</numerusform>
+            <numerusform>%Ln matches</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message numerus="yes">
+        <source>%1 of %Ln file(s) missing</source>
+        <translation>
+            <numerusform>%1 of %Ln file missing</numerusform>
+            <numerusform>%1 of %Ln files missing</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure to delete this folder and the %Ln item(s) in it, shown or not?</source>
+        <translation>
+            <numerusform>Are you sure to delete this folder and the %Ln item in it, shown or not?</numerusform>
+            <numerusform>Are you sure to delete this folder and the %Ln items in it, shown or not?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Only files of this computer can be added; %n of the dropped items was left out.</source>
+        <translation>
+            <numerusform>Only files of this computer can be added; %n of the dropped items was left out.</numerusform>
+            <numerusform>Only files of this computer can be added; %n of the dropped items were left out.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Drop %n file(s)</source>
+        <translation>
+            <numerusform>Drop %n file</numerusform>
+            <numerusform>Drop %n files</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>

@@ -5,909 +5,914 @@
     <name>Catalog</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Verschieben</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Hinzufügen</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Umbenennen</translation>
     </message>
     <message>
         <source>Describe</source>
-        <translation type="unfinished"></translation>
+        <translation>Beschreiben</translation>
     </message>
     <message>
         <source>Drop</source>
-        <translation type="unfinished"></translation>
+        <translation>Ablegen</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Einfügen</translation>
     </message>
     <message>
         <source>A folder cannot be moved into its own branch.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Ordner kann nicht in seinen eigenen Zweig verschoben werden.</translation>
     </message>
     <message>
         <source>Files cannot hold other items.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien können keine anderen Einträge enthalten.</translation>
     </message>
     <message>
         <source>There it would be deeper than the catalog&apos;s limit of 256 levels.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dort läge er tiefer als die Grenze des Katalogs von 256 Ebenen.</translation>
     </message>
     <message>
         <source>Invalid file format.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültiges Dateiformat.</translation>
     </message>
     <message>
         <source>Wrong file version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Falsche Dateiversion.</translation>
     </message>
     <message>
         <source>Invalid outline index</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültiger Gliederungsindex</translation>
     </message>
     <message>
         <source>Outline index not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Gliederungsindex nicht gefunden</translation>
     </message>
     <message>
         <source>Maximum outline depth exceeded</source>
-        <translation type="unfinished"></translation>
+        <translation>Maximale Gliederungstiefe überschritten</translation>
     </message>
     <message>
         <source>it is the file of the open catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist die Datei des geöffneten Katalogs</translation>
     </message>
     <message>
         <source>it has been replaced since</source>
-        <translation type="unfinished"></translation>
+        <translation>sie wurde inzwischen ersetzt</translation>
     </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
         <source>Quillery keeps a catalog of virtual folders.</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillery führt einen Katalog virtueller Ordner.</translation>
     </message>
     <message>
         <source>Started from the desktop: work in the catalog&apos;s folder, or in the Quillery folder of your documents.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vom Desktop gestartet: im Ordner des Katalogs arbeiten oder im Ordner Quillery Ihrer Dokumente.</translation>
     </message>
     <message>
         <source>The catalog to open.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der zu öffnende Katalog.</translation>
     </message>
     <message>
         <source>[FILE]</source>
-        <translation type="unfinished"></translation>
+        <translation>[DATEI]</translation>
     </message>
     <message>
         <source>Only one catalog can be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es kann nur ein Katalog geöffnet werden.</translation>
     </message>
     <message>
         <source>quillery: cannot make the folder %1
 </source>
-        <translation type="unfinished"></translation>
+        <translation>quillery: der Ordner %1 kann nicht angelegt werden
+</translation>
     </message>
     <message>
         <source>quillery: cannot enter %1: %2
 </source>
-        <translation type="unfinished"></translation>
+        <translation>quillery: in %1 kann nicht gewechselt werden: %2
+</translation>
     </message>
 </context>
 <context>
     <name>DocumentRecovery</name>
     <message>
         <source>Quillery was not closed normally. Recover the unsaved changes to %1 from %2?</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillery wurde nicht normal beendet. Die nicht gespeicherten Änderungen an %1 vom %2 wiederherstellen?</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestätigen</translation>
     </message>
     <message>
         <source>The recovery copy of %1 cannot be read. It is kept in %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Wiederherstellungskopie von %1 kann nicht gelesen werden. Sie bleibt in %2.</translation>
     </message>
     <message>
         <source>Attention</source>
-        <translation type="unfinished"></translation>
+        <translation>Achtung</translation>
     </message>
 </context>
 <context>
     <name>Form</name>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>HelpViewer</name>
     <message>
         <source>Cannot find the help file %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Hilfedatei %1 wurde nicht gefunden</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
     <message>
         <source>Quillery Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillery-Hilfe</translation>
     </message>
 </context>
 <context>
     <name>OffThread</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird abgebrochen...</translation>
     </message>
 </context>
 <context>
     <name>OpenWithDialog</name>
     <message>
         <source>Open with</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen mit</translation>
     </message>
     <message>
         <source>Choose the program to open &quot;%1&quot; with:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie das Programm, mit dem „%1“ geöffnet werden soll:</translation>
     </message>
     <message>
         <source>Search programs</source>
-        <translation type="unfinished"></translation>
+        <translation>Programme suchen</translation>
     </message>
     <message>
         <source>Other programs</source>
-        <translation type="unfinished"></translation>
+        <translation>Andere Programme</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>OutlineModel</name>
     <message>
         <source>File not found: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei nicht gefunden: %1</translation>
     </message>
     <message>
         <source>Not reachable: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht erreichbar: %1</translation>
     </message>
 </context>
 <context>
     <name>Quillery</name>
     <message>
         <source>The program stopped while writing %1. Its previous contents have been restored.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Programm wurde beim Schreiben von %1 beendet. Der vorherige Inhalt wurde wiederhergestellt.</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warnung</translation>
     </message>
     <message>
         <source>The program stopped while writing %1, and its previous contents could not be restored: %2. They are kept in %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Programm wurde beim Schreiben von %1 beendet, und der vorherige Inhalt konnte nicht wiederhergestellt werden: %2. Er bleibt in %3.</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
 </context>
 <context>
     <name>ShortEdit</name>
     <message>
         <source>The text is longer than 255 bytes. Please shorten it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Text ist länger als 255 Byte. Bitte kürzen Sie ihn.</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
 </context>
 <context>
     <name>TAboutForm</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Über</translation>
     </message>
     <message>
         <source>Contact</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontakt</translation>
     </message>
     <message>
         <source>Project:</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt:</translation>
     </message>
     <message>
         <source>Authors:</source>
-        <translation type="unfinished"></translation>
+        <translation>Autoren:</translation>
     </message>
     <message>
         <source>The Quillery developers</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Quillery-Entwickler</translation>
     </message>
     <message>
         <source>Licence:</source>
-        <translation type="unfinished"></translation>
+        <translation>Lizenz:</translation>
     </message>
     <message>
         <source>MIT, see License...</source>
-        <translation type="unfinished"></translation>
+        <translation>MIT, siehe Lizenz...</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;License...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Lizenz...</translation>
     </message>
     <message>
         <source>License.txt not found</source>
-        <translation type="unfinished"></translation>
+        <translation>License.txt wurde nicht gefunden</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
 </context>
 <context>
     <name>TAddForm</name>
     <message>
         <source> Mode </source>
-        <translation type="unfinished"></translation>
+        <translation> Modus </translation>
     </message>
     <message>
         <source> Add</source>
-        <translation type="unfinished"></translation>
+        <translation> Hinzufügen</translation>
     </message>
     <message>
         <source>Add child</source>
-        <translation type="unfinished"></translation>
+        <translation>Als Unterordner hinzufügen</translation>
     </message>
     <message>
         <source>Add new folder </source>
-        <translation type="unfinished"></translation>
+        <translation>Neuen Ordner hinzufügen</translation>
     </message>
 </context>
 <context>
     <name>TApplication</name>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannter Fehler</translation>
     </message>
     <message>
         <source>Out of memory</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Speicher mehr frei</translation>
     </message>
 </context>
 <context>
     <name>TEditForm</name>
     <message>
         <source>Folder properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordnereigenschaften</translation>
     </message>
 </context>
 <context>
     <name>TFileForm</name>
     <message>
         <source>File properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateieigenschaften</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>Path  :</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfad  :</translation>
     </message>
     <message>
         <source>Date  :</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum :</translation>
     </message>
     <message>
         <source>Size   :</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe :</translation>
     </message>
     <message>
         <source> Opening  application </source>
-        <translation type="unfinished"></translation>
+        <translation> Öffnende Anwendung </translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Beschreibung</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>File not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei nicht gefunden</translation>
     </message>
     <message>
         <source>Unregistered</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht registriert</translation>
     </message>
     <message>
         <source>Absent</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine</translation>
     </message>
 </context>
 <context>
     <name>TFindBar</name>
     <message>
         <source>Close the find bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchleiste schließen</translation>
     </message>
     <message>
         <source>Fi&amp;nd:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Suchen:</translation>
     </message>
     <message>
         <source>Names, descriptions and paths</source>
-        <translation type="unfinished"></translation>
+        <translation>Namen, Beschreibungen und Pfade</translation>
     </message>
     <message>
         <source>Previous match (Shift+F3)</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorheriger Treffer (Umschalt+F3)</translation>
     </message>
     <message>
         <source>Next match (F3)</source>
-        <translation type="unfinished"></translation>
+        <translation>Nächster Treffer (F3)</translation>
     </message>
     <message>
         <source>Show &amp;only matches</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur &amp;Treffer zeigen</translation>
     </message>
     <message>
         <source>Searching…</source>
-        <translation type="unfinished"></translation>
+        <translation>Suche läuft…</translation>
     </message>
     <message>
         <source>No match</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Treffer</translation>
     </message>
     <message numerus="yes">
         <source>%Ln match(es)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln Treffer</numerusform>
+            <numerusform>%Ln Treffer</numerusform>
         </translation>
     </message>
     <message>
         <source>Continued from the top</source>
-        <translation type="unfinished"></translation>
+        <translation>Oben fortgesetzt</translation>
     </message>
     <message>
         <source>Continued from the bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>Unten fortgesetzt</translation>
     </message>
 </context>
 <context>
     <name>TFolderForm</name>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Beschreibung</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>TInfoForm</name>
     <message>
         <source>%1 Mb</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 MB</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Informationen</translation>
     </message>
     <message>
         <source>Folders :</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner :</translation>
     </message>
     <message>
         <source>Files     :</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien :</translation>
     </message>
     <message>
         <source>Missing :</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlend :</translation>
     </message>
     <message>
         <source>Size     :</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe :</translation>
     </message>
     <message>
         <source> Free system resources </source>
-        <translation type="unfinished"></translation>
+        <translation> Freie Systemressourcen </translation>
     </message>
     <message>
         <source>Kernel: </source>
-        <translation type="unfinished"></translation>
+        <translation>Kernel: </translation>
     </message>
     <message>
         <source>User:</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzer:</translation>
     </message>
     <message>
         <source>GDI:</source>
-        <translation type="unfinished"></translation>
+        <translation>GDI:</translation>
     </message>
     <message>
         <source> Current disk </source>
-        <translation type="unfinished"></translation>
+        <translation> Aktueller Datenträger </translation>
     </message>
     <message>
         <source>Total space:</source>
-        <translation type="unfinished"></translation>
+        <translation>Gesamtplatz:</translation>
     </message>
     <message>
         <source>Free space :</source>
-        <translation type="unfinished"></translation>
+        <translation>Freier Platz :</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
 </context>
 <context>
     <name>TMainForm</name>
     <message>
         <source>Save changes to %1?</source>
-        <translation type="unfinished"></translation>
+        <translation>Änderungen an %1 speichern?</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestätigen</translation>
     </message>
     <message>
         <source>Cannot open %1: its name is longer than 255 bytes.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geöffnet werden: der Name ist länger als 255 Byte.</translation>
     </message>
     <message>
         <source>Attention</source>
-        <translation type="unfinished"></translation>
+        <translation>Achtung</translation>
     </message>
     <message>
         <source>%1 (missing)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (fehlt)</translation>
     </message>
     <message>
         <source>No recent catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine zuletzt geöffneten Kataloge</translation>
     </message>
     <message>
         <source>&amp;Clear list</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste &amp;leeren</translation>
     </message>
     <message>
         <source>The catalog %1 is no longer there; it is taken off the list.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Katalog %1 ist nicht mehr vorhanden; er wird aus der Liste entfernt.</translation>
     </message>
     <message>
         <source>%1 was deleted or renamed by another program.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wurde von einem anderen Programm gelöscht oder umbenannt.</translation>
     </message>
     <message>
         <source>%1 was changed by another program. Saving will ask before overwriting it.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wurde von einem anderen Programm geändert. Beim Speichern wird vor dem Überschreiben nachgefragt.</translation>
     </message>
     <message>
         <source>%1 was changed by another program, but could not be read again: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wurde von einem anderen Programm geändert, konnte aber nicht neu gelesen werden: %2</translation>
     </message>
     <message>
         <source>%1 is open in another Quillery window. Open it here too?</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist in einem anderen Quillery-Fenster geöffnet. Auch hier öffnen?</translation>
     </message>
     <message>
         <source>%1 cannot be opened: it would take about %2 of memory, and only %3 is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geöffnet werden: es würde etwa %2 Arbeitsspeicher brauchen, und nur %3 ist frei.</translation>
     </message>
     <message>
         <source>Opening %1...</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wird geöffnet...</translation>
     </message>
     <message>
         <source>Cannot open %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geöffnet werden</translation>
     </message>
     <message>
         <source>%1 was changed by another program and has been read again.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wurde von einem anderen Programm geändert und neu gelesen.</translation>
     </message>
     <message>
         <source>%1 was changed by another program since it was opened. Overwrite it?</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wurde seit dem Öffnen von einem anderen Programm geändert. Überschreiben?</translation>
     </message>
     <message>
         <source>Saving %1...</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wird gespeichert...</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>&amp;New</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Neu</translation>
     </message>
     <message>
         <source>&amp;Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen...</translation>
     </message>
     <message>
         <source>&amp;Recent catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Zuletzt geöffnet</translation>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Speichern</translation>
     </message>
     <message>
         <source>Save &amp;as...</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern &amp;unter...</translation>
     </message>
     <message>
         <source>&amp;Information...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Informationen...</translation>
     </message>
     <message>
         <source>E&amp;xplorer...</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei&amp;manager...</translation>
     </message>
     <message>
         <source>&amp;Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Beenden</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
         <source>Add &amp;folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner &amp;hinzufügen...</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Löschen</translation>
     </message>
     <message>
         <source>&amp;Properties...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Eigenschaften...</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Rückgängig</translation>
     </message>
     <message>
         <source>&amp;Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Wiederherstellen</translation>
     </message>
     <message>
         <source>Cu&amp;t</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ausschneiden</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kopieren</translation>
     </message>
     <message>
         <source>P&amp;aste</source>
-        <translation type="unfinished"></translation>
+        <translation>E&amp;infügen</translation>
     </message>
     <message>
         <source>Mo&amp;ve up</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach o&amp;ben</translation>
     </message>
     <message>
         <source>Move do&amp;wn</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach &amp;unten</translation>
     </message>
     <message>
         <source>Fi&amp;nd…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Suchen…</translation>
     </message>
     <message>
         <source>Find ne&amp;xt</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nächster Treffer</translation>
     </message>
     <message>
         <source>Find pr&amp;evious</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Vorheriger Treffer</translation>
     </message>
     <message>
         <source>&amp;Tools</source>
-        <translation type="unfinished"></translation>
+        <translation>E&amp;xtras</translation>
     </message>
     <message>
         <source>&amp;Report...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Bericht...</translation>
     </message>
     <message>
         <source>&amp;Options</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Optionen</translation>
     </message>
     <message>
         <source>&amp;General...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Allgemein...</translation>
     </message>
     <message>
         <source>&amp;?</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;?</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>&amp;About...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ü&amp;ber...</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <source>&amp;Quick View</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Schnellansicht</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>Neu</translation>
     </message>
     <message>
         <source>Create new file</source>
-        <translation type="unfinished"></translation>
+        <translation>Neue Datei anlegen</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen</translation>
     </message>
     <message>
         <source>Open qly-file</source>
-        <translation type="unfinished"></translation>
+        <translation>qly-Datei öffnen</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Save current qly-file</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuelle qly-Datei speichern</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Rückgängig</translation>
     </message>
     <message>
         <source>Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellen</translation>
     </message>
     <message>
         <source>Add folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner hinzufügen</translation>
     </message>
     <message>
         <source>Add new folder|</source>
-        <translation type="unfinished"></translation>
+        <translation>Neuen Ordner hinzufügen|</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Delete current folder/file|</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuellen Ordner bzw. aktuelle Datei löschen|</translation>
     </message>
     <message>
         <source>Properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Eigenschaften</translation>
     </message>
     <message>
         <source>Show properties|</source>
-        <translation type="unfinished"></translation>
+        <translation>Eigenschaften zeigen|</translation>
     </message>
     <message>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen</translation>
     </message>
     <message>
         <source>Find in the catalog|</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Katalog suchen|</translation>
     </message>
     <message>
         <source>Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Bericht</translation>
     </message>
     <message>
         <source>Generate report|</source>
-        <translation type="unfinished"></translation>
+        <translation>Bericht erstellen|</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source>Options|</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen|</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe</translation>
     </message>
     <message>
         <source>Help|</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe|</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Beenden</translation>
     </message>
     <message>
         <source>&amp;Check files</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien &amp;prüfen</translation>
     </message>
     <message>
         <source>Next &amp;missing</source>
-        <translation type="unfinished"></translation>
+        <translation>Nächste &amp;fehlende Datei</translation>
     </message>
     <message>
         <source>Pre&amp;vious missing</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Vorherige fehlende Datei</translation>
     </message>
     <message>
         <source>Checking files… %1%</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien werden geprüft… %1 %</translation>
     </message>
     <message>
         <source>1 file missing</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Datei fehlt</translation>
     </message>
     <message numerus="yes">
         <source>%1 of %Ln file(s) missing</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%1 von %Ln Datei fehlen</numerusform>
+            <numerusform>%1 von %Ln Dateien fehlen</numerusform>
         </translation>
     </message>
     <message>
         <source>%1 “%2”</source>
         <extracomment>An undo step: the command (Delete, Move, Rename...) and the item&apos;s name</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 „%2“</translation>
     </message>
     <message>
         <source>&amp;Undo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Rückgängig: %1</translation>
     </message>
     <message>
         <source>Undo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Rückgängig: %1</translation>
     </message>
     <message>
         <source>&amp;Redo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Wiederherstellen: %1</translation>
     </message>
     <message>
         <source>Redo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellen: %1</translation>
     </message>
     <message>
         <source>Cannot add to the file!</source>
-        <translation type="unfinished"></translation>
+        <translation>Zu einer Datei kann nichts hinzugefügt werden!</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
     <message>
         <source>Deleting %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen: %1</translation>
     </message>
     <message>
         <source>Are you sure to delete this file?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie diese Datei wirklich löschen?</translation>
     </message>
     <message>
         <source>Are you sure to delete this folder?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie diesen Ordner wirklich löschen?</translation>
     </message>
     <message numerus="yes">
         <source>Are you sure to delete this folder and the %Ln item(s) in it, shown or not?</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Möchten Sie diesen Ordner und den %Ln Eintrag darin, ob gezeigt oder nicht, wirklich löschen?</numerusform>
+            <numerusform>Möchten Sie diesen Ordner und die %Ln Einträge darin, ob gezeigt oder nicht, wirklich löschen?</numerusform>
         </translation>
     </message>
     <message>
         <source>... and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>... und %1 weitere</translation>
     </message>
     <message>
         <source>Select a folder to drop the files into.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie einen Ordner, in dem die Dateien abgelegt werden sollen.</translation>
     </message>
     <message>
         <source>Cannot drop to the file!</source>
-        <translation type="unfinished"></translation>
+        <translation>In einer Datei kann nichts abgelegt werden!</translation>
     </message>
     <message>
         <source>Not added, because the path is longer than 255 bytes:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht hinzugefügt, weil der Pfad länger als 255 Byte ist:
+%1</translation>
     </message>
     <message>
         <source>Not added, because the path holds a zero byte:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht hinzugefügt, weil der Pfad ein Nullbyte enthält:
+%1</translation>
     </message>
     <message numerus="yes">
         <source>Only files of this computer can be added; %n of the dropped items was left out.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Nur Dateien dieses Computers können hinzugefügt werden; %n der abgelegten Einträge wurde ausgelassen.</numerusform>
+            <numerusform>Nur Dateien dieses Computers können hinzugefügt werden; %n der abgelegten Einträge wurden ausgelassen.</numerusform>
         </translation>
     </message>
     <message>
         <source>File not found.
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei nicht gefunden.
+%1</translation>
     </message>
     <message>
         <source>No previewer found. Quick View shows files in GNOME&apos;s previewer, Sushi (package gnome-sushi), or in gloobus-preview; install one of them to preview files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Vorschau gefunden. Die Schnellansicht zeigt Dateien in der Vorschau von GNOME, Sushi (Paket gnome-sushi), oder in gloobus-preview; installieren Sie eines davon, um Dateien anzusehen.</translation>
     </message>
     <message>
         <source>Cannot launch the Explorer</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Dateimanager kann nicht gestartet werden</translation>
     </message>
     <message numerus="yes">
         <source>Drop %n file(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Datei ablegen</numerusform>
+            <numerusform>%n Dateien ablegen</numerusform>
         </translation>
     </message>
 </context>
@@ -915,183 +920,183 @@
     <name>TOpenForm</name>
     <message>
         <source>Open file</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei öffnen</translation>
     </message>
     <message>
         <source>In %1</source>
-        <translation type="unfinished"></translation>
+        <translation>In %1</translation>
     </message>
     <message>
         <source>&amp;Browse…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Durchsuchen…</translation>
     </message>
     <message>
         <source>Select a catalog to open.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie einen Katalog zum Öffnen.</translation>
     </message>
     <message>
         <source>Attention</source>
-        <translation type="unfinished"></translation>
+        <translation>Achtung</translation>
     </message>
     <message>
         <source>Open catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Katalog öffnen</translation>
     </message>
     <message>
         <source>Quillery catalogs (*.qly)</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillery-Kataloge (*.qly)</translation>
     </message>
     <message>
         <source>Select the file to open (*.qly)</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie die zu öffnende Datei (*.qly)</translation>
     </message>
 </context>
 <context>
     <name>TOptionsForm</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source> Auto-open last QLY file </source>
-        <translation type="unfinished"></translation>
+        <translation> Letzte QLY-Datei automatisch öffnen </translation>
     </message>
     <message>
         <source>Program to use instead of Explorer</source>
-        <translation type="unfinished"></translation>
+        <translation>Programm statt des Dateimanagers</translation>
     </message>
     <message>
         <source> Double-click on file </source>
-        <translation type="unfinished"></translation>
+        <translation> Doppelklick auf eine Datei </translation>
     </message>
     <message>
         <source> Open file</source>
-        <translation type="unfinished"></translation>
+        <translation> Datei öffnen</translation>
     </message>
     <message>
         <source> Show properties</source>
-        <translation type="unfinished"></translation>
+        <translation> Eigenschaften zeigen</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Cannot open options.dat</source>
-        <translation type="unfinished"></translation>
+        <translation>options.dat kann nicht geöffnet werden</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warnung</translation>
     </message>
 </context>
 <context>
     <name>TRDoneForm</name>
     <message>
         <source>Report message</source>
-        <translation type="unfinished"></translation>
+        <translation>Berichtsmeldung</translation>
     </message>
     <message>
         <source>The report has been successfully generated.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Bericht wurde erfolgreich erstellt.</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <source>&amp;Print</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Drucken</translation>
     </message>
 </context>
 <context>
     <name>TReportForm</name>
     <message>
         <source>Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Bericht</translation>
     </message>
     <message>
         <source> Include in report </source>
-        <translation type="unfinished"></translation>
+        <translation> Im Bericht aufnehmen </translation>
     </message>
     <message>
         <source> Folders</source>
-        <translation type="unfinished"></translation>
+        <translation> Ordner</translation>
     </message>
     <message>
         <source> Files</source>
-        <translation type="unfinished"></translation>
+        <translation> Dateien</translation>
     </message>
     <message>
         <source> Location</source>
-        <translation type="unfinished"></translation>
+        <translation> Ort</translation>
     </message>
     <message>
         <source> Comments</source>
-        <translation type="unfinished"></translation>
+        <translation> Kommentare</translation>
     </message>
     <message>
         <source> Report file</source>
-        <translation type="unfinished"></translation>
+        <translation> Berichtsdatei</translation>
     </message>
     <message>
         <source>&amp;Report</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Bericht</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Writing the report %1...</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Bericht %1 wird geschrieben...</translation>
     </message>
     <message>
         <source>Cannot write the report %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Bericht %1 kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
 </context>
 <context>
     <name>TSaveForm</name>
     <message>
         <source>Save file</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei speichern</translation>
     </message>
     <message>
         <source>Enter the file name</source>
-        <translation type="unfinished"></translation>
+        <translation>Geben Sie den Dateinamen ein</translation>
     </message>
     <message>
         <source>Cannot save %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht gespeichert werden: %2</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
     <message>
         <source>The name is longer than 255 bytes. Please shorten it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Name ist länger als 255 Byte. Bitte kürzen Sie ihn.</translation>
     </message>
     <message>
         <source>%1 already exists. Replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist bereits vorhanden. Ersetzen?</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestätigen</translation>
     </message>
 </context>
 </TS>

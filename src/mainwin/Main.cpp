@@ -267,6 +267,10 @@ void TMainForm::buildTree()
     HorzSplitter->setObjectName(QStringLiteral("HorzSplitter"));
     HorzSplitter->setHandleWidth(3);
     HorzSplitter->setChildrenCollapsible(false);
+    // Right to left (-reverse), QSplitter puts its widgets one pixel too far
+    // right, which cut off the tree's last column; a pixel less room evens it.
+    if (HorzSplitter->isRightToLeft())
+        HorzSplitter->setContentsMargins(0, 0, 1, 0);
 
     Outline = new TOutline(HorzSplitter);
     Outline->setObjectName(QStringLiteral("Outline"));

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -76,8 +77,11 @@ QString InstallTranslators(const QStringList& languages, const QStringList& dirs
             return QStringLiteral("en");
         for (const QString& name : fileLanguages(language)) {
             for (const QString& dir : dirs) {
+                // QTranslator would fall back from "de_AT" to "de" itself; the
+                // exact file is looked for, so that the name returned is the one used.
+                const QString file = QDir(dir).filePath(Prefix + name + Suffix);
                 auto own = std::make_unique<QTranslator>();
-                if (!own->load(Prefix + name + Suffix, dir))
+                if (!QFileInfo(file).isFile() || !own->load(file))
                     continue;
                 install(std::move(own));
                 auto qt = std::make_unique<QTranslator>();

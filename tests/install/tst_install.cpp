@@ -73,6 +73,7 @@ private slots:
     void catalogType();
     void metainfo();
     void sampleCatalog();
+    void translations();
 
 private:
     QTemporaryDir m_prefix;
@@ -247,6 +248,31 @@ void TestInstall::sampleCatalog()
     const Run r = run(QStringLiteral(QLY_MAKE_SAMPLE), {fresh});
     QVERIFY2(r.code == 0, qPrintable(r.output));
     QVERIFY2(bytes(fresh) == shipped, "data/sample.qly is stale: rerun qly_make_sample (see tools/make_sample.cpp)");
+}
+
+// Every compiled translation is installed, and the installed program,
+// started elsewhere, finds it there.
+void TestInstall::translations()
+{
+    const QDir built(QStringLiteral(QLY_BUILD_DIR "/translations"));
+    const QStringList qm = built.entryList({QStringLiteral("quillery_*.qm")}, QDir::Files);
+    QVERIFY(qm.contains(QStringLiteral("quillery_de.qm")));
+    for (const QString& f : qm) {
+        if (f == QLatin1String("quillery_en.qm"))
+            continue; // compiled into the program
+        QVERIFY2(QFileInfo(share() + QStringLiteral("/quillery/translations/") + f).size() == QFileInfo(built.filePath(f)).size(),
+                 qPrintable(f));
+    }
+    QTemporaryDir elsewhere;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(elsewhere.path());
+    p.start(m_prefix.filePath(QStringLiteral("bin/quillery")), {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QVERIFY2(help.contains(QStringLiteral("Quillery führt einen Katalog virtueller Ordner.")), qPrintable(help));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

@@ -54,14 +54,17 @@ bool AsksHelpOrVersion(int argc, char** argv)
 CommandLine ParseCommandLine(int argc, char** argv)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate("CommandLine", "Quillery keeps a catalog of virtual folders."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("CommandLine", "Quillery keeps a catalog of virtual folders."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption desktop(QStringLiteral("from-desktop"),
-                                     QCoreApplication::translate("CommandLine", "Started from the desktop: work in the catalog's folder, "
-                                                                                 "or in the Quillery folder of your documents."));
+    const QCommandLineOption desktop(
+        QStringLiteral("from-desktop"),
+        QCoreApplication::translate("CommandLine", "Started from the desktop: work in the catalog's folder, "
+                                                   "or in the Quillery folder of your documents."));
     parser.addOption(desktop);
-    parser.addPositionalArgument(QStringLiteral("file"), QCoreApplication::translate("CommandLine", "The catalog to open."),
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QCoreApplication::translate("CommandLine", "The catalog to open."),
                                  QCoreApplication::translate("CommandLine", "[FILE]"));
 
     CommandLine line;

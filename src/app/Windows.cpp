@@ -28,11 +28,15 @@ void RestoreInterruptedWrites()
     for (const InterruptedReplace& r : RestoreInterruptedReplaces(StateDirectory())) {
         const QString name = PathString(r.path);
         if (r.error == 0)
-            ShowMessage(QCoreApplication::translate("Quillery", "The program stopped while writing %1. Its previous contents have been restored.").arg(name),
-                        QCoreApplication::translate("Quillery", "Warning"), MsgIcon::Warning);
+            ShowMessage(
+                QCoreApplication::translate(
+                    "Quillery", "The program stopped while writing %1. Its previous contents have been restored.")
+                    .arg(name),
+                QCoreApplication::translate("Quillery", "Warning"), MsgIcon::Warning);
         else
-            ShowMessage(QCoreApplication::translate("Quillery", "The program stopped while writing %1, and its previous "
-                                                                    "contents could not be restored: %2. They are kept in %3.")
+            ShowMessage(QCoreApplication::translate("Quillery",
+                                                    "The program stopped while writing %1, and its previous "
+                                                    "contents could not be restored: %2. They are kept in %3.")
                             .arg(name, CoreText(r.reason), PathString(r.keptIn)),
                         QCoreApplication::translate("Quillery", "Error"), MsgIcon::Warning);
     }

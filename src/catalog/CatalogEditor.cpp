@@ -92,8 +92,8 @@ private:
 class DeleteStep : public EditStep {
 public:
     DeleteStep(CatalogTree& tree, CatalogNode& node)
-        : EditStep(EditKind::Delete, QT_TRANSLATE_NOOP("Catalog", "Delete"), node.Text().str()), m_item(tree.Ref(node)), m_parent(tree.Ref(*node.Parent())),
-          m_row(node.Row()), m_parentExpanded(node.Parent()->Expanded())
+        : EditStep(EditKind::Delete, QT_TRANSLATE_NOOP("Catalog", "Delete"), node.Text().str()), m_item(tree.Ref(node)),
+          m_parent(tree.Ref(*node.Parent())), m_row(node.Row()), m_parentExpanded(node.Parent()->Expanded())
     {
         m_held = tree.Detach(node);
     }
@@ -158,8 +158,9 @@ private:
 class MoveStep : public EditStep {
 public:
     MoveStep(CatalogTree& tree, CatalogNode& node, CatalogNode& to, int toRow)
-        : EditStep(EditKind::Move, QT_TRANSLATE_NOOP("Catalog", "Move"), node.Text().str()), m_item(tree.Ref(node)), m_from(tree.Ref(*node.Parent())),
-          m_to(tree.Ref(to)), m_fromRow(node.Row()), m_toRow(toRow), m_fromExpanded(node.Parent()->Expanded())
+        : EditStep(EditKind::Move, QT_TRANSLATE_NOOP("Catalog", "Move"), node.Text().str()), m_item(tree.Ref(node)),
+          m_from(tree.Ref(*node.Parent())), m_to(tree.Ref(to)), m_fromRow(node.Row()), m_toRow(toRow),
+          m_fromExpanded(node.Parent()->Expanded())
     {
     }
 

@@ -92,7 +92,8 @@ public:
     std::string WhyNot(const CatalogNode& node, const CatalogNode& parent, bool copying) const;
 
     // Texts of the messages.
-    static constexpr const char* IntoOwnBranch = QT_TRANSLATE_NOOP("Catalog", "A folder cannot be moved into its own branch.");
+    static constexpr const char* IntoOwnBranch =
+        QT_TRANSLATE_NOOP("Catalog", "A folder cannot be moved into its own branch.");
     static constexpr const char* IntoFile = QT_TRANSLATE_NOOP("Catalog", "Files cannot hold other items.");
     static constexpr const char* TooDeep =
         QT_TRANSLATE_NOOP("Catalog", "There it would be deeper than the catalog's limit of 256 levels.");

@@ -22,10 +22,12 @@ OkCancelButtons AddOkCancel(QDialog* form, QGridLayout* grid, int row, int colum
                             std::function<void()> onCancel)
 {
     QStyle* style = form->style();
-    auto* ok = new QPushButton(style->standardIcon(QStyle::SP_DialogOkButton), QCoreApplication::translate("Form", "O&k"), form);
+    auto* ok = new QPushButton(style->standardIcon(QStyle::SP_DialogOkButton),
+                               QCoreApplication::translate("Form", "O&k"), form);
     ok->setObjectName(QStringLiteral("OkBitBtn"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(style->standardIcon(QStyle::SP_DialogCancelButton), QCoreApplication::translate("Form", "&Cancel"), form);
+    auto* cancel = new QPushButton(style->standardIcon(QStyle::SP_DialogCancelButton),
+                                   QCoreApplication::translate("Form", "&Cancel"), form);
     cancel->setObjectName(QStringLiteral("CancelBitBtn"));
     QObject::connect(ok, &QPushButton::clicked, form, [onOk = std::move(onOk)] { Guarded(onOk); });
     QObject::connect(cancel, &QPushButton::clicked, form, [onCancel = std::move(onCancel)] { Guarded(onCancel); });

@@ -26,9 +26,8 @@ bool TMainForm::SaveChanges()
 {
     if (!Modified)
         return true;
-    const MsgAnswer answer = ShowMessage(tr("Save changes to %1?").arg(ToQString(CurrentFile)),
-                                         tr("Confirm"), MsgIcon::Question, MsgButtons::YesNoCancel,
-                                         MsgAnswer::Yes, this);
+    const MsgAnswer answer = ShowMessage(tr("Save changes to %1?").arg(ToQString(CurrentFile)), tr("Confirm"),
+                                         MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::Yes, this);
     if (answer == MsgAnswer::Cancel)
         return false;
     if (answer == MsgAnswer::No)

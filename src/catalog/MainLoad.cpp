@@ -111,9 +111,8 @@ void TMainForm::buildWatch()
 {
     Watch = new CatalogWatch(this);
     connect(Watch, &CatalogWatch::Changed, this, [this] { Guarded([&] { catalogChangedOnDisk(); }); });
-    connect(Watch, &CatalogWatch::Removed, this, [this] {
-        ShowStatus(tr("%1 was deleted or renamed by another program.").arg(ToQString(CurrentFile)));
-    });
+    connect(Watch, &CatalogWatch::Removed, this,
+            [this] { ShowStatus(tr("%1 was deleted or renamed by another program.").arg(ToQString(CurrentFile))); });
 }
 
 void TMainForm::ShowStatus(const QString& text)
@@ -240,8 +239,9 @@ bool TMainForm::MayOverwrite(const std::string& fileName)
 {
     if (!Watch->Follows(fileOf(fileName)) || !Watch->ChangedOnDisk())
         return true;
-    return ShowMessage(tr("%1 was changed by another program since it was opened. Overwrite it?").arg(ToQString(fileName)),
-                       tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) == MsgAnswer::Yes;
+    return ShowMessage(
+               tr("%1 was changed by another program since it was opened. Overwrite it?").arg(ToQString(fileName)),
+               tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) == MsgAnswer::Yes;
 }
 
 ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName)
@@ -252,8 +252,9 @@ ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName)
         return WriteCatalog(Tree, fileName, StateDirectory());
     ReplaceResult result;
     const auto bytes = static_cast<std::int64_t>(CatalogHeaderSize + CatalogRecordSize * static_cast<std::size_t>(Tree.ItemCount()));
-    if (!RunOffThread(this, tr("Saving %1...").arg(ToQString(fileName)), bytes,
-                      [&](const WorkControl& control) { result = WriteCatalog(Tree, fileName, StateDirectory(), control); }))
+    if (!RunOffThread(this, tr("Saving %1...").arg(ToQString(fileName)), bytes, [&](const WorkControl& control) {
+            result = WriteCatalog(Tree, fileName, StateDirectory(), control);
+        }))
         return ReplaceResult::failure(ECANCELED);
     return result;
 }

@@ -113,8 +113,8 @@ bool TOpenForm::OkBitBtnClick()
     } else {
         const QList<QListWidgetItem*> chosen = FileListBox->selectedItems();
         if (chosen.isEmpty()) {
-            ShowMessage(tr("Select a catalog to open."), tr("Attention"), MsgIcon::Warning,
-                        MsgButtons::Ok, MsgAnswer::Ok, this);
+            ShowMessage(tr("Select a catalog to open."), tr("Attention"), MsgIcon::Warning, MsgButtons::Ok,
+                        MsgAnswer::Ok, this);
             FileListBox->setFocus();
             return false;
         }

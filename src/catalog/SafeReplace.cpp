@@ -893,7 +893,8 @@ std::vector<InterruptedReplace> RestoreInterruptedReplaces(const std::string& ba
             out.push_back(std::move(r));
             continue;
         }
-        r.reason = replaced ? std::string(QT_TRANSLATE_NOOP("Catalog", "it has been replaced since")) : std::strerror(r.error);
+        r.reason =
+            replaced ? std::string(QT_TRANSLATE_NOOP("Catalog", "it has been replaced since")) : std::strerror(r.error);
         if (replaced)
             r.error = ESTALE;
         if (replaced || r.error == ENOENT) {

@@ -93,8 +93,8 @@ bool TSaveForm::SaveFile(const std::string& fileName)
     if (result.error == ECANCELED)
         return false; // the user stopped it; the old file is as it was
     if (!result) {
-        ShowMessage(tr("Cannot save %1: %2").arg(PathString(fileName), CoreText(result.reason)),
-                    tr("Error"), MsgIcon::Warning);
+        ShowMessage(tr("Cannot save %1: %2").arg(PathString(fileName), CoreText(result.reason)), tr("Error"),
+                    MsgIcon::Warning);
         return false;
     }
     MainForm->MarkSaved();
@@ -112,8 +112,8 @@ void TSaveForm::OkBitBtnClick()
     // No and a refused name keep the dialog open for another name, as file
     // dialogs do.
     if (!offered && typed.toUtf8().size() > 255) {
-        ShowMessage(tr("The name is longer than 255 bytes. Please shorten it."), tr("Error"),
-                    MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
+        ShowMessage(tr("The name is longer than 255 bytes. Please shorten it."), tr("Error"), MsgIcon::Warning,
+                    MsgButtons::Ok, MsgAnswer::Ok, this);
         SaveEdit->setFocus();
         return;
     }

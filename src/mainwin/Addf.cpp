@@ -13,8 +13,7 @@
 
 TAddForm* AddForm = nullptr;
 
-TAddForm::TAddForm(QWidget* parent)
-    : TFolderForm(parent, QStringLiteral("AddForm"), tr("Add new folder "))
+TAddForm::TAddForm(QWidget* parent) : TFolderForm(parent, QStringLiteral("AddForm"), tr("Add new folder "))
 {
     GroupBox1 = new QGroupBox(tr(" Mode "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -7,8 +7,7 @@
 
 TEditForm* EditForm = nullptr;
 
-TEditForm::TEditForm(QWidget* parent)
-    : TFolderForm(parent, QStringLiteral("EditForm"), tr("Folder properties"))
+TEditForm::TEditForm(QWidget* parent) : TFolderForm(parent, QStringLiteral("EditForm"), tr("Folder properties"))
 {
     PPanel = addFields(QStringLiteral("PPanel"), nullptr);
     fixSize();

@@ -332,9 +332,7 @@ bool TFindBar::Step(bool forward)
     CatalogNode* from = tree.ItemCount() ? tree.Current() : nullptr;
     bool wrapped = false;
     CatalogNode* to = StepMatch(tree, from, m_matches, forward, wrapped);
-    FindNote->setText(!wrapped ? QString()
-                      : forward ? tr("Continued from the top")
-                                : tr("Continued from the bottom"));
+    FindNote->setText(!wrapped ? QString() : forward ? tr("Continued from the top") : tr("Continued from the bottom"));
     if (!to)
         return false;
     // Its branch opens, so that it can be seen and stays current.

@@ -138,8 +138,8 @@ void TMainForm::buildMenus()
     IDM_RecentPopup();
     keys(addAction(IDM_File, "IDM_Save", tr("&Save"), &TMainForm::IDM_SaveClick), QKeySequence::Save,
          QKeySequence(Qt::CTRL | Qt::Key_S));
-    keys(addAction(IDM_File, "IDM_Saveas", tr("Save &as..."), &TMainForm::IDM_SaveasClick),
-         QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    keys(addAction(IDM_File, "IDM_Saveas", tr("Save &as..."), &TMainForm::IDM_SaveasClick), QKeySequence::SaveAs,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     separator(IDM_File, "N3");
     addAction(IDM_File, "IDM_Info", tr("&Information..."), &TMainForm::IDM_InfoClick);
     separator(IDM_File, "N2");
@@ -187,8 +187,8 @@ void TMainForm::buildMenus()
     addAction(IDM_Options, "IDM_General", tr("&General..."), &TMainForm::IDM_GeneralClick);
 
     IDM_Help = menu("IDM_Help", tr("&?"));
-    keys(addAction(IDM_Help, "IDM_Help1", tr("&Help"), &TMainForm::IDM_Help1Click),
-         QKeySequence::HelpContents, QKeySequence(Qt::Key_F1));
+    keys(addAction(IDM_Help, "IDM_Help1", tr("&Help"), &TMainForm::IDM_Help1Click), QKeySequence::HelpContents,
+         QKeySequence(Qt::Key_F1));
     separator(IDM_Help, "N5");
     addAction(IDM_Help, "IDM_About", tr("&About..."), &TMainForm::IDM_AboutClick);
 
@@ -227,16 +227,24 @@ void TMainForm::buildSpeedBar()
     };
     const Item items[] = {
         {"NewSpeedItem", QT_TR_NOOP("New"), QT_TR_NOOP("Create new file"), "new", &TMainForm::NewSpeedItemClick, false},
-        {"OpenSpeedItem", QT_TR_NOOP("Open"), QT_TR_NOOP("Open qly-file"), "open", &TMainForm::OpenSpeedItemClick, false},
-        {"SaveSpeedItem", QT_TR_NOOP("Save"), QT_TR_NOOP("Save current qly-file"), "save", &TMainForm::SaveSpeedItemClick, true},
+        {"OpenSpeedItem", QT_TR_NOOP("Open"), QT_TR_NOOP("Open qly-file"), "open", &TMainForm::OpenSpeedItemClick,
+         false},
+        {"SaveSpeedItem", QT_TR_NOOP("Save"), QT_TR_NOOP("Save current qly-file"), "save",
+         &TMainForm::SaveSpeedItemClick, true},
         {"UndoSpeedItem", QT_TR_NOOP("Undo"), QT_TR_NOOP("Undo"), "undo", &TMainForm::UndoSpeedItemClick, false},
         {"RedoSpeedItem", QT_TR_NOOP("Redo"), QT_TR_NOOP("Redo"), "redo", &TMainForm::RedoSpeedItemClick, true},
-        {"AddSpeedItem", QT_TR_NOOP("Add folder"), QT_TR_NOOP("Add new folder|"), "add-folder", &TMainForm::AddSpeedItemClick, false},
-        {"DeleteSpeedItem", QT_TR_NOOP("Delete"), QT_TR_NOOP("Delete current folder/file|"), "delete", &TMainForm::DeleteSpeedItemClick, false},
-        {"PropsSpeedItem", QT_TR_NOOP("Properties"), QT_TR_NOOP("Show properties|"), "properties", &TMainForm::PropsSpeedItemClick, false},
-        {"FindSpeedItem", QT_TR_NOOP("Find"), QT_TR_NOOP("Find in the catalog|"), "find", &TMainForm::FindSpeedItemClick, true},
-        {"ReportSpeedItem", QT_TR_NOOP("Report"), QT_TR_NOOP("Generate report|"), "report", &TMainForm::ReportSpeedItemClick, false},
-        {"OptionsSpeedItem", QT_TR_NOOP("Options"), QT_TR_NOOP("Options|"), "options", &TMainForm::OptionsSpeedItemClick, false},
+        {"AddSpeedItem", QT_TR_NOOP("Add folder"), QT_TR_NOOP("Add new folder|"), "add-folder",
+         &TMainForm::AddSpeedItemClick, false},
+        {"DeleteSpeedItem", QT_TR_NOOP("Delete"), QT_TR_NOOP("Delete current folder/file|"), "delete",
+         &TMainForm::DeleteSpeedItemClick, false},
+        {"PropsSpeedItem", QT_TR_NOOP("Properties"), QT_TR_NOOP("Show properties|"), "properties",
+         &TMainForm::PropsSpeedItemClick, false},
+        {"FindSpeedItem", QT_TR_NOOP("Find"), QT_TR_NOOP("Find in the catalog|"), "find",
+         &TMainForm::FindSpeedItemClick, true},
+        {"ReportSpeedItem", QT_TR_NOOP("Report"), QT_TR_NOOP("Generate report|"), "report",
+         &TMainForm::ReportSpeedItemClick, false},
+        {"OptionsSpeedItem", QT_TR_NOOP("Options"), QT_TR_NOOP("Options|"), "options",
+         &TMainForm::OptionsSpeedItemClick, false},
         {"HelpSpeedItem", QT_TR_NOOP("Help"), QT_TR_NOOP("Help|"), "help", &TMainForm::HelpSpeedItemClick, true},
         {"ExitSpeedItem", QT_TR_NOOP("Exit"), QT_TR_NOOP("Exit"), "exit", &TMainForm::ExitSpeedItemClick, false},
     };

@@ -86,8 +86,9 @@ void TMainForm::showCheckStatus()
     else if (missing == 1 && Marks->files() == 1)
         MissingPanel->setText(tr("1 file missing"));
     else
-        MissingPanel->setText(tr("%1 of %Ln file(s) missing", nullptr, static_cast<int>(std::min<std::int64_t>(Marks->files(), INT_MAX)))
-                                  .arg(locale.toString(static_cast<qlonglong>(missing))));
+        MissingPanel->setText(
+            tr("%1 of %Ln file(s) missing", nullptr, static_cast<int>(std::min<std::int64_t>(Marks->files(), INT_MAX)))
+                .arg(locale.toString(static_cast<qlonglong>(missing))));
 }
 
 void TMainForm::checkOnActivation(QEvent* event)

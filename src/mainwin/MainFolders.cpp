@@ -39,17 +39,16 @@ void TMainForm::IDM_DeleteClick()
     const std::int32_t i = Tree.SelectedIndex();
     CatalogNode& item = Tree.Item(i);
     // A caption holds at most 255 bytes, as every text of the program.
-    const QString caption = ToQString(FromQString(tr("Deleting %1").arg(ToQString(item.Text().view())), ShortString::MaxLength));
+    const QString caption =
+        ToQString(FromQString(tr("Deleting %1").arg(ToQString(item.Text().view())), ShortString::MaxLength));
     CurData = item.Data();
     const bool isFile = CurData && CurData->IsFile != 0;
-    QString question = isFile ? tr("Are you sure to delete this file?")
-                              : tr("Are you sure to delete this folder?");
+    QString question = isFile ? tr("Are you sure to delete this file?") : tr("Are you sure to delete this folder?");
     // While the find bar hides items, say how much the branch holds beyond what shows.
     if (!isFile && FindBar->Filtering())
         question = tr("Are you sure to delete this folder and the %Ln item(s) in it, shown or not?", nullptr,
                       static_cast<int>(Tree.BranchSize(item) - 1));
-    if (ShowMessage(question, caption, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) !=
-        MsgAnswer::Yes)
+    if (ShowMessage(question, caption, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) != MsgAnswer::Yes)
         return;
     // The whole branch goes; only the catalog changes, no file on disk.
     Record(Editor.Delete(item));

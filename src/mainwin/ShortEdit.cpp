@@ -37,8 +37,8 @@ bool ShortEdit::allFit(std::initializer_list<ShortEdit*> edits, QWidget* owner)
     // characters take more bytes in UTF-8 than they did there.
     for (ShortEdit* edit : edits)
         if (edit->isModified() && !edit->fits()) {
-            ShowMessage(tr("The text is longer than 255 bytes. Please shorten it."), tr("Error"),
-                        MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, owner);
+            ShowMessage(tr("The text is longer than 255 bytes. Please shorten it."), tr("Error"), MsgIcon::Warning,
+                        MsgButtons::Ok, MsgAnswer::Ok, owner);
             edit->setFocus();
             return false;
         }

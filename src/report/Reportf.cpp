@@ -114,8 +114,8 @@ void TReportForm::ReportBitBtnClick()
     if (!result) {
         // The dialog stays open, so that the user can pick another name or cancel.
         ReportDone = false;
-        ShowMessage(tr("Cannot write the report %1: %2").arg(PathString(name), CoreText(result.reason)), tr("Error"), MsgIcon::Warning,
-                    MsgButtons::Ok, MsgAnswer::Ok, this);
+        ShowMessage(tr("Cannot write the report %1: %2").arg(PathString(name), CoreText(result.reason)), tr("Error"),
+                    MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
         return;
     }
     ReportName = name;

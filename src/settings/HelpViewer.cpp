@@ -25,8 +25,7 @@ void ShowHelpContents(const QString& name)
     const QString file = FindHelpFile(name);
     if (file.isEmpty()) {
         ShowMessage(QCoreApplication::translate("HelpViewer", "Cannot find the help file %1").arg(name),
-                    QCoreApplication::translate("HelpViewer", "Error"),
-                    MsgIcon::Warning);
+                    QCoreApplication::translate("HelpViewer", "Error"), MsgIcon::Warning);
         return;
     }
     if (!g_window) {

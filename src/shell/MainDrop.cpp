@@ -204,8 +204,7 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
     drop->setDropAction(*act);
     drop->accept();
     if (!tooLong.empty())
-        notes.push_back({tr("Not added, because the path is longer than 255 bytes:\n%1").arg(listOf(tooLong)),
-                         error});
+        notes.push_back({tr("Not added, because the path is longer than 255 bytes:\n%1").arg(listOf(tooLong)), error});
     if (!withZero.empty()) {
         for (std::string& path : withZero)
             for (std::size_t at = path.find('\0'); at != std::string::npos; at = path.find('\0', at))
@@ -213,7 +212,8 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
         notes.push_back({tr("Not added, because the path holds a zero byte:\n%1").arg(listOf(withZero)), error});
     }
     if (notLocal > 0)
-        notes.push_back({tr("Only files of this computer can be added; %n of the dropped items was left out.", nullptr, notLocal),
-                         attention});
+        notes.push_back(
+            {tr("Only files of this computer can be added; %n of the dropped items was left out.", nullptr, notLocal),
+             attention});
     tellLater(notes);
 }

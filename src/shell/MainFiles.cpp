@@ -59,8 +59,8 @@ void TMainForm::IDM_QuickViewClick()
         m_toldNoPreviewer = true;
         Guarded([this] {
             ShowMessage(tr("No previewer found. Quick View shows files in GNOME's previewer, Sushi "
-                                       "(package gnome-sushi), or in gloobus-preview; install one of them to "
-                                       "preview files."),
+                           "(package gnome-sushi), or in gloobus-preview; install one of them to "
+                           "preview files."),
                         tr("Attention"), MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok, this);
         });
     });

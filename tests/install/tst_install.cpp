@@ -260,7 +260,8 @@ void TestInstall::translations()
     for (const QString& f : qm) {
         if (f == QLatin1String("quillery_en.qm"))
             continue; // compiled into the program
-        QVERIFY2(QFileInfo(share() + QStringLiteral("/quillery/translations/") + f).size() == QFileInfo(built.filePath(f)).size(),
+        QVERIFY2(QFileInfo(share() + QStringLiteral("/quillery/translations/") + f).size() ==
+                     QFileInfo(built.filePath(f)).size(),
                  qPrintable(f));
     }
     QTemporaryDir elsewhere;

@@ -128,8 +128,8 @@ QStringList placeholders(const QString& text)
 struct Message {
     QString context, source;
     bool numerus = false;
-    QString type;         // of the translation: "unfinished", "vanished", "obsolete" or none
-    QStringList forms;    // the translation, or its plural forms
+    QString type;      // of the translation: "unfinished", "vanished", "obsolete" or none
+    QStringList forms; // the translation, or its plural forms
 };
 
 QList<Message> readTs(const QString& file, QString* error)
@@ -177,8 +177,12 @@ QString updatedCopy(const QString& ts, const QString& dir, QString* error)
     const QString copy = QDir(dir).filePath(QFileInfo(ts).fileName());
     QFile::copy(ts, copy);
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    QStringList args{QStringLiteral(QLY_SOURCE_DIR "/src"), QStringLiteral("-ts"), copy,
-                     QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
+    QStringList args{QStringLiteral(QLY_SOURCE_DIR "/src"),
+                     QStringLiteral("-ts"),
+                     copy,
+                     QStringLiteral("-no-obsolete"),
+                     QStringLiteral("-locations"),
+                     QStringLiteral("none"),
                      QStringLiteral("-silent")};
     if (QFileInfo(ts).fileName() == QLatin1String("quillery_en.ts"))
         args << QStringLiteral("-pluralonly");
@@ -194,8 +198,8 @@ QString runProgram(const QStringList& args, const QMap<QString, QString>& env)
 {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& k : {QStringLiteral("LANGUAGE"), QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"),
-                             QStringLiteral("LANG")})
+    for (const QString& k :
+         {QStringLiteral("LANGUAGE"), QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG")})
         e.remove(k);
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         e.insert(it.key(), it.value());
@@ -260,7 +264,8 @@ void TestTranslations::tsFilesComplete()
         }
         if (english && !m.numerus)
             faults << QStringLiteral("not a plural ") + where;
-        if (m.forms.isEmpty() || std::any_of(m.forms.cbegin(), m.forms.cend(), [](const QString& f) { return f.isEmpty(); }))
+        if (m.forms.isEmpty() ||
+            std::any_of(m.forms.cbegin(), m.forms.cend(), [](const QString& f) { return f.isEmpty(); }))
             faults << QStringLiteral("empty ") + where;
         for (const QString& form : m.forms) {
             // A plural form may say the count in words ("one file").
@@ -299,7 +304,7 @@ void TestTranslations::languageChoice()
     QFETCH(QString, chosen);
     QCOMPARE(InstallTranslators(languages, {QStringLiteral("/nonexistent"), BuildTranslations}), chosen);
     const QString expected = chosen == QLatin1String("de") ? QStringLiteral("Ungültiges Dateiformat.")
-                                                          : QStringLiteral("Invalid file format.");
+                                                           : QStringLiteral("Invalid file format.");
     QCOMPARE(CoreText(InvalidFileFormat), expected);
     // Qt's own texts follow: the standard buttons.
     QMessageBox box;
@@ -413,9 +418,15 @@ void TestTranslations::germanWindows()
         QWidget* form;
         const char* title;
     } forms[] = {
-        {AddForm, "Neuen Ordner hinzufügen"}, {OpenForm, "Datei öffnen"},   {SaveForm, "Datei speichern"},
-        {EditForm, "Ordnereigenschaften"},    {FileForm, "Dateieigenschaften"}, {InfoForm, "Informationen"},
-        {ReportForm, "Bericht"},              {RDoneForm, "Berichtsmeldung"}, {AboutForm, "Über"},
+        {AddForm, "Neuen Ordner hinzufügen"},
+        {OpenForm, "Datei öffnen"},
+        {SaveForm, "Datei speichern"},
+        {EditForm, "Ordnereigenschaften"},
+        {FileForm, "Dateieigenschaften"},
+        {InfoForm, "Informationen"},
+        {ReportForm, "Bericht"},
+        {RDoneForm, "Berichtsmeldung"},
+        {AboutForm, "Über"},
         {OptionsForm, "Optionen"},
     };
     for (const auto& f : forms)
@@ -513,8 +524,13 @@ void TestTranslations::mirrored()
         if (!parent->rect().contains(w->geometry()))
             faults << QStringLiteral("%1 (%2) at %3,%4 %5x%6 outside %7 of %8x%9")
                           .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
-                          .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
-                          .arg(parent->objectName()).arg(parent->width()).arg(parent->height());
+                          .arg(w->x())
+                          .arg(w->y())
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(parent->objectName())
+                          .arg(parent->width())
+                          .arg(parent->height());
     }
     auto noOverlap = [&](QWidget* container) {
         QList<QWidget*> parts;

@@ -10,6 +10,7 @@
 #include "catalog/Savef.h"
 #include "mainwin/Addf.h"
 #include "mainwin/Editf.h"
+#include "mainwin/FindBar.h"
 #include "mainwin/Main.h"
 #include "report/Infof.h"
 #include "report/Rdonef.h"
@@ -112,6 +113,28 @@ QList<Entry> controlTexts(QWidget* window)
 QList<QWidget*> dialogs()
 {
     return {AddForm, OpenForm, SaveForm, EditForm, FileForm, InfoForm, ReportForm, RDoneForm, AboutForm, OptionsForm};
+}
+
+// The controls of a window that do not lie wholly inside their parents.
+QStringList outsideParents(QWidget* window)
+{
+    QStringList faults;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(window) || w->window() != window)
+            continue;
+        const QWidget* parent = w->parentWidget();
+        if (!parent->rect().contains(w->geometry()))
+            faults << QStringLiteral("%1 (%2) at %3,%4 %5x%6 outside %7 of %8x%9")
+                          .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                          .arg(w->x())
+                          .arg(w->y())
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(parent->objectName())
+                          .arg(parent->width())
+                          .arg(parent->height());
+    }
+    return faults;
 }
 
 // The placeholders of a text (%1, %2, %n, %Ln), sorted.
@@ -502,9 +525,9 @@ void TestTranslations::mirrored_data()
     }
 }
 
-// Every control of the main window lies inside its parent, and the speed
-// bar's buttons and the status bar's parts do not overlap; right to left, the
-// speed bar starts at the right.
+// Every control of the main window and of each dialog lies inside its
+// parent, and the speed bar's buttons and the status bar's parts do not
+// overlap; right to left, the speed bar starts at the right.
 void TestTranslations::mirrored()
 {
     QFETCH(QString, language);
@@ -515,23 +538,9 @@ void TestTranslations::mirrored()
     MainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     QCOMPARE(MainForm->layoutDirection(), direction);
-    QStringList faults;
-    const QList<QWidget*> all = MainForm->findChildren<QWidget*>();
-    for (QWidget* w : all) {
-        if (w->isWindow() || !w->isVisibleTo(MainForm) || w->window() != MainForm)
-            continue;
-        QWidget* parent = w->parentWidget();
-        if (!parent->rect().contains(w->geometry()))
-            faults << QStringLiteral("%1 (%2) at %3,%4 %5x%6 outside %7 of %8x%9")
-                          .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
-                          .arg(w->x())
-                          .arg(w->y())
-                          .arg(w->width())
-                          .arg(w->height())
-                          .arg(parent->objectName())
-                          .arg(parent->width())
-                          .arg(parent->height());
-    }
+    // The find bar too, whose texts are long in some languages.
+    MainForm->FindBar->show();
+    QStringList faults = outsideParents(MainForm);
     auto noOverlap = [&](QWidget* container) {
         QList<QWidget*> parts;
         for (QWidget* w : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -545,6 +554,13 @@ void TestTranslations::mirrored()
     };
     noOverlap(MainForm->SpeedBar);
     noOverlap(MainForm->statusBar());
+    for (QWidget* d : dialogs()) {
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QCOMPARE(d->layoutDirection(), direction);
+        faults << outsideParents(d);
+        d->hide();
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     QWidget* first = MainForm->SpeedBar->widgetForAction(AppFixture::action("NewSpeedItem"));

@@ -390,11 +390,11 @@
     </message>
     <message>
         <source>Show &amp;only matches</source>
-        <translation>Afficher &amp;uniquement les résultats</translation>
+        <translation>Résultats &amp;uniquement</translation>
     </message>
     <message>
         <source>Searching…</source>
-        <translation>Recherche en cours…</translation>
+        <translation>Recherche…</translation>
     </message>
     <message>
         <source>No match</source>
@@ -409,11 +409,11 @@
     </message>
     <message>
         <source>Continued from the top</source>
-        <translation>Recherche reprise au début</translation>
+        <translation>Reprise au début</translation>
     </message>
     <message>
         <source>Continued from the bottom</source>
-        <translation>Recherche reprise à la fin</translation>
+        <translation>Reprise à la fin</translation>
     </message>
 </context>
 <context>

@@ -76,7 +76,7 @@
     <name>CommandLine</name>
     <message>
         <source>Quillery keeps a catalog of virtual folders.</source>
-        <translation>Quillery tient un catalogue de dossiers virtuels.</translation>
+        <translation>Quillery gère un catalogue de dossiers virtuels.</translation>
     </message>
     <message>
         <source>Started from the desktop: work in the catalog&apos;s folder, or in the Quillery folder of your documents.</source>
@@ -97,13 +97,13 @@
     <message>
         <source>quillery: cannot make the folder %1
 </source>
-        <translation>quillery : impossible de créer le dossier %1
+        <translation>quillery: impossible de créer le dossier %1
 </translation>
     </message>
     <message>
         <source>quillery: cannot enter %1: %2
 </source>
-        <translation>quillery : impossible d&apos;entrer dans %1 : %2
+        <translation>quillery: impossible d&apos;entrer dans %1 : %2
 </translation>
     </message>
 </context>
@@ -546,7 +546,7 @@
     </message>
     <message>
         <source>%1 cannot be opened: it would take about %2 of memory, and only %3 is available.</source>
-        <translation>Impossible d&apos;ouvrir %1 : il faudrait environ %2 de mémoire, et seulement %3 sont disponibles.</translation>
+        <translation>Impossible d&apos;ouvrir %1 : il faudrait environ %2 de mémoire, alors que seuls %3 sont disponibles.</translation>
     </message>
     <message>
         <source>Opening %1...</source>

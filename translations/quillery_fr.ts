@@ -5,909 +5,914 @@
     <name>Catalog</name>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer</translation>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Déplacer</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Renommer</translation>
     </message>
     <message>
         <source>Describe</source>
-        <translation type="unfinished"></translation>
+        <translation>Décrire</translation>
     </message>
     <message>
         <source>Drop</source>
-        <translation type="unfinished"></translation>
+        <translation>Déposer</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Coller</translation>
     </message>
     <message>
         <source>A folder cannot be moved into its own branch.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un dossier ne peut pas être déplacé dans sa propre branche.</translation>
     </message>
     <message>
         <source>Files cannot hold other items.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les fichiers ne peuvent pas contenir d&apos;autres éléments.</translation>
     </message>
     <message>
         <source>There it would be deeper than the catalog&apos;s limit of 256 levels.</source>
-        <translation type="unfinished"></translation>
+        <translation>À cet endroit, il dépasserait la limite de 256 niveaux du catalogue.</translation>
     </message>
     <message>
         <source>Invalid file format.</source>
-        <translation type="unfinished"></translation>
+        <translation>Format de fichier non valide.</translation>
     </message>
     <message>
         <source>Wrong file version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mauvaise version de fichier.</translation>
     </message>
     <message>
         <source>Invalid outline index</source>
-        <translation type="unfinished"></translation>
+        <translation>Index de l&apos;arborescence non valide</translation>
     </message>
     <message>
         <source>Outline index not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Index de l&apos;arborescence introuvable</translation>
     </message>
     <message>
         <source>Maximum outline depth exceeded</source>
-        <translation type="unfinished"></translation>
+        <translation>Profondeur maximale de l&apos;arborescence dépassée</translation>
     </message>
     <message>
         <source>it is the file of the open catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>c&apos;est le fichier du catalogue ouvert</translation>
     </message>
     <message>
         <source>it has been replaced since</source>
-        <translation type="unfinished"></translation>
+        <translation>il a été remplacé depuis</translation>
     </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
         <source>Quillery keeps a catalog of virtual folders.</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillery gère un catalogue de dossiers virtuels.</translation>
     </message>
     <message>
         <source>Started from the desktop: work in the catalog&apos;s folder, or in the Quillery folder of your documents.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lancé depuis le bureau : travailler dans le dossier du catalogue, ou dans le dossier Quillery de vos documents.</translation>
     </message>
     <message>
         <source>The catalog to open.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le catalogue à ouvrir.</translation>
     </message>
     <message>
         <source>[FILE]</source>
-        <translation type="unfinished"></translation>
+        <translation>[FICHIER]</translation>
     </message>
     <message>
         <source>Only one catalog can be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un seul catalogue peut être ouvert.</translation>
     </message>
     <message>
         <source>quillery: cannot make the folder %1
 </source>
-        <translation type="unfinished"></translation>
+        <translation>quillery: impossible de créer le dossier %1
+</translation>
     </message>
     <message>
         <source>quillery: cannot enter %1: %2
 </source>
-        <translation type="unfinished"></translation>
+        <translation>quillery: impossible d&apos;entrer dans %1 : %2
+</translation>
     </message>
 </context>
 <context>
     <name>DocumentRecovery</name>
     <message>
         <source>Quillery was not closed normally. Recover the unsaved changes to %1 from %2?</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillery n&apos;a pas été fermé normalement. Récupérer les modifications non enregistrées de %1 datant du %2 ?</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmation</translation>
     </message>
     <message>
         <source>The recovery copy of %1 cannot be read. It is kept in %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>La copie de récupération de %1 ne peut pas être lue. Elle est conservée dans %2.</translation>
     </message>
     <message>
         <source>Attention</source>
-        <translation type="unfinished"></translation>
+        <translation>Attention</translation>
     </message>
 </context>
 <context>
     <name>Form</name>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
 </context>
 <context>
     <name>HelpViewer</name>
     <message>
         <source>Cannot find the help file %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier d&apos;aide %1 introuvable</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
     <message>
         <source>Quillery Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Aide de Quillery</translation>
     </message>
 </context>
 <context>
     <name>OffThread</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulation...</translation>
     </message>
 </context>
 <context>
     <name>OpenWithDialog</name>
     <message>
         <source>Open with</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir avec</translation>
     </message>
     <message>
         <source>Choose the program to open &quot;%1&quot; with:</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez le programme avec lequel ouvrir « %1 » :</translation>
     </message>
     <message>
         <source>Search programs</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher des programmes</translation>
     </message>
     <message>
         <source>Other programs</source>
-        <translation type="unfinished"></translation>
+        <translation>Autres programmes</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ouvrir</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
 </context>
 <context>
     <name>OutlineModel</name>
     <message>
         <source>File not found: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier introuvable : %1</translation>
     </message>
     <message>
         <source>Not reachable: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Inaccessible : %1</translation>
     </message>
 </context>
 <context>
     <name>Quillery</name>
     <message>
         <source>The program stopped while writing %1. Its previous contents have been restored.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le programme s&apos;est arrêté pendant l&apos;écriture de %1. Son contenu précédent a été restauré.</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Avertissement</translation>
     </message>
     <message>
         <source>The program stopped while writing %1, and its previous contents could not be restored: %2. They are kept in %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le programme s&apos;est arrêté pendant l&apos;écriture de %1, et son contenu précédent n&apos;a pas pu être restauré : %2. Il est conservé dans %3.</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
 </context>
 <context>
     <name>ShortEdit</name>
     <message>
         <source>The text is longer than 255 bytes. Please shorten it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le texte dépasse 255 octets. Veuillez le raccourcir.</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
 </context>
 <context>
     <name>TAboutForm</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>À propos</translation>
     </message>
     <message>
         <source>Contact</source>
-        <translation type="unfinished"></translation>
+        <translation>Contact</translation>
     </message>
     <message>
         <source>Project:</source>
-        <translation type="unfinished"></translation>
+        <translation>Projet :</translation>
     </message>
     <message>
         <source>Authors:</source>
-        <translation type="unfinished"></translation>
+        <translation>Auteurs :</translation>
     </message>
     <message>
         <source>The Quillery developers</source>
-        <translation type="unfinished"></translation>
+        <translation>Les développeurs de Quillery</translation>
     </message>
     <message>
         <source>Licence:</source>
-        <translation type="unfinished"></translation>
+        <translation>Licence :</translation>
     </message>
     <message>
         <source>MIT, see License...</source>
-        <translation type="unfinished"></translation>
+        <translation>MIT, voir Licence...</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;License...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Licence...</translation>
     </message>
     <message>
         <source>License.txt not found</source>
-        <translation type="unfinished"></translation>
+        <translation>License.txt introuvable</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
 </context>
 <context>
     <name>TAddForm</name>
     <message>
         <source> Mode </source>
-        <translation type="unfinished"></translation>
+        <translation> Mode </translation>
     </message>
     <message>
         <source> Add</source>
-        <translation type="unfinished"></translation>
+        <translation> Ajouter</translation>
     </message>
     <message>
         <source>Add child</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter comme sous-dossier</translation>
     </message>
     <message>
         <source>Add new folder </source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un nouveau dossier </translation>
     </message>
 </context>
 <context>
     <name>TApplication</name>
     <message>
         <source>Unknown error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur inconnue</translation>
     </message>
     <message>
         <source>Out of memory</source>
-        <translation type="unfinished"></translation>
+        <translation>Mémoire insuffisante</translation>
     </message>
 </context>
 <context>
     <name>TEditForm</name>
     <message>
         <source>Folder properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Propriétés du dossier</translation>
     </message>
 </context>
 <context>
     <name>TFileForm</name>
     <message>
         <source>File properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Propriétés du fichier</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom :</translation>
     </message>
     <message>
         <source>Path  :</source>
-        <translation type="unfinished"></translation>
+        <translation>Chemin :</translation>
     </message>
     <message>
         <source>Date  :</source>
-        <translation type="unfinished"></translation>
+        <translation>Date :</translation>
     </message>
     <message>
         <source>Size   :</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille :</translation>
     </message>
     <message>
         <source> Opening  application </source>
-        <translation type="unfinished"></translation>
+        <translation> Application d&apos;ouverture </translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
     <message>
         <source>File not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier introuvable</translation>
     </message>
     <message>
         <source>Unregistered</source>
-        <translation type="unfinished"></translation>
+        <translation>Non enregistré</translation>
     </message>
     <message>
         <source>Absent</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune</translation>
     </message>
 </context>
 <context>
     <name>TFindBar</name>
     <message>
         <source>Close the find bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer la barre de recherche</translation>
     </message>
     <message>
         <source>Fi&amp;nd:</source>
-        <translation type="unfinished"></translation>
+        <translation>Rec&amp;hercher :</translation>
     </message>
     <message>
         <source>Names, descriptions and paths</source>
-        <translation type="unfinished"></translation>
+        <translation>Noms, descriptions et chemins</translation>
     </message>
     <message>
         <source>Previous match (Shift+F3)</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultat précédent (Maj+F3)</translation>
     </message>
     <message>
         <source>Next match (F3)</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultat suivant (F3)</translation>
     </message>
     <message>
         <source>Show &amp;only matches</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultats &amp;uniquement</translation>
     </message>
     <message>
         <source>Searching…</source>
-        <translation type="unfinished"></translation>
+        <translation>Recherche…</translation>
     </message>
     <message>
         <source>No match</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun résultat</translation>
     </message>
     <message numerus="yes">
         <source>%Ln match(es)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln résultat</numerusform>
+            <numerusform>%Ln résultats</numerusform>
         </translation>
     </message>
     <message>
         <source>Continued from the top</source>
-        <translation type="unfinished"></translation>
+        <translation>Reprise au début</translation>
     </message>
     <message>
         <source>Continued from the bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>Reprise à la fin</translation>
     </message>
 </context>
 <context>
     <name>TFolderForm</name>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
 </context>
 <context>
     <name>TInfoForm</name>
     <message>
         <source>%1 Mb</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Mo</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Informations</translation>
     </message>
     <message>
         <source>Folders :</source>
-        <translation type="unfinished"></translation>
+        <translation>Dossiers :</translation>
     </message>
     <message>
         <source>Files     :</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers :</translation>
     </message>
     <message>
         <source>Missing :</source>
-        <translation type="unfinished"></translation>
+        <translation>Manquants :</translation>
     </message>
     <message>
         <source>Size     :</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille :</translation>
     </message>
     <message>
         <source> Free system resources </source>
-        <translation type="unfinished"></translation>
+        <translation> Ressources système libres </translation>
     </message>
     <message>
         <source>Kernel: </source>
-        <translation type="unfinished"></translation>
+        <translation>Noyau : </translation>
     </message>
     <message>
         <source>User:</source>
-        <translation type="unfinished"></translation>
+        <translation>Utilisateur :</translation>
     </message>
     <message>
         <source>GDI:</source>
-        <translation type="unfinished"></translation>
+        <translation>GDI :</translation>
     </message>
     <message>
         <source> Current disk </source>
-        <translation type="unfinished"></translation>
+        <translation> Disque actuel </translation>
     </message>
     <message>
         <source>Total space:</source>
-        <translation type="unfinished"></translation>
+        <translation>Espace total :</translation>
     </message>
     <message>
         <source>Free space :</source>
-        <translation type="unfinished"></translation>
+        <translation>Espace libre :</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
 </context>
 <context>
     <name>TMainForm</name>
     <message>
         <source>Save changes to %1?</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer les modifications de %1 ?</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmation</translation>
     </message>
     <message>
         <source>Cannot open %1: its name is longer than 255 bytes.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ouvrir %1 : son nom dépasse 255 octets.</translation>
     </message>
     <message>
         <source>Attention</source>
-        <translation type="unfinished"></translation>
+        <translation>Attention</translation>
     </message>
     <message>
         <source>%1 (missing)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (manquant)</translation>
     </message>
     <message>
         <source>No recent catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun catalogue récent</translation>
     </message>
     <message>
         <source>&amp;Clear list</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Effacer la liste</translation>
     </message>
     <message>
         <source>The catalog %1 is no longer there; it is taken off the list.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le catalogue %1 n&apos;existe plus ; il est retiré de la liste.</translation>
     </message>
     <message>
         <source>%1 was deleted or renamed by another program.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 a été supprimé ou renommé par un autre programme.</translation>
     </message>
     <message>
         <source>%1 was changed by another program. Saving will ask before overwriting it.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 a été modifié par un autre programme. L&apos;enregistrement demandera une confirmation avant de l&apos;écraser.</translation>
     </message>
     <message>
         <source>%1 was changed by another program, but could not be read again: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 a été modifié par un autre programme, mais n&apos;a pas pu être relu : %2</translation>
     </message>
     <message>
         <source>%1 is open in another Quillery window. Open it here too?</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 est ouvert dans une autre fenêtre de Quillery. L&apos;ouvrir ici aussi ?</translation>
     </message>
     <message>
         <source>%1 cannot be opened: it would take about %2 of memory, and only %3 is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ouvrir %1 : il faudrait environ %2 de mémoire, alors que seuls %3 sont disponibles.</translation>
     </message>
     <message>
         <source>Opening %1...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouverture de %1...</translation>
     </message>
     <message>
         <source>Cannot open %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ouvrir %1</translation>
     </message>
     <message>
         <source>%1 was changed by another program and has been read again.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 a été modifié par un autre programme et a été relu.</translation>
     </message>
     <message>
         <source>%1 was changed by another program since it was opened. Overwrite it?</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 a été modifié par un autre programme depuis son ouverture. L&apos;écraser ?</translation>
     </message>
     <message>
         <source>Saving %1...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrement de %1...</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fichier</translation>
     </message>
     <message>
         <source>&amp;New</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nouveau</translation>
     </message>
     <message>
         <source>&amp;Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ouvrir...</translation>
     </message>
     <message>
         <source>&amp;Recent catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>Catalogues &amp;récents</translation>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Enregistrer</translation>
     </message>
     <message>
         <source>Save &amp;as...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer &amp;sous...</translation>
     </message>
     <message>
         <source>&amp;Information...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Informations...</translation>
     </message>
     <message>
         <source>E&amp;xplorer...</source>
-        <translation type="unfinished"></translation>
+        <translation>E&amp;xplorateur...</translation>
     </message>
     <message>
         <source>&amp;Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Quitter</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>É&amp;dition</translation>
     </message>
     <message>
         <source>Add &amp;folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un &amp;dossier...</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Supprimer</translation>
     </message>
     <message>
         <source>&amp;Properties...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Propriétés...</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
     <message>
         <source>&amp;Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Rétablir</translation>
     </message>
     <message>
         <source>Cu&amp;t</source>
-        <translation type="unfinished"></translation>
+        <translation>Co&amp;uper</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Copier</translation>
     </message>
     <message>
         <source>P&amp;aste</source>
-        <translation type="unfinished"></translation>
+        <translation>C&amp;oller</translation>
     </message>
     <message>
         <source>Mo&amp;ve up</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Monter</translation>
     </message>
     <message>
         <source>Move do&amp;wn</source>
-        <translation type="unfinished"></translation>
+        <translation>D&amp;escendre</translation>
     </message>
     <message>
         <source>Fi&amp;nd…</source>
-        <translation type="unfinished"></translation>
+        <translation>Rec&amp;hercher…</translation>
     </message>
     <message>
         <source>Find ne&amp;xt</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher le sui&amp;vant</translation>
     </message>
     <message>
         <source>Find pr&amp;evious</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher le précéden&amp;t</translation>
     </message>
     <message>
         <source>&amp;Tools</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Outils</translation>
     </message>
     <message>
         <source>&amp;Report...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Rapport...</translation>
     </message>
     <message>
         <source>&amp;Options</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;ptions</translation>
     </message>
     <message>
         <source>&amp;General...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Général...</translation>
     </message>
     <message>
         <source>&amp;?</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;?</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Aide</translation>
     </message>
     <message>
         <source>&amp;About...</source>
-        <translation type="unfinished"></translation>
+        <translation>À &amp;propos...</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ouvrir</translation>
     </message>
     <message>
         <source>&amp;Quick View</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Aperçu rapide</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouveau</translation>
     </message>
     <message>
         <source>Create new file</source>
-        <translation type="unfinished"></translation>
+        <translation>Créer un nouveau fichier</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir</translation>
     </message>
     <message>
         <source>Open qly-file</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un fichier qly</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer</translation>
     </message>
     <message>
         <source>Save current qly-file</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le fichier qly actuel</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir</translation>
     </message>
     <message>
         <source>Add folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un dossier</translation>
     </message>
     <message>
         <source>Add new folder|</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un nouveau dossier|</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer</translation>
     </message>
     <message>
         <source>Delete current folder/file|</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer le dossier ou le fichier actuel|</translation>
     </message>
     <message>
         <source>Properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Propriétés</translation>
     </message>
     <message>
         <source>Show properties|</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les propriétés|</translation>
     </message>
     <message>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher</translation>
     </message>
     <message>
         <source>Find in the catalog|</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher dans le catalogue|</translation>
     </message>
     <message>
         <source>Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Rapport</translation>
     </message>
     <message>
         <source>Generate report|</source>
-        <translation type="unfinished"></translation>
+        <translation>Générer un rapport|</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source>Options|</source>
-        <translation type="unfinished"></translation>
+        <translation>Options|</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Aide</translation>
     </message>
     <message>
         <source>Help|</source>
-        <translation type="unfinished"></translation>
+        <translation>Aide|</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitter</translation>
     </message>
     <message>
         <source>&amp;Check files</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Vérifier les fichiers</translation>
     </message>
     <message>
         <source>Next &amp;missing</source>
-        <translation type="unfinished"></translation>
+        <translation>Manquant &amp;suivant</translation>
     </message>
     <message>
         <source>Pre&amp;vious missing</source>
-        <translation type="unfinished"></translation>
+        <translation>Manquant &amp;précédent</translation>
     </message>
     <message>
         <source>Checking files… %1%</source>
-        <translation type="unfinished"></translation>
+        <translation>Vérification des fichiers… %1 %</translation>
     </message>
     <message>
         <source>1 file missing</source>
-        <translation type="unfinished"></translation>
+        <translation>1 fichier manquant</translation>
     </message>
     <message numerus="yes">
         <source>%1 of %Ln file(s) missing</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Fichier manquant : %1 sur %Ln</numerusform>
+            <numerusform>Fichiers manquants : %1 sur %Ln</numerusform>
         </translation>
     </message>
     <message>
         <source>%1 “%2”</source>
         <extracomment>An undo step: the command (Delete, Move, Rename...) and the item&apos;s name</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 « %2 »</translation>
     </message>
     <message>
         <source>&amp;Undo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler %1</translation>
     </message>
     <message>
         <source>Undo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler %1</translation>
     </message>
     <message>
         <source>&amp;Redo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Rétablir %1</translation>
     </message>
     <message>
         <source>Redo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir %1</translation>
     </message>
     <message>
         <source>Cannot add to the file!</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ajouter à un fichier !</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
     <message>
         <source>Deleting %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Suppression de %1</translation>
     </message>
     <message>
         <source>Are you sure to delete this file?</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous vraiment supprimer ce fichier ?</translation>
     </message>
     <message>
         <source>Are you sure to delete this folder?</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous vraiment supprimer ce dossier ?</translation>
     </message>
     <message numerus="yes">
         <source>Are you sure to delete this folder and the %Ln item(s) in it, shown or not?</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Voulez-vous vraiment supprimer ce dossier et son contenu (%Ln élément), affiché ou non ?</numerusform>
+            <numerusform>Voulez-vous vraiment supprimer ce dossier et son contenu (%Ln éléments), affichés ou non ?</numerusform>
         </translation>
     </message>
     <message>
         <source>... and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>... et %1 de plus</translation>
     </message>
     <message>
         <source>Select a folder to drop the files into.</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez un dossier dans lequel déposer les fichiers.</translation>
     </message>
     <message>
         <source>Cannot drop to the file!</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de déposer sur un fichier !</translation>
     </message>
     <message>
         <source>Not added, because the path is longer than 255 bytes:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Non ajouté, car le chemin dépasse 255 octets :
+%1</translation>
     </message>
     <message>
         <source>Not added, because the path holds a zero byte:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Non ajouté, car le chemin contient un octet nul :
+%1</translation>
     </message>
     <message numerus="yes">
         <source>Only files of this computer can be added; %n of the dropped items was left out.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Seuls les fichiers de cet ordinateur peuvent être ajoutés ; %n des éléments déposés a été ignoré.</numerusform>
+            <numerusform>Seuls les fichiers de cet ordinateur peuvent être ajoutés ; %n des éléments déposés ont été ignorés.</numerusform>
         </translation>
     </message>
     <message>
         <source>File not found.
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier introuvable.
+%1</translation>
     </message>
     <message>
         <source>No previewer found. Quick View shows files in GNOME&apos;s previewer, Sushi (package gnome-sushi), or in gloobus-preview; install one of them to preview files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune visionneuse trouvée. L&apos;Aperçu rapide affiche les fichiers dans la visionneuse de GNOME, Sushi (paquet gnome-sushi), ou dans gloobus-preview ; installez l&apos;une des deux pour afficher un aperçu des fichiers.</translation>
     </message>
     <message>
         <source>Cannot launch the Explorer</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de lancer l&apos;Explorateur</translation>
     </message>
     <message numerus="yes">
         <source>Drop %n file(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Déposer %n fichier</numerusform>
+            <numerusform>Déposer %n fichiers</numerusform>
         </translation>
     </message>
 </context>
@@ -915,183 +920,183 @@
     <name>TOpenForm</name>
     <message>
         <source>Open file</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un fichier</translation>
     </message>
     <message>
         <source>In %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Dans %1</translation>
     </message>
     <message>
         <source>&amp;Browse…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Parcourir…</translation>
     </message>
     <message>
         <source>Select a catalog to open.</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez un catalogue à ouvrir.</translation>
     </message>
     <message>
         <source>Attention</source>
-        <translation type="unfinished"></translation>
+        <translation>Attention</translation>
     </message>
     <message>
         <source>Open catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un catalogue</translation>
     </message>
     <message>
         <source>Quillery catalogs (*.qly)</source>
-        <translation type="unfinished"></translation>
+        <translation>Catalogues Quillery (*.qly)</translation>
     </message>
     <message>
         <source>Select the file to open (*.qly)</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez le fichier à ouvrir (*.qly)</translation>
     </message>
 </context>
 <context>
     <name>TOptionsForm</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source> Auto-open last QLY file </source>
-        <translation type="unfinished"></translation>
+        <translation> Ouvrir automatiquement le dernier fichier QLY </translation>
     </message>
     <message>
         <source>Program to use instead of Explorer</source>
-        <translation type="unfinished"></translation>
+        <translation>Programme à utiliser à la place de l&apos;Explorateur</translation>
     </message>
     <message>
         <source> Double-click on file </source>
-        <translation type="unfinished"></translation>
+        <translation> Double-clic sur un fichier </translation>
     </message>
     <message>
         <source> Open file</source>
-        <translation type="unfinished"></translation>
+        <translation> Ouvrir le fichier</translation>
     </message>
     <message>
         <source> Show properties</source>
-        <translation type="unfinished"></translation>
+        <translation> Afficher les propriétés</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
     <message>
         <source>Cannot open options.dat</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ouvrir options.dat</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Avertissement</translation>
     </message>
 </context>
 <context>
     <name>TRDoneForm</name>
     <message>
         <source>Report message</source>
-        <translation type="unfinished"></translation>
+        <translation>Message du rapport</translation>
     </message>
     <message>
         <source>The report has been successfully generated.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le rapport a été généré avec succès.</translation>
     </message>
     <message>
         <source>O&amp;k</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;K</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ouvrir</translation>
     </message>
     <message>
         <source>&amp;Print</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Imprimer</translation>
     </message>
 </context>
 <context>
     <name>TReportForm</name>
     <message>
         <source>Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Rapport</translation>
     </message>
     <message>
         <source> Include in report </source>
-        <translation type="unfinished"></translation>
+        <translation> Inclure dans le rapport </translation>
     </message>
     <message>
         <source> Folders</source>
-        <translation type="unfinished"></translation>
+        <translation> Dossiers</translation>
     </message>
     <message>
         <source> Files</source>
-        <translation type="unfinished"></translation>
+        <translation> Fichiers</translation>
     </message>
     <message>
         <source> Location</source>
-        <translation type="unfinished"></translation>
+        <translation> Emplacement</translation>
     </message>
     <message>
         <source> Comments</source>
-        <translation type="unfinished"></translation>
+        <translation> Commentaires</translation>
     </message>
     <message>
         <source> Report file</source>
-        <translation type="unfinished"></translation>
+        <translation> Fichier du rapport</translation>
     </message>
     <message>
         <source>&amp;Report</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Rapport</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Annuler</translation>
     </message>
     <message>
         <source>Writing the report %1...</source>
-        <translation type="unfinished"></translation>
+        <translation>Écriture du rapport %1...</translation>
     </message>
     <message>
         <source>Cannot write the report %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;écrire le rapport %1 : %2</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
 </context>
 <context>
     <name>TSaveForm</name>
     <message>
         <source>Save file</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le fichier</translation>
     </message>
     <message>
         <source>Enter the file name</source>
-        <translation type="unfinished"></translation>
+        <translation>Saisissez le nom du fichier</translation>
     </message>
     <message>
         <source>Cannot save %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;enregistrer %1 : %2</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
     <message>
         <source>The name is longer than 255 bytes. Please shorten it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le nom dépasse 255 octets. Veuillez le raccourcir.</translation>
     </message>
     <message>
         <source>%1 already exists. Replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 existe déjà. Le remplacer ?</translation>
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmation</translation>
     </message>
 </context>
 </TS>

@@ -39,7 +39,7 @@ constexpr std::string_view KeptSuffix = ".kept";
 constexpr std::string_view BackupMagic = "Quillery backup 1\n";
 
 constexpr std::size_t CopyBlock = std::size_t(1) << 20;
-constexpr std::uint64_t WritebackStep = std::uint64_t(4) << 20;
+constexpr std::uint64_t WritebackStep = std::uint64_t(1) << 20;
 
 int fault(const ReplaceFaultPoint& at)
 {
@@ -320,7 +320,7 @@ void removeStaleTemporaries(const std::string& directory, std::string_view targe
 }
 
 // Hands blocks to the file, asking the fault seam first. A regular file is
-// sent on to the disk every few megabytes as it is written, so that the sync
+// sent on to the disk every megabyte or so as it is written, so that the sync
 // at the end finds little left to do.
 class FileSink : public ReplaceSink {
 public:

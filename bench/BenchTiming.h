@@ -68,6 +68,27 @@ inline bool writeRawSynced(const std::string& path, const void* bytes, std::size
     return ::close(fd) == 0 && ok;
 }
 
+// Replaces the file the way a careful program does: the bytes go to a new
+// file beside it, which is synced and renamed over the old one, and then the
+// directory is synced; false when any step failed.
+inline bool replaceRawSynced(const std::string& path, const void* bytes, std::size_t size)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, std::max<std::size_t>(slash, 1));
+    const std::string temporary = path + ".new";
+    if (!writeRawSynced(temporary, bytes, size) || ::rename(temporary.c_str(), path.c_str()) != 0)
+        return false;
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// What the two baselines above leave after a crash, for the JSON lines.
+inline constexpr const char* OverwriteDurability = "file synced; written over in place, so a crash can leave it half-written";
+inline constexpr const char* ReplaceDurability = "new file synced, renamed over the old one, directory synced";
+
 struct Times {
     double best = 0;
     double median = 0;
@@ -100,6 +121,26 @@ inline Times measure(int runs, const std::function<void()>& f, const std::functi
             after();
     }
     return summary(std::move(samples));
+}
+
+// Runs the functions in turn, round after round (at least five), so that a
+// busy spell of the machine falls on all of them alike; their times in order.
+// settle runs after each, outside the clock, so that what one left going
+// (the disk trimming a freed file) does not fall on the next.
+inline std::vector<Times> measureInTurn(int runs, const std::vector<std::function<void()>>& fs,
+                                        const std::function<void()>& settle = {})
+{
+    std::vector<std::vector<double>> samples(fs.size());
+    for (int r = 0; r < std::max(runs, MinRuns); ++r)
+        for (std::size_t i = 0; i < fs.size(); ++i) {
+            samples[i].push_back(secondsOf(fs[i]));
+            if (settle)
+                settle();
+        }
+    std::vector<Times> out;
+    for (std::vector<double>& s : samples)
+        out.push_back(summary(std::move(s)));
+    return out;
 }
 
 inline std::string quoted(std::string_view text)

@@ -1,8 +1,9 @@
 // The report of a catalog of a million items: its text made in memory,
 // beside copying the same bytes; and the report file written, beside writing
-// the same bytes raw to a file of the same directory. Both files are made
-// durable: the raw write ends with fsync, the report also renames its new
-// file over the old one and syncs the directory.
+// the same bytes raw to a file of the same directory, each replacing a file
+// of the same size. The first baseline is as durable as the report: a new
+// file synced, renamed over the old one, the directory synced; the second
+// only writes over the old file and syncs it.
 #include "BenchTiming.h"
 #include "catalog/CatalogTree.h"
 #include "catalog/SafeReplace.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -81,41 +84,65 @@ int main()
     }
     bench::Case("report_text", n, text, "copy of the same bytes in memory", copied).add("bytes", bytes.size()).print();
 
-    bool failed = false;
-    const bench::Times raw = bench::measure(Runs, [&] { failed = failed || !bench::writeRawSynced(rawName, bytes.data(), bytes.size()); });
-    const bench::Times report = bench::measure(Runs, [&] {
-        const ReportWriteResult result = WriteReportFile(reportName, tree, "bench.qly", when, options);
-        if (!result) {
-            std::fprintf(stderr, "report: %s\n", result.reason.c_str());
-            failed = true;
-        }
+    // Each file to be replaced is there already, whole and synced, as a
+    // report of the day before would be: freeing its blocks is part of the cost.
+    const std::string overName = (dir / "overwritten.txt").string();
+    bool failed = !bench::writeRawSynced(reportName, bytes.data(), bytes.size()) ||
+                  !bench::writeRawSynced(rawName, bytes.data(), bytes.size()) ||
+                  !bench::writeRawSynced(overName, bytes.data(), bytes.size());
+    const auto writeBytes = [&](ReplaceSink& out) {
+        for (std::size_t at = 0; at < bytes.size(); at += std::size_t(1) << 20)
+            if (const int err = out.write(bytes.data() + at, std::min(bytes.size() - at, std::size_t(1) << 20)))
+                return err;
+        return 0;
+    };
+    // As the report writes.
+    const ReplacePolicy policy{.specialFilesInPlace = true, .writeBehind = false, .backupDirectory = {}};
+    const std::vector<bench::Times> times = bench::measureInTurn(9, {
+        [&] { failed = failed || !bench::replaceRawSynced(rawName, bytes.data(), bytes.size()); },
+        [&] { failed = failed || !bench::writeRawSynced(overName, bytes.data(), bytes.size()); },
+        [&] {
+            const ReportWriteResult result = WriteReportFile(reportName, tree, "bench.qly", when, options);
+            if (!result) {
+                std::fprintf(stderr, "report: %s\n", result.reason.c_str());
+                failed = true;
+            }
+        },
+        // The safe writer alone, on the report's bytes made beforehand: what
+        // the report costs beyond making its text.
+        [&] { failed = failed || !SafeReplace(reportName, writeBytes, policy); },
+    }, [] {
+        // The writer frees the replaced file after it returns; the baselines
+        // free theirs inside the clock. A pause lets that end before the next.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     });
-    // The safe writer alone, on the report's bytes made beforehand: what the
-    // report costs beyond making its text and writing its bytes.
-    const bench::Times replaced = bench::measure(Runs, [&] {
-        const ReplaceResult r = SafeReplace(
-            reportName,
-            [&](ReplaceSink& out) {
-                for (std::size_t at = 0; at < bytes.size(); at += std::size_t(1) << 20)
-                    if (const int err = out.write(bytes.data() + at, std::min(bytes.size() - at, std::size_t(1) << 20)))
-                        return err;
-                return 0;
-            },
-            ReplacePolicy{.specialFilesInPlace = true, .writeBehind = true, .backupDirectory = {}});
-        failed = failed || !r;
-    });
-    bench::Case("safe_replace_of_the_bytes", n, replaced, "write and fsync of the same bytes", raw)
-        .add("bytes", bytes.size())
-        .print();
+    const bench::Times &replacedRaw = times[0], &overwritten = times[1], &report = times[2], &replaced = times[3];
+    // What freeing a replaced file of this size takes, which the baselines
+    // count and the writer leaves to a thread of its own once it has renamed.
+    const std::string doomed = (dir / "doomed.txt").string();
+    const bench::Times unlinked = bench::measure(
+        9, [&] { failed = failed || ::unlink(doomed.c_str()) != 0; },
+        [&] { failed = failed || !bench::writeRawSynced(doomed, bytes.data(), bytes.size()); });
     const bool same = !failed && std::filesystem::file_size(reportName) == bytes.size();
     std::filesystem::remove_all(dir);
     if (!same) {
         std::fprintf(stderr, "the report file differs in size from its text\n");
         return 1;
     }
-    bench::Case("report_write", n, report, "write and fsync of the same bytes", raw)
-        .add("bytes", bytes.size())
-        .add("durability", "fsync of the file; the report also renames and syncs the directory")
+    const auto durable = [&](std::string_view name, const bench::Times& t, std::string_view baseline,
+                             const bench::Times& base, const char* baseDurability) {
+        bench::Case line(name, n, t, baseline, base);
+        line.add("bytes", bytes.size()).add("durability", bench::ReplaceDurability).add("baseline_durability", baseDurability);
+        return line;
+    };
+    const char* const replacing = "new file, write, fsync, rename over, fsync of the directory";
+    durable("safe_replace_of_the_bytes", replaced, replacing, replacedRaw, bench::ReplaceDurability).print();
+    durable("report_write", report, replacing, replacedRaw, bench::ReplaceDurability)
+        .add("unlink_of_a_replaced_file_seconds", unlinked.best)
+        .add("unlink_of_a_replaced_file_median_seconds", unlinked.median)
+        .print();
+    durable("report_write_against_overwrite", report, "write over the old file and fsync", overwritten,
+            bench::OverwriteDurability)
         .print();
     return 0;
 }

@@ -40,6 +40,7 @@ constexpr std::string_view KeptSuffix = ".kept";
 constexpr std::string_view BackupMagic = "Quillery backup 1\n";
 
 constexpr std::size_t CopyBlock = std::size_t(1) << 20;
+constexpr std::uint64_t WritebackStep = std::uint64_t(1) << 20;
 
 int fault(const ReplaceFaultPoint& at)
 {
@@ -319,10 +320,15 @@ void removeStaleTemporaries(const std::string& directory, std::string_view targe
     ::closedir(dir);
 }
 
-// Hands blocks to the file, asking the fault seam first.
+// Hands blocks to the file, asking the fault seam first. A regular file is
+// sent on to the disk every megabyte or so as it is written, so that the sync
+// at the end finds little left to do.
 class FileSink : public ReplaceSink {
 public:
-    FileSink(int fd, std::string_view target, bool inPlace) : m_fd(fd), m_target(target), m_inPlace(inPlace) {}
+    FileSink(int fd, std::string_view target, bool inPlace, bool regular)
+        : m_fd(fd), m_target(target), m_inPlace(inPlace), m_regular(regular)
+    {
+    }
 
     int write(const void* bytes, std::size_t size) override
     {
@@ -334,6 +340,12 @@ public:
             m_error = writeAll(m_fd, static_cast<const char*>(bytes), size);
         if (!m_error)
             m_written += size;
+        if (!m_error && m_regular && m_written - m_sentOn >= WritebackStep) {
+            // Only a start: what fails here fails again, and is reported, at the sync.
+            ::sync_file_range(m_fd, static_cast<off_t>(m_sentOn), static_cast<off_t>(m_written - m_sentOn),
+                              SYNC_FILE_RANGE_WRITE);
+            m_sentOn = m_written;
+        }
         return m_error;
     }
 
@@ -344,8 +356,10 @@ private:
     const int m_fd;
     const std::string_view m_target;
     const bool m_inPlace;
+    const bool m_regular;
     int m_writeNumber = 0;
     std::uint64_t m_written = 0;
+    std::uint64_t m_sentOn = 0; // bytes handed to the disk's queue so far
     int m_error = 0;
 };
 
@@ -573,7 +587,7 @@ int takeOver(int fd, const Target& t)
 int produceInto(int fd, const Target& t, bool inPlace, const ReplaceProducer& produce, const ReplacePolicy& policy,
                 std::uint64_t& written)
 {
-    FileSink file(fd, t.path, inPlace);
+    FileSink file(fd, t.path, inPlace, !inPlace || S_ISREG(t.st.st_mode));
     int err = 0;
     if (policy.writeBehind) {
         WriteBehindSink behind(file);
@@ -771,6 +785,19 @@ ReplaceResult writeInPlace(const Target& t, const ReplaceProducer& produce, cons
     return {};
 }
 
+// Closes a replaced file on a thread of its own: its last handle frees its
+// blocks, which nothing needs to wait for.
+void releaseInBackground(FileHandle file) noexcept
+{
+    if (!file)
+        return;
+    try {
+        std::thread([held = std::move(file)]() mutable { held.reset(); }).detach();
+    } catch (...) {
+        // No thread: it is closed here, only slower.
+    }
+}
+
 // Devices and pipes: truncated and written, never replaced.
 ReplaceResult writeSpecial(const Target& t, const ReplaceProducer& produce, const ReplacePolicy& policy)
 {
@@ -801,11 +828,15 @@ ReplaceResult replaceByRename(const Target& t, NewFile& file, const ReplaceProdu
         err = file.name();
     if (!err)
         err = fault(ReplaceStep::Rename, t.path);
+    // Held across the rename, so that freeing the old file's blocks is not
+    // part of it: on a disk mounted with discard that waits for the device.
+    FileHandle old(t.exists && !err ? ::open(t.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
     if (!err)
         err = file.renameTo(t.path);
     if (err)
         return ReplaceResult::failure(err);
     syncDirectory(t.directory);
+    releaseInBackground(std::move(old));
     return {};
 }
 

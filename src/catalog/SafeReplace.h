@@ -4,7 +4,8 @@
 //
 // Normally the new bytes go to a new file beside the target (unnamed where the
 // file system allows it), which takes the target's mode, owner and extended
-// attributes, is synced, named and renamed over the target. Where no file can
+// attributes, is synced, named and renamed over the target; the old file is
+// closed and freed on a thread of its own, after the call. Where no file can
 // be made beside the target (a directory the user may not write to) or the
 // target has other hard links, the target is written in place instead, after
 // a backup copy of its old bytes in the backup directory; the backup is put

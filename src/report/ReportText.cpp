@@ -244,7 +244,7 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
                 return ENOMEM;
             }
         },
-        ReplacePolicy{.specialFilesInPlace = true, .writeBehind = true, .backupDirectory = stateDirectory});
+        ReplacePolicy{.specialFilesInPlace = true, .writeBehind = false, .backupDirectory = stateDirectory});
 }
 
 std::string CannotWriteReportText(std::string_view fileName, std::string_view reason)

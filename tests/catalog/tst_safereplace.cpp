@@ -8,16 +8,20 @@
 #include "settings/OptionsRecord.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -187,6 +191,10 @@ private slots:
     void staleTemporaries();
     void newFileUnnamedOrLocked_data();
     void newFileUnnamedOrLocked();
+    void replacedFileLetGo_data();
+    void replacedFileLetGo();
+    void writeBehind_data();
+    void writeBehind();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -590,6 +598,77 @@ void TestSafeReplace::newFileUnnamedOrLocked()
     QCOMPARE(beforeRename, QStringList{QStringLiteral("temporary held")});
     QCOMPARE(readAll(target), expected(writer));
     QCOMPARE(entries(m_dir), QStringList{QLatin1String(targetName(writer))});
+}
+
+void TestSafeReplace::replacedFileLetGo_data()
+{
+    QTest::addColumn<Writer>("writer");
+    addWriterRows("a file replaced");
+}
+
+// The file replaced is let go of soon after, off the writer's way, so that
+// the disk gets its space back.
+void TestSafeReplace::replacedFileLetGo()
+{
+    QFETCH(Writer, writer);
+    const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
+    writeAll(target, OldBytes);
+    const struct stat old = statOf(target);
+    // Whether a descriptor of this process still leads to the old file.
+    auto held = [&] {
+        for (QDirIterator fds(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files); fds.hasNext();) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(fds.next()).constData(), &st) == 0 && st.st_dev == old.st_dev &&
+                st.st_ino == old.st_ino)
+                return true;
+        }
+        return false;
+    };
+    const ReplaceResult r = write(writer, target, m_state);
+    QVERIFY2(r.ok(), r.reason.c_str());
+    QVERIFY(statOf(target).st_ino != old.st_ino);
+    QCOMPARE(readAll(target), expected(writer));
+    QElapsedTimer waited;
+    waited.start();
+    while (held() && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QVERIFY(!held());
+}
+
+void TestSafeReplace::writeBehind_data()
+{
+    QTest::addColumn<ReplaceStep>("step"); // the step made to fail, or Restore for none
+    QTest::addColumn<int>("error");
+    QTest::newRow("written") << ReplaceStep::Restore << 0;
+    QTest::newRow("no thread to write with") << ReplaceStep::StartWriter << EAGAIN;
+    QTest::newRow("full disk part-way") << ReplaceStep::Write << ENOSPC;
+}
+
+// Written on a thread of its own, block after block in order; a thread that
+// cannot be started or a write that fails leaves the old file whole.
+void TestSafeReplace::writeBehind()
+{
+    QFETCH(ReplaceStep, step);
+    QFETCH(int, error);
+    const QString target = QDir(m_dir).filePath(QStringLiteral("written behind"));
+    writeAll(target, OldBytes);
+    if (step != ReplaceStep::Restore)
+        failAt(step, error, 2);
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 3000000; ++i)
+        bytes += QByteArray::number(i) + ' ';
+    const ReplaceResult r = SafeReplace(
+        QFile::encodeName(target).toStdString(),
+        [&](ReplaceSink& out) {
+            for (qsizetype at = 0; at < bytes.size(); at += 65536)
+                if (const int err = out.write(bytes.constData() + at, std::min<qsizetype>(65536, bytes.size() - at)))
+                    return err;
+            return 0;
+        },
+        ReplacePolicy{.specialFilesInPlace = false, .writeBehind = true, .backupDirectory = {}});
+    QCOMPARE(r.error, error);
+    QCOMPARE(readAll(target), error ? OldBytes : bytes);
+    QCOMPARE(entries(m_dir), QStringList{QStringLiteral("written behind")});
 }
 
 QTEST_APPLESS_MAIN(TestSafeReplace)

@@ -468,7 +468,7 @@ void TestReportText::piecesMatchOneThread()
 
 enum class Setup {
     None, MissingDir, ReadOnlyDir, ReadOnlyFile, Refused, ReadOnlyFs, Directory, ThroughFile, Full, FullPartWay, FullDevice,
-    NoThread, UnreadPipe, ZeroInName
+    UnreadPipe, ZeroInName
 };
 Q_DECLARE_METATYPE(Setup)
 
@@ -489,7 +489,6 @@ void TestReportText::writeFaults_data()
     QTest::newRow("full disk at the start") << Setup::Full << "report.txt" << ENOSPC;
     QTest::newRow("full disk part-way") << Setup::FullPartWay << "report.txt" << ENOSPC;
     QTest::newRow("full device") << Setup::FullDevice << "/dev/full" << ENOSPC;
-    QTest::newRow("no thread to write with") << Setup::NoThread << "report.txt" << EAGAIN;
     QTest::newRow("a pipe nobody reads") << Setup::UnreadPipe << "pipe" << ENXIO;
     // The system would read the name up to the zero and replace report.txt.
     QTest::newRow("zero byte in the name") << Setup::ZeroInName << QString::fromUtf8("report.txt\0.new", 15) << EINVAL;
@@ -537,10 +536,6 @@ void TestReportText::writeFaults()
         QVERIFY(writeFile(dir.filePath(name), previous));
         fullAfter(3 * (1 << 19));
         break;
-    case Setup::NoThread:
-        QVERIFY(writeFile(dir.filePath(name), previous));
-        failAt(ReplaceStep::StartWriter, error);
-        break;
     case Setup::ZeroInName:
         QVERIFY(writeFile(dir.filePath("report.txt"), previous));
         break;
@@ -572,8 +567,7 @@ void TestReportText::writeFaults()
     QCOMPARE(entries(dir.path()), before);
     if (!device)
         QCOMPARE(readAll(dir.filePath(name)), previousContent);
-    if (setup == Setup::Full || setup == Setup::FullPartWay || setup == Setup::Refused || setup == Setup::ReadOnlyFs ||
-        setup == Setup::NoThread)
+    if (setup == Setup::Full || setup == Setup::FullPartWay || setup == Setup::Refused || setup == Setup::ReadOnlyFs)
         QCOMPARE(previousContent, previous);
     if (setup == Setup::ZeroInName)
         QCOMPARE(readAll(dir.filePath("report.txt")), previous);

@@ -40,6 +40,8 @@ TOpenForm::TOpenForm(QWidget* parent) : TForm(parent), m_directory(CurrentDirect
     FileListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     FileListBox->setIconSize(QSize(16, 16));
     FileListBox->setMinimumSize(260, 160);
+    SelectLabel->setBuddy(FileListBox);
+    FileListBox->setAccessibleName(tr("Catalogs"));
 
     // An entry opens on double-click as on Ok.
     connect(FileListBox, &QListWidget::itemDoubleClicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -111,6 +112,7 @@ QAction* TMainForm::addAction(QMenu* menu, const char* name, const QString& capt
 void TMainForm::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    menuBar()->setAccessibleName(tr("Menu bar"));
     auto menu = [this](const char* name, const QString& caption) {
         QMenu* m = menuBar()->addMenu(caption);
         m->setObjectName(QString::fromLatin1(name));
@@ -240,20 +242,27 @@ void TMainForm::buildSpeedBar()
         {"HelpSpeedItem", "Help", "Help|", "help", &TMainForm::HelpSpeedItemClick, true},
         {"ExitSpeedItem", "Exit", "Exit", "exit", &TMainForm::ExitSpeedItemClick, false},
     };
+    SpeedBar->setAccessibleName(tr("Speed bar"));
     for (const Item& it : items) {
         QAction* a = addAction(nullptr, it.name, QString::fromLatin1(it.caption), it.handler);
         a->setIcon(picture(it.icon));
         // The part of a hint before "|" is the tooltip.
         a->setToolTip(QString::fromLatin1(it.hint).section(QLatin1Char('|'), 0, 0));
         SpeedBar->addAction(a);
-        if (QWidget* w = SpeedBar->widgetForAction(a))
+        if (QWidget* w = SpeedBar->widgetForAction(a)) {
             w->setObjectName(QString::fromLatin1(it.name));
+            // The buttons show pictures only: a screen reader says the caption.
+            w->setAccessibleName(a->text());
+        }
         if (it.gapAfter) {
             auto* gap = new QWidget(SpeedBar);
             gap->setFixedWidth(8);
             SpeedBar->addWidget(gap);
         }
     }
+    // The button that shows the buttons a narrow window has no room for.
+    if (auto* more = SpeedBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More buttons"));
 }
 
 void TMainForm::buildTree()
@@ -272,6 +281,8 @@ void TMainForm::buildTree()
     Outline->setObjectName(QStringLiteral("Outline"));
     OutlineItems = new OutlineModel(Tree, this);
     Outline->setModel(OutlineItems);
+    Outline->setAccessibleName(tr("Catalog"));
+    Outline->setAccessibleDescription(tr("The folders and files of the catalog"));
 
     MainPanel = new QWidget(HorzSplitter);
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
@@ -284,6 +295,8 @@ void TMainForm::buildTree()
     memoFont.setBold(true);
     DMemo->setFont(memoFont);
     ShowAsValue(DMemo, QPalette::Text);
+    DMemo->setAccessibleName(tr("Description"));
+    DMemo->setAccessibleDescription(tr("The description of the current item"));
     panelLayout->addWidget(DMemo);
 
     HorzSplitter->addWidget(Outline);
@@ -301,6 +314,11 @@ void TMainForm::buildTree()
     PathPanel->setTextFormat(Qt::PlainText);
     // A long path is cut off at the right edge rather than widening the window.
     PathPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Reachable by Tab, so that the path can be read and copied without a mouse.
+    PathPanel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    PathPanel->setFocusPolicy(Qt::TabFocus);
+    // Its name is the path itself, which a screen reader reads as it changes.
+    PathPanel->setAccessibleDescription(tr("The current item's place in the catalog"));
 
     FindBar = new TFindBar(*this, central);
     Outline->setRowPainter(new TFindHighlight(*FindBar, FindBar));
@@ -318,6 +336,13 @@ void TMainForm::buildTree()
     layout->addWidget(FindBar);
     layout->addWidget(PathPanel);
     setCentralWidget(central);
+    if (QSplitterHandle* handle = HorzSplitter->handle(1))
+        handle->setAccessibleName(tr("Divider between the tree and the description"));
+    // Tab goes as the eye reads: the tree, the pane, the find bar, the path bar.
+    QWidget* chain[] = {Outline, DMemo, FindBar->FindClose, FindBar->FindEdit, FindBar->FindPrevious,
+                        FindBar->FindNext, FindBar->FindFilter, PathPanel};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
 
     connect(Outline->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { Guarded([&] { onViewCurrentChanged(current); }); });

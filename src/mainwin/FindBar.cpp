@@ -141,7 +141,7 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     FindNote->setObjectName(QStringLiteral("FindNote"));
     FindNote->setAccessibleDescription(tr("What the search has to say"));
     layout->addWidget(FindNote);
-    FindFilter = new QCheckBox(QStringLiteral("Show &only matches"), this);
+    FindFilter = new QCheckBox(QStringLiteral("Show only &matches"), this);
     FindFilter->setObjectName(QStringLiteral("FindFilter"));
     FindFilter->setAccessibleDescription(tr("Hides the items that do not match"));
     layout->addWidget(FindFilter);

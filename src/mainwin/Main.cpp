@@ -291,6 +291,8 @@ void TMainForm::buildTree()
     DMemo = new QPlainTextEdit(MainPanel);
     DMemo->setObjectName(QStringLiteral("DMemo"));
     DMemo->setReadOnly(true);
+    // A caret shows where the focus is, and the keyboard selects and copies.
+    DMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont memoFont = DMemo->font();
     memoFont.setBold(true);
     DMemo->setFont(memoFont);

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
@@ -117,6 +118,40 @@ QStringList tabsOfDialog(const std::function<void()>& open)
     return order;
 }
 
+// The controls of a window that look the same with the focus as without.
+QStringList focusUnseen(QWidget* window)
+{
+    QStringList unseen;
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    QList<QWidget*> tabbed;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(tabbed), [window](QWidget* w) { return takesTab(w, window); });
+    // The user has used the keyboard, so the style draws focus frames.
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    for (QWidget* w : tabbed) {
+        // Away to another control, then back, as Tab moves it: the picture
+        // of each state. A push button is left for another one, which then
+        // takes over the default button's look.
+        auto isButton = [](QWidget* c) {
+            auto* b = qobject_cast<QPushButton*>(c);
+            return b && b->autoDefault();
+        };
+        auto other = std::find_if(tabbed.begin(), tabbed.end(),
+                                  [&](QWidget* c) { return c != w && isButton(c) == isButton(w); });
+        if (other == tabbed.end())
+            other = std::find_if(tabbed.begin(), tabbed.end(), [&](QWidget* c) { return c != w; });
+        if (other == tabbed.end())
+            continue; // the only control: it always has the focus
+        (*other)->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        const QImage without = w->grab().toImage();
+        w->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        if (w->grab().toImage() == without)
+            unseen << window->objectName() + QLatin1Char('.') + w->objectName();
+    }
+    return unseen;
+}
+
 QString description(CatalogNode* n)
 {
     return MainForm->OutlineItems->data(MainForm->IndexOf(n), Qt::AccessibleDescriptionRole).toString();
@@ -132,6 +167,7 @@ private slots:
     void speedBarNamed();
     void treeItemsDescribed();
     void accessLettersOfTheWindow();
+    void focusShows();
 };
 
 void TestAccess::tabOrder_data()
@@ -329,6 +365,40 @@ void TestAccess::accessLettersOfTheWindow()
         if (it.value().size() > 1)
             clashes << QStringLiteral("%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
     QCOMPARE(clashes.join(QStringLiteral("; ")), QString());
+}
+
+// A control with the focus looks different from one without, so the user
+// sees where the keys go.
+void TestAccess::focusShows()
+{
+    AppFixture app;
+    // A caret that blinks could be caught while it is off.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    auto restore = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
+    catalog();
+    MainForm->show();
+    MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    AppFixture::trigger("IDM_Find");
+    QTest::keyClicks(MainForm->FindBar->FindEdit, QStringLiteral("txt"));
+    QVERIFY(QTest::qWaitFor([] { return MainForm->FindBar->FindNext->isEnabled(); }, 10000));
+    QStringList unseen = focusUnseen(MainForm);
+    // The find bar made a file current; the folder dialogs want a folder.
+    MainForm->SelectNode(tree().First());
+    MainForm->OutlineClick();
+    for (const char* command : {"IDM_Add", "IDM_Edit", "IDM_Open", "IDM_Saveas", "IDM_Info", "IDM_Report",
+                                "IDM_About", "IDM_General"}) {
+        bool shown = false;
+        AppFixture::whenModal([&](QWidget* d) {
+            shown = true;
+            unseen << focusUnseen(d);
+            d->close();
+        });
+        AppFixture::trigger(command);
+        QVERIFY2(shown, command);
+    }
+    QCOMPARE(unseen.join(QStringLiteral(", ")), QString());
 }
 
 QLY_GUI_TEST_MAIN(TestAccess)

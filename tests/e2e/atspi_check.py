@@ -290,8 +290,16 @@ def run(args, tools, top, session):
     if not check(bool(window_id), "the main window is on the X server"):
         return 1
 
-    def key(*names):
-        subprocess.run([tools["xdotool"][0], "windowfocus", "--sync", window_id[0]], env=env, check=False)
+    def key(*names, window=None):
+        """Keys to the main window, or to the window whose title matches."""
+        ids = window_id
+        if window:
+            ids = subprocess.run([tools["xdotool"][0], "search", "--onlyvisible", "--name", window],
+                                 env=env, capture_output=True, text=True).stdout.split()
+        if not ids:
+            print("no window %s for the keys %s" % (window, names), flush=True)
+            return
+        subprocess.run([tools["xdotool"][0], "windowfocus", "--sync", ids[0]], env=env, check=False)
         subprocess.run([tools["xdotool"][0], "key", "--clearmodifiers"] + list(names), env=env, check=False)
 
     key("Right")
@@ -310,8 +318,20 @@ def run(args, tools, top, session):
                     current().description == "Missing file, level 2" else None, "gone.txt described as missing")
     check(gone is not None, "Down makes gone.txt current, and it says it is a missing file")
 
-    # A dialog by its short-cut: its fields, named by their labels. Nothing is
-    # added to a file, so back to the first folder first.
+    # Nothing is added to a file: the message says so, in words and picture.
+    key("ctrl+a")
+    alert = wait_for(lambda: frame(pyatspi.ROLE_ALERT, "Error"), "the message box")
+    if check(alert is not None, "Ctrl+A on a file shows a message box on the accessibility bus"):
+        parts = [(n.getRole(), n.name) for n in walk(alert)]
+        for role, name in [(pyatspi.ROLE_LABEL, "Cannot add to the file!"), (pyatspi.ROLE_IMAGE, "Warning"),
+                           (pyatspi.ROLE_PUSH_BUTTON, "OK")]:
+            check((role, name) in parts, "the message box shows %s %r" % (pyatspi.Atspi.role_get_name(role), name))
+        key("Return", window="^Error$")
+        check(wait_for(lambda: frame(pyatspi.ROLE_ALERT, "Error") is None, "the message box to close") is not None,
+              "Enter closes the message box")
+
+    # A dialog by its short-cut: its fields, named by their labels. Back to
+    # the first folder first.
     key("Home")
     wait_for(lambda: current().name == "Letters", "Letters current again")
     key("ctrl+a")
@@ -332,11 +352,7 @@ def run(args, tools, top, session):
                 if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
                     labelled += [relation.getTarget(i).name for i in range(relation.getNTargets())]
         check(labelled == ["Name"], "the Name field is labelled by its label: %r" % labelled)
-        dialog_ids = subprocess.run([tools["xdotool"][0], "search", "--onlyvisible", "--name", "^Add new folder"],
-                                    env=env, capture_output=True, text=True).stdout.split()
-        if dialog_ids:
-            subprocess.run([tools["xdotool"][0], "windowfocus", "--sync", dialog_ids[0]], env=env, check=False)
-            subprocess.run([tools["xdotool"][0], "key", "--clearmodifiers", "Escape"], env=env, check=False)
+        key("Escape", window="^Add new folder")
         check(wait_for(lambda: frame(pyatspi.ROLE_DIALOG, "Add new folder") is None, "the dialog to close")
               is not None, "Escape closes the dialog")
 

@@ -253,6 +253,8 @@ def run(args, tools, top, session):
         return 1
     check(tree.description == "The folders and files of the catalog", "the tree says what it holds: %r"
           % tree.description)
+    headers = [n.name for n in walk(tree) if n.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
+    check(headers == ["Name"], "the tree's one column is named: %r" % headers)
     unnamed = [pyatspi.Atspi.role_get_name(n.getRole()) for n in walk(main_window)
                if states(n).contains(pyatspi.STATE_FOCUSABLE) and states(n).contains(pyatspi.STATE_SHOWING)
                and n.getRole() != pyatspi.ROLE_TABLE_CELL and not n.name]

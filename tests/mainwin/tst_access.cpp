@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -168,6 +169,7 @@ private slots:
     void treeItemsDescribed();
     void accessLettersOfTheWindow();
     void focusShows();
+    void copyFromTheReadOnlyParts();
 };
 
 void TestAccess::tabOrder_data()
@@ -399,6 +401,33 @@ void TestAccess::focusShows()
         QVERIFY2(shown, command);
     }
     QCOMPARE(unseen.join(QStringLiteral(", ")), QString());
+}
+
+// The path bar and the description pane are read by the keyboard too: Ctrl+C
+// there copies their selected text, not the tree's item.
+void TestAccess::copyFromTheReadOnlyParts()
+{
+    AppFixture app;
+    catalog("here.txt");
+    tree().SetDescr(*tree().Current(), ShortString("A letter"));
+    MainForm->OutlineClick();
+    MainForm->show();
+    MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    for (QWidget* part : {static_cast<QWidget*>(MainForm->PathPanel), static_cast<QWidget*>(MainForm->DMemo)}) {
+        QGuiApplication::clipboard()->clear();
+        part->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(part, Qt::Key_Home);
+        QTest::keyClick(part, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(part, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 part == MainForm->PathPanel ? QStringLiteral("Letters\\here.txt") : QStringLiteral("A letter"));
+        QVERIFY2(!MainForm->ClipItem(), qPrintable(part->objectName()));
+        // Nothing to paste into, and the tree is left alone.
+        const std::int32_t items = tree().ItemCount();
+        QTest::keyClick(part, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(tree().ItemCount(), items);
+    }
 }
 
 QLY_GUI_TEST_MAIN(TestAccess)

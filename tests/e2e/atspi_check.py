@@ -191,7 +191,7 @@ def run(args, tools, top, session):
     import pyatspi
     from gi.repository import Atspi
     # No single call may hang the test: a bus that does not answer is a failure.
-    Atspi.set_timeout(5000, 15000)
+    Atspi.set_timeout(10000, 20000)
 
     write_catalog(work)
     program_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")

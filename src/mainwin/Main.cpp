@@ -319,8 +319,8 @@ void TMainForm::buildTree()
     // Reachable by Tab, so that the path can be read and copied without a mouse.
     PathPanel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     PathPanel->setFocusPolicy(Qt::TabFocus);
-    // Its name is the path itself, which a screen reader reads as it changes.
     PathPanel->setAccessibleDescription(tr("The current item's place in the catalog"));
+    ShowPath(QString());
 
     FindBar = new TFindBar(*this, central);
     Outline->setRowPainter(new TFindHighlight(*FindBar, FindBar));
@@ -457,15 +457,22 @@ void TMainForm::OutlineClick()
     syncViewCurrent();
     if (i != 0) {
         CatalogNode& item = Tree.Item(i);
-        PathPanel->setText(pathText(Tree.FullPath(item)));
+        ShowPath(pathText(Tree.FullPath(item)));
         CurData = item.Data();
         DMemo->setPlainText(CurData ? ToQString(CurData->Descr.view()) : QString());
         ApplyEnabling(EnableEvent::SelectionItem);
     } else {
-        PathPanel->clear();
+        ShowPath(QString());
         DMemo->clear();
         ApplyEnabling(EnableEvent::SelectionEmpty);
     }
+}
+
+void TMainForm::ShowPath(const QString& path)
+{
+    PathPanel->setText(path);
+    // A screen reader says the path; an empty bar still has a name.
+    PathPanel->setAccessibleName(path.isEmpty() ? tr("No current item") : path);
 }
 
 void TMainForm::DisposeNodes()

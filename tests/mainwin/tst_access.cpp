@@ -274,6 +274,10 @@ void TestAccess::speedBarNamed()
     }
     QCOMPARE(unnamed.join(QStringLiteral(", ")), QString());
     QCOMPARE(notInMenu.join(QStringLiteral(", ")), QString());
+    // The path bar is named by the path it shows, and by a word when it shows none.
+    QCOMPARE(accessibleName(MainForm->PathPanel), QStringLiteral("Letters"));
+    AppFixture::trigger("IDM_New");
+    QCOMPARE(accessibleName(MainForm->PathPanel), QStringLiteral("No current item"));
     for (QWidget* w : {static_cast<QWidget*>(MainForm->Outline), static_cast<QWidget*>(MainForm->DMemo),
                        static_cast<QWidget*>(MainForm->FindBar->FindClose),
                        static_cast<QWidget*>(MainForm->FindBar->FindPrevious),

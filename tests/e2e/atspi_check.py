@@ -188,8 +188,12 @@ def run(args, tools, top, session):
     # environment when it is first imported.
     os.environ.clear()
     os.environ.update(env)
-    import pyatspi
-    from gi.repository import Atspi
+    try:
+        import pyatspi
+        from gi.repository import Atspi
+    except (ImportError, ValueError) as error:  # gi says ValueError for a missing typelib
+        skip("pyatspi cannot load (%s): install the Debian packages python3-pyatspi and gir1.2-atspi-2.0 "
+             "(scripts/deps.sh lists them)" % error)
     # No single call may hang the test: a bus that does not answer is a failure.
     Atspi.set_timeout(10000, 20000)
 
@@ -357,6 +361,17 @@ def run(args, tools, top, session):
         key("Escape", window="^Add new folder")
         check(wait_for(lambda: frame(pyatspi.ROLE_DIALOG, "Add new folder") is None, "the dialog to close")
               is not None, "Escape closes the dialog")
+
+    # The find bar by its short-cut: the focus in its field, its buttons named.
+    key("ctrl+f")
+    find_field = wait_for(lambda: next((n for n in walk(main_window) if n.getRole() == pyatspi.ROLE_TEXT and
+                                        n.name == "Find" and states(n).contains(pyatspi.STATE_FOCUSED)), None),
+                          "the find field focused")
+    check(find_field is not None, "Ctrl+F puts the focus in the find field, named Find")
+    bar_parts = [(n.getRole(), n.name) for n in walk(main_window) if states(n).contains(pyatspi.STATE_SHOWING)]
+    for role, name in [(pyatspi.ROLE_PUSH_BUTTON, "Close the find bar"), (pyatspi.ROLE_PUSH_BUTTON, "Previous match"),
+                       (pyatspi.ROLE_PUSH_BUTTON, "Next match"), (pyatspi.ROLE_CHECK_BOX, "Show only matches")]:
+        check((role, name) in bar_parts, "the find bar shows %s %r" % (pyatspi.Atspi.role_get_name(role), name))
 
     # The end of a session closes the program as its close box would.
     program.terminate()

@@ -151,6 +151,29 @@
         <source>Quillery Help</source>
         <translation>Quillery-Hilfe</translation>
     </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>MsgBox</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>Frage</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
 </context>
 <context>
     <name>OffThread</name>
@@ -189,6 +212,10 @@
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
     </message>
+    <message>
+        <source>Programs</source>
+        <translation>Programme</translation>
+    </message>
 </context>
 <context>
     <name>OutlineModel</name>
@@ -199,6 +226,34 @@
     <message>
         <source>Not reachable: %1</source>
         <translation>Nicht erreichbar: %1</translation>
+    </message>
+    <message>
+        <source>Missing file</source>
+        <translation>Fehlende Datei</translation>
+    </message>
+    <message>
+        <source>File not reachable</source>
+        <translation>Datei nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Folder with missing files</source>
+        <translation>Ordner mit fehlenden Dateien</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>%1, level %2</source>
+        <translation>%1, Ebene %2</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
     </message>
 </context>
 <context>
@@ -276,6 +331,10 @@
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Quillery icon</source>
+        <translation>Quillery-Symbol</translation>
     </message>
 </context>
 <context>
@@ -365,6 +424,22 @@
         <source>Absent</source>
         <translation>Keine</translation>
     </message>
+    <message>
+        <source>File type icon</source>
+        <translation>Symbol des Dateityps</translation>
+    </message>
+    <message>
+        <source>The file&apos;s type</source>
+        <translation>Der Typ der Datei</translation>
+    </message>
+    <message>
+        <source>Application icon</source>
+        <translation>Anwendungssymbol</translation>
+    </message>
+    <message>
+        <source>The application that opens the file</source>
+        <translation>Die Anwendung, die die Datei öffnet</translation>
+    </message>
 </context>
 <context>
     <name>TFindBar</name>
@@ -389,10 +464,6 @@
         <translation>Nächster Treffer (F3)</translation>
     </message>
     <message>
-        <source>Show &amp;only matches</source>
-        <translation>Nur &amp;Treffer zeigen</translation>
-    </message>
-    <message>
         <source>Searching…</source>
         <translation>Suche läuft…</translation>
     </message>
@@ -414,6 +485,46 @@
     <message>
         <source>Continued from the bottom</source>
         <translation>Unten fortgesetzt</translation>
+    </message>
+    <message>
+        <source>Find bar</source>
+        <translation>Suchleiste</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Finds the words typed in names, descriptions and paths</source>
+        <translation>Sucht die eingegebenen Wörter in Namen, Beschreibungen und Pfaden</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Previous match</source>
+        <translation>Vorheriger Treffer</translation>
+    </message>
+    <message>
+        <source>Next match</source>
+        <translation>Nächster Treffer</translation>
+    </message>
+    <message>
+        <source>How many items match</source>
+        <translation>Wie viele Einträge passen</translation>
+    </message>
+    <message>
+        <source>What the search has to say</source>
+        <translation>Was die Suche meldet</translation>
+    </message>
+    <message>
+        <source>Show only &amp;matches</source>
+        <translation>Nur &amp;Treffer zeigen</translation>
+    </message>
+    <message>
+        <source>Hides the items that do not match</source>
+        <translation>Blendet die Einträge aus, die nicht passen</translation>
     </message>
 </context>
 <context>
@@ -915,6 +1026,58 @@
             <numerusform>%n Dateien ablegen</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Menu bar</source>
+        <translation>Menüleiste</translation>
+    </message>
+    <message>
+        <source>Speed bar</source>
+        <translation>Symbolleiste</translation>
+    </message>
+    <message>
+        <source>More buttons</source>
+        <translation>Weitere Knöpfe</translation>
+    </message>
+    <message>
+        <source>Catalog</source>
+        <translation>Katalog</translation>
+    </message>
+    <message>
+        <source>The folders and files of the catalog</source>
+        <translation>Die Ordner und Dateien des Katalogs</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>The description of the current item</source>
+        <translation>Die Beschreibung des aktuellen Eintrags</translation>
+    </message>
+    <message>
+        <source>The current item&apos;s place in the catalog</source>
+        <translation>Der Ort des aktuellen Eintrags im Katalog</translation>
+    </message>
+    <message>
+        <source>Divider between the tree and the description</source>
+        <translation>Trenner zwischen Baum und Beschreibung</translation>
+    </message>
+    <message>
+        <source>No current item</source>
+        <translation>Kein aktueller Eintrag</translation>
+    </message>
+    <message>
+        <source>Status bar</source>
+        <translation>Statusleiste</translation>
+    </message>
+    <message>
+        <source>What the check of the files found</source>
+        <translation>Was die Prüfung der Dateien ergab</translation>
+    </message>
+    <message>
+        <source>Checking files</source>
+        <translation>Dateien werden geprüft</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>
@@ -949,6 +1112,10 @@
     <message>
         <source>Select the file to open (*.qly)</source>
         <translation>Wählen Sie die zu öffnende Datei (*.qly)</translation>
+    </message>
+    <message>
+        <source>Catalogs</source>
+        <translation>Kataloge</translation>
     </message>
 </context>
 <context>
@@ -1067,6 +1234,10 @@
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
+    <message>
+        <source>Report file</source>
+        <translation>Berichtsdatei</translation>
+    </message>
 </context>
 <context>
     <name>TSaveForm</name>
@@ -1097,6 +1268,10 @@
     <message>
         <source>Confirm</source>
         <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Dateiname</translation>
     </message>
 </context>
 </TS>

@@ -151,6 +151,29 @@
         <source>Quillery Help</source>
         <translation>Aide de Quillery</translation>
     </message>
+    <message>
+        <source>Help</source>
+        <translation type="unfinished">Aide</translation>
+    </message>
+</context>
+<context>
+    <name>MsgBox</name>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished">Informations</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished">Avertissement</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished">Erreur</translation>
+    </message>
 </context>
 <context>
     <name>OffThread</name>
@@ -189,6 +212,10 @@
         <source>&amp;Cancel</source>
         <translation>&amp;Annuler</translation>
     </message>
+    <message>
+        <source>Programs</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OutlineModel</name>
@@ -199,6 +226,34 @@
     <message>
         <source>Not reachable: %1</source>
         <translation>Inaccessible : %1</translation>
+    </message>
+    <message>
+        <source>Missing file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File not reachable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder with missing files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, level %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished">Nom</translation>
     </message>
 </context>
 <context>
@@ -276,6 +331,10 @@
     <message>
         <source>Error</source>
         <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Quillery icon</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -365,6 +424,22 @@
         <source>Absent</source>
         <translation>Aucune</translation>
     </message>
+    <message>
+        <source>File type icon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file&apos;s type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application icon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The application that opens the file</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TFindBar</name>
@@ -389,10 +464,6 @@
         <translation>Résultat suivant (F3)</translation>
     </message>
     <message>
-        <source>Show &amp;only matches</source>
-        <translation>Résultats &amp;uniquement</translation>
-    </message>
-    <message>
         <source>Searching…</source>
         <translation>Recherche…</translation>
     </message>
@@ -414,6 +485,46 @@
     <message>
         <source>Continued from the bottom</source>
         <translation>Reprise à la fin</translation>
+    </message>
+    <message>
+        <source>Find bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation type="unfinished">Rechercher</translation>
+    </message>
+    <message>
+        <source>Finds the words typed in names, descriptions and paths</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous match</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next match</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How many items match</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What the search has to say</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show only &amp;matches</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hides the items that do not match</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -915,6 +1026,58 @@
             <numerusform>Déposer %n fichiers</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Menu bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speed bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More buttons</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catalog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folders and files of the catalog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished">Description</translation>
+    </message>
+    <message>
+        <source>The description of the current item</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The current item&apos;s place in the catalog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Divider between the tree and the description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No current item</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What the check of the files found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking files</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>
@@ -949,6 +1112,10 @@
     <message>
         <source>Select the file to open (*.qly)</source>
         <translation>Choisissez le fichier à ouvrir (*.qly)</translation>
+    </message>
+    <message>
+        <source>Catalogs</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1067,6 +1234,10 @@
         <source>Error</source>
         <translation>Erreur</translation>
     </message>
+    <message>
+        <source>Report file</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TSaveForm</name>
@@ -1097,6 +1268,10 @@
     <message>
         <source>Confirm</source>
         <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QQueue>
 
@@ -58,6 +60,16 @@ MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
     case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
     case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
     case MsgIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    }
+    // A screen reader says what the picture shows.
+    if (auto* picture = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+        switch (icon) {
+        case MsgIcon::None: break;
+        case MsgIcon::Information: picture->setAccessibleName(QCoreApplication::translate("MsgBox", "Information")); break;
+        case MsgIcon::Warning: picture->setAccessibleName(QCoreApplication::translate("MsgBox", "Warning")); break;
+        case MsgIcon::Question: picture->setAccessibleName(QCoreApplication::translate("MsgBox", "Question")); break;
+        case MsgIcon::Stop: picture->setAccessibleName(QCoreApplication::translate("MsgBox", "Error")); break;
+        }
     }
     switch (buttons) {
     case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;

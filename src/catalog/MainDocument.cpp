@@ -46,7 +46,7 @@ void TMainForm::IDM_NewClick()
         return;
     ApplyEnabling(EnableEvent::NewCatalog);
     setWindowTitle(QStringLiteral("Quillery - ") + QLatin1String(UntitledName) + QStringLiteral("[*]"));
-    PathPanel->clear();
+    ShowPath(QString());
     DMemo->clear();
     DisposeNodes();
     Tree.Clear();

@@ -40,6 +40,11 @@ TOpenForm::TOpenForm(QWidget* parent) : TForm(parent), m_directory(CurrentDirect
     FileListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     FileListBox->setIconSize(QSize(16, 16));
     FileListBox->setMinimumSize(260, 160);
+    // With no entry chosen at first the list draws no focus of its own; its
+    // frame shows that the keys go to it.
+    FileListBox->setStyleSheet(QStringLiteral("QListWidget:focus { border: 2px solid palette(highlight); }"));
+    SelectLabel->setBuddy(FileListBox);
+    FileListBox->setAccessibleName(tr("Catalogs"));
 
     // An entry opens on double-click as on Ok.
     connect(FileListBox, &QListWidget::itemDoubleClicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });

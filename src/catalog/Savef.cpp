@@ -64,6 +64,8 @@ TSaveForm::TSaveForm(QWidget* parent) : TForm(parent)
     SaveEdit = new QLineEdit(this);
     SaveEdit->setObjectName(QStringLiteral("SaveEdit"));
     SaveEdit->setMinimumWidth(260);
+    SaveLabel->setBuddy(SaveEdit);
+    SaveEdit->setAccessibleName(tr("File name"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(SaveImage, 0, 0, 2, 1, Qt::AlignTop);

@@ -90,6 +90,7 @@ void TFindHighlight::paint(QPainter* painter, const QStyleOptionViewItem& option
 TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(main), m_search(main.Tree)
 {
     setObjectName(QStringLiteral("FindBar"));
+    setAccessibleName(tr("Find bar"));
     m_pool.setMaxThreadCount(1);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -99,6 +100,7 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     FindClose->setAutoRaise(true);
     FindClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     FindClose->setToolTip(tr("Close the find bar"));
+    FindClose->setAccessibleName(tr("Close the find bar"));
     layout->addWidget(FindClose);
 
     auto* label = new QLabel(tr("Fi&nd:"), this);
@@ -108,6 +110,11 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     FindEdit->setClearButtonEnabled(true);
     FindEdit->setPlaceholderText(tr("Names, descriptions and paths"));
     label->setBuddy(FindEdit);
+    FindEdit->setAccessibleName(tr("Find"));
+    FindEdit->setAccessibleDescription(tr("Finds the words typed in names, descriptions and paths"));
+    // The field's own clear button has no text of its own.
+    for (QToolButton* clear : FindEdit->findChildren<QToolButton*>())
+        clear->setAccessibleName(tr("Clear"));
     FindEdit->installEventFilter(this);
     layout->addWidget(FindEdit, 1);
 
@@ -116,22 +123,27 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     FindPrevious->setArrowType(Qt::UpArrow);
     FindPrevious->setAutoRaise(true);
     FindPrevious->setToolTip(tr("Previous match (Shift+F3)"));
+    FindPrevious->setAccessibleName(tr("Previous match"));
     layout->addWidget(FindPrevious);
     FindNext = new QToolButton(this);
     FindNext->setObjectName(QStringLiteral("FindNext"));
     FindNext->setArrowType(Qt::DownArrow);
     FindNext->setAutoRaise(true);
     FindNext->setToolTip(tr("Next match (F3)"));
+    FindNext->setAccessibleName(tr("Next match"));
     layout->addWidget(FindNext);
 
     FindCount = new QLabel(this);
     FindCount->setObjectName(QStringLiteral("FindCount"));
+    FindCount->setAccessibleDescription(tr("How many items match"));
     layout->addWidget(FindCount);
     FindNote = new QLabel(this);
     FindNote->setObjectName(QStringLiteral("FindNote"));
+    FindNote->setAccessibleDescription(tr("What the search has to say"));
     layout->addWidget(FindNote);
-    FindFilter = new QCheckBox(tr("Show &only matches"), this);
+    FindFilter = new QCheckBox(tr("Show only &matches"), this);
     FindFilter->setObjectName(QStringLiteral("FindFilter"));
+    FindFilter->setAccessibleDescription(tr("Hides the items that do not match"));
     layout->addWidget(FindFilter);
     connect(FindFilter, &QCheckBox::toggled, this, [this] { applyFilter(); });
     connect(m_main.OutlineItems, &OutlineModel::filteredReset, this, [this] { expandShown(); });

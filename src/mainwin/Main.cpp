@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -111,6 +112,7 @@ QAction* TMainForm::addAction(QMenu* menu, const char* name, const QString& capt
 void TMainForm::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    menuBar()->setAccessibleName(tr("Menu bar"));
     auto menu = [this](const char* name, const QString& caption) {
         QMenu* m = menuBar()->addMenu(caption);
         m->setObjectName(QString::fromLatin1(name));
@@ -248,20 +250,27 @@ void TMainForm::buildSpeedBar()
         {"HelpSpeedItem", QT_TR_NOOP("Help"), QT_TR_NOOP("Help|"), "help", &TMainForm::HelpSpeedItemClick, true},
         {"ExitSpeedItem", QT_TR_NOOP("Exit"), QT_TR_NOOP("Exit"), "exit", &TMainForm::ExitSpeedItemClick, false},
     };
+    SpeedBar->setAccessibleName(tr("Speed bar"));
     for (const Item& it : items) {
         QAction* a = addAction(nullptr, it.name, tr(it.caption), it.handler);
         a->setIcon(picture(it.icon));
         // The part of a hint before "|" is the tooltip.
         a->setToolTip(tr(it.hint).section(QLatin1Char('|'), 0, 0));
         SpeedBar->addAction(a);
-        if (QWidget* w = SpeedBar->widgetForAction(a))
+        if (QWidget* w = SpeedBar->widgetForAction(a)) {
             w->setObjectName(QString::fromLatin1(it.name));
+            // The buttons show pictures only: a screen reader says the caption.
+            w->setAccessibleName(a->text());
+        }
         if (it.gapAfter) {
             auto* gap = new QWidget(SpeedBar);
             gap->setFixedWidth(8);
             SpeedBar->addWidget(gap);
         }
     }
+    // The button that shows the buttons a narrow window has no room for.
+    if (auto* more = SpeedBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More buttons"));
 }
 
 void TMainForm::buildTree()
@@ -284,6 +293,8 @@ void TMainForm::buildTree()
     Outline->setObjectName(QStringLiteral("Outline"));
     OutlineItems = new OutlineModel(Tree, this);
     Outline->setModel(OutlineItems);
+    Outline->setAccessibleName(tr("Catalog"));
+    Outline->setAccessibleDescription(tr("The folders and files of the catalog"));
 
     MainPanel = new QWidget(HorzSplitter);
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
@@ -292,10 +303,14 @@ void TMainForm::buildTree()
     DMemo = new QPlainTextEdit(MainPanel);
     DMemo->setObjectName(QStringLiteral("DMemo"));
     DMemo->setReadOnly(true);
+    // A caret shows where the focus is, and the keyboard selects and copies.
+    DMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont memoFont = DMemo->font();
     memoFont.setBold(true);
     DMemo->setFont(memoFont);
     ShowAsValue(DMemo, QPalette::Text);
+    DMemo->setAccessibleName(tr("Description"));
+    DMemo->setAccessibleDescription(tr("The description of the current item"));
     panelLayout->addWidget(DMemo);
 
     HorzSplitter->addWidget(Outline);
@@ -313,6 +328,11 @@ void TMainForm::buildTree()
     PathPanel->setTextFormat(Qt::PlainText);
     // A long path is cut off at the right edge rather than widening the window.
     PathPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Reachable by Tab, so that the path can be read and copied without a mouse.
+    PathPanel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    PathPanel->setFocusPolicy(Qt::TabFocus);
+    PathPanel->setAccessibleDescription(tr("The current item's place in the catalog"));
+    ShowPath(QString());
 
     FindBar = new TFindBar(*this, central);
     Outline->setRowPainter(new TFindHighlight(*FindBar, FindBar));
@@ -330,6 +350,13 @@ void TMainForm::buildTree()
     layout->addWidget(FindBar);
     layout->addWidget(PathPanel);
     setCentralWidget(central);
+    if (QSplitterHandle* handle = HorzSplitter->handle(1))
+        handle->setAccessibleName(tr("Divider between the tree and the description"));
+    // Tab goes as the eye reads: the tree, the pane, the find bar, the path bar.
+    QWidget* chain[] = {Outline, DMemo, FindBar->FindClose, FindBar->FindEdit, FindBar->FindPrevious,
+                        FindBar->FindNext, FindBar->FindFilter, PathPanel};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
 
     connect(Outline->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { Guarded([&] { onViewCurrentChanged(current); }); });
@@ -442,15 +469,22 @@ void TMainForm::OutlineClick()
     syncViewCurrent();
     if (i != 0) {
         CatalogNode& item = Tree.Item(i);
-        PathPanel->setText(pathText(Tree.FullPath(item)));
+        ShowPath(pathText(Tree.FullPath(item)));
         CurData = item.Data();
         DMemo->setPlainText(CurData ? ToQString(CurData->Descr.view()) : QString());
         ApplyEnabling(EnableEvent::SelectionItem);
     } else {
-        PathPanel->clear();
+        ShowPath(QString());
         DMemo->clear();
         ApplyEnabling(EnableEvent::SelectionEmpty);
     }
+}
+
+void TMainForm::ShowPath(const QString& path)
+{
+    PathPanel->setText(path);
+    // A screen reader says the path; an empty bar still has a name.
+    PathPanel->setAccessibleName(path.isEmpty() ? tr("No current item") : path);
 }
 
 void TMainForm::DisposeNodes()

@@ -94,6 +94,8 @@ public:
 
     // The selection refresh.
     void OutlineClick();
+    // The path bar's text; empty for no current item.
+    void ShowPath(const QString& path);
     void DisposeNodes();
     // Asks whether to save a modified catalog; false when the user cancelled,
     // or said Yes but the changes were not saved: the command that asked must stop.

@@ -40,15 +40,18 @@ void TMainForm::buildCheck()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(false);
+    bar->setAccessibleName(tr("Status bar"));
     MissingPanel = new QLabel(bar);
     MissingPanel->setObjectName(QStringLiteral("MissingPanel"));
     MissingPanel->setTextFormat(Qt::PlainText);
+    MissingPanel->setAccessibleDescription(tr("What the check of the files found"));
     CheckProgress = new QProgressBar(bar);
     CheckProgress->setObjectName(QStringLiteral("CheckProgress"));
     CheckProgress->setRange(0, 100);
     CheckProgress->setMaximumWidth(120);
     CheckProgress->setMaximumHeight(14);
     CheckProgress->setTextVisible(false);
+    CheckProgress->setAccessibleName(tr("Checking files"));
     CheckProgress->hide();
     bar->addPermanentWidget(CheckProgress);
     bar->addPermanentWidget(MissingPanel);

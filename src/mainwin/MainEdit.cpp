@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -231,6 +234,9 @@ QWidget* TMainForm::focusedTextField() const
     QWidget* w = QApplication::focusWidget();
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
         return w;
+    // The path bar, whose text the keyboard selects.
+    if (auto* l = qobject_cast<QLabel*>(w); l && (l->textInteractionFlags() & Qt::TextSelectableByKeyboard))
+        return w;
     return nullptr;
 }
 
@@ -260,6 +266,8 @@ bool TMainForm::forwardToField(ClipCommand command)
         command == ClipCommand::Cut ? l->cut() : command == ClipCommand::Copy ? l->copy() : l->paste();
     else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         command == ClipCommand::Cut ? p->cut() : command == ClipCommand::Copy ? p->copy() : p->paste();
+    else if (auto* label = qobject_cast<QLabel*>(w); label && command == ClipCommand::Copy && label->hasSelectedText())
+        QGuiApplication::clipboard()->setText(label->selectedText());
     return w != nullptr;
 }
 

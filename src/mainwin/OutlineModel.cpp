@@ -171,6 +171,7 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
         return state == FileState::Missing ? QCoreApplication::translate("OutlineModel", "File not found: %1").arg(path)
                                            : QCoreApplication::translate("OutlineModel", "Not reachable: %1").arg(path);
     }
+    case Qt::AccessibleDescriptionRole: return accessibleDescription(n);
     case FileStateRole:
         if (!MissingMarks::isFile(n))
             return {};
@@ -191,13 +192,39 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QString OutlineModel::accessibleDescription(const CatalogNode* n) const
+{
+    // What the pictures show, for a screen reader; the expanded state it has
+    // from the view, the level it does not.
+    QString kind;
+    if (MissingMarks::isFile(n)) {
+        switch (m_marks ? m_marks->stateOf(n) : FileState::Present) {
+        case FileState::Missing: kind = tr("Missing file"); break;
+        case FileState::Unreachable: kind = tr("File not reachable"); break;
+        case FileState::Present: kind = tr("File"); break;
+        }
+    } else {
+        kind = m_marks && m_marks->holdsMissing(n) ? tr("Folder with missing files") : tr("Folder");
+    }
+    return tr("%1, level %2").arg(kind).arg(n->Level());
+}
+
+QVariant OutlineModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // The header is hidden; a screen reader still names the column.
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return tr("Name");
+    return {};
+}
+
 void OutlineModel::marksChanged(const std::vector<const CatalogNode*>& nodes)
 {
     if (m_inChange)
         return;
     if (nodes.empty()) {
         if (m_tree.Root().ChildCount() > 0)
-            emit dataChanged(index(0, 0), index(m_tree.Root().ChildCount() - 1, 0), {Qt::DecorationRole});
+            emit dataChanged(index(0, 0), index(m_tree.Root().ChildCount() - 1, 0),
+                             {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
         return;
     }
     // One signal for each parent's run of rows: a view looks each single row
@@ -210,7 +237,8 @@ void OutlineModel::marksChanged(const std::vector<const CatalogNode*>& nodes)
             it->second.second = std::max(it->second.second, n->Row());
         }
     }
-    const QList<int> roles{Qt::DecorationRole, Qt::ToolTipRole, FileStateRole, HoldsMissingRole};
+    const QList<int> roles{Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole, FileStateRole,
+                           HoldsMissingRole};
     for (const auto& [parent, range] : rows) {
         const CatalogNode* first = parent->Child(range.first);
         const CatalogNode* last = parent->Child(range.second);

@@ -37,6 +37,9 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // An item's kind, its file's state and its level, as a screen reader says them.
+    QString accessibleDescription(const CatalogNode* node) const;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Where the missing marks come from; nullptr for none.

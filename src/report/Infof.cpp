@@ -30,6 +30,8 @@ QLabel* addRow(QGroupBox* group, QGridLayout* grid, const char* captionName, con
     auto* value = new QLabel(QStringLiteral("0"), group);
     value->setObjectName(QLatin1String(valueName));
     ShowAsValue(value);
+    // A screen reader tells which caption a figure belongs to.
+    label->setBuddy(value);
     const int row = grid->rowCount();
     grid->addWidget(label, row, 0);
     grid->addWidget(value, row, 1);

@@ -62,6 +62,8 @@ TReportForm::TReportForm(QWidget* parent) : TForm(parent)
     ReportEdit = new QLineEdit(QString::fromLatin1(DefaultReportName), GroupBox2);
     ReportEdit->setObjectName(QStringLiteral("ReportEdit"));
     ReportEdit->setMaxLength(255);
+    // The group's title is all that names the field.
+    ReportEdit->setAccessibleName(tr("Report file"));
     (new QVBoxLayout(GroupBox2))->addWidget(ReportEdit);
 
     ReportBitBtn = bitBtn(this, "ReportBitBtn", tr("&Report"), QStyle::SP_DialogApplyButton);

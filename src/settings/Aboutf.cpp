@@ -56,6 +56,7 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
         icon = style()->standardIcon(QStyle::SP_DirIcon);
     Image1->setPixmap(icon.pixmap(32, 32));
     Image1->setFixedSize(32, 32);
+    Image1->setAccessibleName(tr("Quillery icon"));
 
     Label1 = label(QStringLiteral("Quillery"), this, "Label1");
     QFont title = bold;
@@ -84,6 +85,7 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
         caption->setFont(plain);
         QLabel* value = label(tr(r.value), this);
         ShowAsValue(value);
+        caption->setBuddy(value);
         contact->addWidget(caption, row, 0);
         contact->addWidget(value, row, 1);
         ++row;

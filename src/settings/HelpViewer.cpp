@@ -34,6 +34,7 @@ void ShowHelpContents(const QString& name)
         g_window = new QTextBrowser(MainForm);
         g_window->setWindowFlag(Qt::Window, true);
         g_window->setObjectName(QStringLiteral("HelpWindow"));
+        g_window->setAccessibleName(QCoreApplication::translate("HelpViewer", "Help"));
         g_window->setOpenExternalLinks(true);
         g_window->resize(640, 560);
     }

@@ -183,6 +183,13 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     SLabel = label(PropPanel, "SLabel", QStringLiteral("------"));
     for (QLabel* l : {PLabel, DLabel, SLabel})
         ShowAsValue(l);
+    // A screen reader tells which caption a value belongs to.
+    NameLabel->setBuddy(NLabel);
+    PathLabel->setBuddy(PLabel);
+    DateLabel->setBuddy(DLabel);
+    SizeLabel->setBuddy(SLabel);
+    AppImage->setAccessibleName(tr("File type icon"));
+    AppLabel->setAccessibleDescription(tr("The file's type"));
     // A long name is shortened in its middle; a long folder takes more lines.
     for (QLabel* l : {NLabel, PLabel})
         l->setFixedWidth(260);
@@ -196,11 +203,14 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     OpenAppImage = image(GroupBox1, "OpenAppImage");
     OpenAppLabel = fitLabel(GroupBox1, "OpenAppLabel", QStringLiteral("OpenAppLabel"), FitLabel::Fit::ElideMiddle);
     setBold(OpenAppLabel);
+    OpenAppImage->setAccessibleName(tr("Application icon"));
+    OpenAppLabel->setAccessibleDescription(tr("The application that opens the file"));
 
     CPanel = panel(this, "CPanel");
     Label1 = label(CPanel, "Label1", tr("Description"));
     DescrEdit = new ShortEdit(CPanel);
     DescrEdit->setObjectName(QStringLiteral("DescrEdit"));
+    Label1->setBuddy(DescrEdit);
 
     OkBitBtn = new QPushButton(tr("O&k"), this);
     OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));

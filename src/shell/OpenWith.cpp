@@ -47,12 +47,14 @@ OpenWithDialog::OpenWithDialog(const std::vector<AppEntry>& apps, const QString&
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
     SearchEdit->setPlaceholderText(tr("Search programs"));
     SearchEdit->setAccessibleName(tr("Search programs"));
+    prompt->setBuddy(AppList);
     SearchEdit->setClearButtonEnabled(true);
     SearchEdit->installEventFilter(this);
 
     AppList = new QListWidget(this);
     AppList->setObjectName(QStringLiteral("AppList"));
     AppList->setSelectionMode(QAbstractItemView::SingleSelection);
+    AppList->setAccessibleName(tr("Programs"));
     QListWidgetItem* firstRecommended = nullptr;
     for (const AppEntry& app : apps) {
         // A line between the type's own applications and all the others.

@@ -18,13 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class EditKind { Add, Edit, Delete, Drop, Move, Copy };
+enum class EditKind { Add, Edit, Delete, Drop, Move, Copy, Relink };
 
 struct CatalogChange {
     EditKind kind;
     enum class Way { Do, Undo, Redo } way;
     // The item the change is about, to be made current; nullptr: the tree's
-    // own current item (after the item itself went).
+    // own current item (after the item itself went, or when a relink changed many).
     CatalogNode* touched;
 };
 
@@ -82,6 +82,16 @@ public:
     // A copy of node's branch, descriptions and expanded states included, at row of parent.
     std::unique_ptr<EditStep> Copy(CatalogNode& node, CatalogNode& parent, int row);
 
+    // New paths for file references, and for each a new text if it is given, as one step.
+    struct NewPath {
+        CatalogNode* node;
+        std::string path; // whole, so that one too long is refused, not cut
+        std::optional<ShortString> text;
+    };
+    // Throws EditRefused (nothing changed) for a path the catalog cannot keep;
+    // nullptr when no byte changes.
+    std::unique_ptr<EditStep> Relink(std::vector<NewPath> items);
+
     void Undo(EditStep& step);
     void Redo(EditStep& step);
 
@@ -92,6 +102,7 @@ public:
     // Texts of the messages.
     static constexpr const char* IntoOwnBranch = "A folder cannot be moved into its own branch.";
     static constexpr const char* IntoFile = "Files cannot hold other items.";
+    static constexpr const char* PathTooLong = "A path longer than 255 bytes, or one holding a zero byte, cannot be kept.";
     static constexpr const char* TooDeep = "There it would be deeper than the catalog's limit of 256 levels.";
 
 private:

@@ -6,6 +6,7 @@
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/FindBar.h"
+#include "mainwin/MissingMarks.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
 
@@ -174,6 +175,11 @@ void TMainForm::ShowRefusal(const EditRefused& refused)
 void TMainForm::catalogChanged(const CatalogChange& change)
 {
     FindBar->catalogChanged(change);
+    // The other moved files were looked for in the catalog as it was.
+    cancelRelinkSearch();
+    // Relinked files are looked up at their new places (and again at the old ones on undo).
+    if (change.kind == EditKind::Relink)
+        Marks->checkSoon();
     // Any change ends a cut; a copy lasts while its item is there.
     if (m_clip && (m_clipCut || !Tree.Find(m_clip)))
         ClearClip();

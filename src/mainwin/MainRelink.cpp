@@ -79,9 +79,10 @@ void TMainForm::buildRelink()
 
 void TMainForm::applyItemEnabling()
 {
-    CatalogNode* n = Tree.ItemCount() > 0 ? Tree.Current() : nullptr;
+    // While the tree is replaced its items are half gone; the empty selection's row follows.
+    CatalogNode* n = Tree.ItemCount() > 0 && !OutlineItems->inChange() ? Tree.Current() : nullptr;
     if (!n)
-        return; // the empty selection's own row has disabled them
+        return;
     if (!MissingMarks::isFile(n))
         ApplyEnabling(EnableEvent::CurrentFolder);
     else
@@ -235,7 +236,11 @@ void TMainForm::othersFound()
         newPaths.push_back(*MapPath(s->oldPaths[i], s->prefixes.from, s->prefixes.to));
     if (newPaths.empty())
         return;
+    // Named by where they are now together with the located file.
     std::vector<std::string_view> views(newPaths.begin(), newPaths.end());
+    const CatalogNode* located = Tree.Find(s->located);
+    if (located)
+        views.push_back(located->Data()->Path.view());
     const std::string folder = CommonFolder(views);
     const QLocale locale;
     const qlonglong count = static_cast<qlonglong>(newPaths.size());

@@ -27,11 +27,13 @@
 struct TMainForm::RelinkSearch {
     ItemRef located;
     RelinkPrefixes prefixes;
-    std::vector<ItemRef> pending; // still to be gathered
-    std::size_t next = 0;
-    std::vector<ItemRef> items;   // gathered, by position in the paths
+    // The walk over the tree; any change of the catalog ends the search, so it stays valid.
+    CatalogNode* cursor = nullptr;
+    std::vector<ItemRef> items; // gathered, by position in the paths
     PathSnapshot oldPaths, newPaths;
     std::vector<std::uint32_t> found;
+    // The deepest folder of the found ones' old paths and the located file's, built as they come.
+    std::string common;
     bool looking = false;
 };
 
@@ -67,9 +69,14 @@ void TMainForm::buildRelink()
     connect(m_relinkLookup, &FileCheck::results, this, [this](const std::vector<FileCheck::Result>& batch) {
         if (!m_relinkSearch)
             return;
+        RelinkSearch& s = *m_relinkSearch;
         for (const FileCheck::Result& r : batch)
-            if (r.state == FileState::Present)
-                m_relinkSearch->found.push_back(r.item);
+            if (r.state == FileState::Present) {
+                s.found.push_back(r.item);
+                // A folder with a "/" behind it stands for itself among the paths.
+                const std::string folder = s.common + '/';
+                s.common = CommonFolder({folder, s.oldPaths[r.item]});
+            }
     });
     connect(m_relinkLookup, &FileCheck::finished, this, [this] { Guarded([this] { othersFound(); }); });
     // Another catalog: what was looked for belongs to the one before.
@@ -126,7 +133,13 @@ void TMainForm::relinkTo(ItemRef item, const QString& chosen)
     const std::string newPath = PathBytes(chosen);
     // A name that is not UTF-8 reaches the dialog with stand-ins for its odd
     // bytes; what it gives back would name another file, or none.
-    if (chosen.contains(QChar::ReplacementCharacter) || PathString(newPath) != chosen || !Shell().fileExists(newPath)) {
+    const bool sameBytes = !chosen.contains(QChar::ReplacementCharacter) && PathString(newPath) == chosen;
+    if (sameBytes && !Shell().fileExists(newPath)) {
+        // Gone since the dialog saw it.
+        ShowMessage(tr("File not found.\n%1").arg(chosen), tr("Error"), MsgIcon::Warning);
+        return;
+    }
+    if (!sameBytes || !Shell().fileExists(newPath)) {
         ShowMessage(tr("The file dialog cannot give back the name of this file exactly as the disk stores it, "
                        "so the reference would name another file. Rename the file, then try again.\n%1")
                         .arg(chosen),
@@ -173,11 +186,9 @@ void TMainForm::searchOthers(ItemRef located, const std::string& oldPath, const 
     auto search = std::make_shared<RelinkSearch>();
     search->located = located;
     search->prefixes = std::move(*prefixes);
-    const std::vector<CatalogNode*> missing = Marks->missingItems();
-    search->pending.reserve(missing.size());
-    for (CatalogNode* m : missing)
-        search->pending.push_back(Tree.Ref(*m));
-    if (search->pending.empty())
+    search->common = oldPath.substr(0, oldPath.rfind('/'));
+    search->cursor = Tree.First();
+    if (Marks->missing() == 0)
         return;
     m_relinkSearch = std::move(search);
     ShowStatus(tr("Looking for other moved files\u2026"));
@@ -192,14 +203,14 @@ void TMainForm::gatherSlice()
     constexpr qint64 SliceNs = 8'000'000;
     QElapsedTimer slice;
     slice.start();
-    for (int k = 1; s->next < s->pending.size(); ++k) {
-        const ItemRef ref = s->pending[s->next++];
-        CatalogNode* n = Tree.Find(ref);
-        if (n && ref != s->located && MissingMarks::isFile(n)) {
+    for (int k = 1; s->cursor; ++k) {
+        CatalogNode* n = s->cursor;
+        s->cursor = Tree.Next(n);
+        if (MissingMarks::isFile(n) && Marks->stateOf(n) == FileState::Missing) {
             const std::string_view path = n->Data()->Path.view();
             if (std::optional<std::string> to = MapPath(path, s->prefixes.from, s->prefixes.to);
-                to && StorablePath(*to)) {
-                s->items.push_back(ref);
+                to && StorablePath(*to) && Tree.Ref(*n) != s->located) {
+                s->items.push_back(Tree.Ref(*n));
                 s->oldPaths.add(path);
                 s->newPaths.add(*to);
             }
@@ -207,11 +218,10 @@ void TMainForm::gatherSlice()
         if (k % 1024 == 0 && slice.nsecsElapsed() > SliceNs)
             break;
     }
-    if (s->next < s->pending.size()) {
+    if (s->cursor) {
         QTimer::singleShot(0, this, [this] { gatherSlice(); });
         return;
     }
-    s->pending = {};
     if (s->items.empty()) {
         cancelRelinkSearch();
         return;
@@ -229,22 +239,13 @@ void TMainForm::othersFound()
         return;
     std::shared_ptr<RelinkSearch> s = std::move(m_relinkSearch);
     ShowStatus(QString());
-    std::sort(s->found.begin(), s->found.end());
-    std::vector<std::string> newPaths;
-    newPaths.reserve(s->found.size());
-    for (std::uint32_t i : s->found)
-        newPaths.push_back(*MapPath(s->oldPaths[i], s->prefixes.from, s->prefixes.to));
-    if (newPaths.empty())
+    if (s->found.empty())
         return;
-    // Named by where they are now together with the located file.
-    std::vector<std::string_view> views(newPaths.begin(), newPaths.end());
-    const CatalogNode* located = Tree.Find(s->located);
-    if (located)
-        views.push_back(located->Data()->Path.view());
-    const std::string folder = CommonFolder(views);
+    // Named by where they are now, with the located file.
+    const std::string folder = MapPath(s->common + "/x", s->prefixes.from, s->prefixes.to).value_or(s->prefixes.to + "/x");
+    const QString where = folder.size() <= 2 ? QStringLiteral("/") : PathString(std::string_view(folder).substr(0, folder.size() - 2));
     const QLocale locale;
-    const qlonglong count = static_cast<qlonglong>(newPaths.size());
-    const QString where = folder.empty() ? QStringLiteral("/") : PathString(folder);
+    const auto count = static_cast<qlonglong>(s->found.size());
     const QString question =
         count == 1 ? tr("1 other missing file was found under %1. Relink it too?").arg(where)
                    : tr("%1 other missing files were found under %2. Relink them too?").arg(locale.toString(count), where);
@@ -252,12 +253,11 @@ void TMainForm::othersFound()
         return;
     // Only items still there with the path they had when they were looked for.
     std::vector<CatalogEditor::NewPath> relinks;
-    relinks.reserve(newPaths.size());
-    for (std::size_t k = 0; k < s->found.size(); ++k) {
-        const std::uint32_t i = s->found[k];
+    relinks.reserve(s->found.size());
+    for (const std::uint32_t i : s->found) {
         CatalogNode* n = Tree.Find(s->items[i]);
         if (n && MissingMarks::isFile(n) && n->Data()->Path == s->oldPaths[i])
-            relinks.push_back({n, std::move(newPaths[k]), std::nullopt});
+            relinks.push_back({n, *MapPath(s->oldPaths[i], s->prefixes.from, s->prefixes.to), std::nullopt});
     }
     try {
         Record(Editor.Relink(std::move(relinks)));

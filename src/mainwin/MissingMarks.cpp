@@ -271,13 +271,3 @@ std::vector<CatalogNode*> MissingMarks::allMissing()
             out.push_back(n);
     return out;
 }
-
-std::vector<CatalogNode*> MissingMarks::missingItems() const
-{
-    std::vector<CatalogNode*> out;
-    out.reserve(static_cast<std::size_t>(m_missing));
-    for (const auto& [node, state] : m_state)
-        if (state == FileState::Missing)
-            out.push_back(const_cast<CatalogNode*>(node));
-    return out;
-}

@@ -42,8 +42,6 @@ public:
     // around; nullptr when none is missing.
     CatalogNode* nextMissing(CatalogNode* from, bool backwards);
     std::vector<CatalogNode*> allMissing();
-    // The same, in no order, without a walk of the tree.
-    std::vector<CatalogNode*> missingItems() const;
 
     FileCheck& worker() { return m_check; }
 

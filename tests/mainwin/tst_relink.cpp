@@ -318,6 +318,7 @@ void TestRelink::locateRefused_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("too long") << "too long";
     QTest::newRow("not the same bytes") << "odd bytes";
+    QTest::newRow("gone since the dialog saw it") << "gone";
     QTest::newRow("cancelled") << "cancel";
 }
 
@@ -353,6 +354,10 @@ void TestRelink::locateRefused()
         expected = QStringLiteral("The file dialog cannot give back the name of this file exactly as the disk "
                                   "stores it, so the reference would name another file. Rename the file, then "
                                   "try again.\n") + chosen;
+    } else if (kind == QLatin1String("gone")) {
+        chosen = app.path(QStringLiteral("elsewhere/a.txt"));
+        byDialog = false;
+        expected = QStringLiteral("File not found.\n") + chosen;
     }
     chooseInDialog(chosen, nullptr, byDialog);
     AppFixture::trigger("IDM_Locate");

@@ -43,9 +43,14 @@ std::optional<std::string> FolderPrefix(std::string_view typed)
     return std::string(typed);
 }
 
+bool UnderFolder(std::string_view path, std::string_view from)
+{
+    return path.size() > from.size() + 1 && path.starts_with(from) && path[from.size()] == '/';
+}
+
 std::optional<std::string> MapPath(std::string_view path, std::string_view from, std::string_view to)
 {
-    if (path.size() <= from.size() + 1 || !path.starts_with(from) || path[from.size()] != '/')
+    if (!UnderFolder(path, from))
         return std::nullopt;
     std::string out;
     out.reserve(to.size() + path.size() - from.size());

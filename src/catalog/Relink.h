@@ -23,6 +23,9 @@ std::optional<RelinkPrefixes> DerivePrefixes(std::string_view oldPath, std::stri
 // nullopt for one that is not absolute.
 std::optional<std::string> FolderPrefix(std::string_view typed);
 
+// Whether path lies below the folder from (not the folder itself).
+bool UnderFolder(std::string_view path, std::string_view from);
+
 // path, when it lies below the folder from, with from replaced by to; else nullopt.
 std::optional<std::string> MapPath(std::string_view path, std::string_view from, std::string_view to);
 

@@ -107,9 +107,10 @@ TRelinkForm::Count TRelinkForm::count() const
     const std::optional<std::string> to = FolderPrefix(PathBytes(ToEdit->text()));
     if (!from || !to || *from == *to)
         return c;
+    // Counted without making the new paths: a branch may hold a million.
     for (std::size_t i = 0; i < m_paths.size(); ++i)
-        if (const std::optional<std::string> moved = MapPath(m_paths[i], *from, *to))
-            ++(StorablePath(*moved) ? c.changed : c.tooLong);
+        if (const std::string_view path = m_paths[i]; UnderFolder(path, *from))
+            ++(path.size() - from->size() + to->size() <= ShortString::MaxLength ? c.changed : c.tooLong);
     return c;
 }
 

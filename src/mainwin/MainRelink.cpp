@@ -139,7 +139,7 @@ void TMainForm::relinkTo(ItemRef item, const QString& chosen)
         ShowMessage(tr("File not found.\n%1").arg(chosen), tr("Error"), MsgIcon::Warning);
         return;
     }
-    if (!sameBytes || !Shell().fileExists(newPath)) {
+    if (!sameBytes) {
         ShowMessage(tr("The file dialog cannot give back the name of this file exactly as the disk stores it, "
                        "so the reference would name another file. Rename the file, then try again.\n%1")
                         .arg(chosen),
@@ -229,7 +229,7 @@ void TMainForm::gatherSlice()
     s->looking = true;
     PathSnapshot paths = std::move(s->newPaths);
     s->newPaths = PathSnapshot();
-    // The look-up keeps its own copy; the new paths are made again from the old for the few found.
+    // The look-up takes the new paths; those found are made again from the old ones.
     m_relinkLookup->start(std::move(paths));
 }
 
@@ -241,9 +241,10 @@ void TMainForm::othersFound()
     ShowStatus(QString());
     if (s->found.empty())
         return;
-    // Named by where they are now, with the located file.
-    const std::string folder = MapPath(s->common + "/x", s->prefixes.from, s->prefixes.to).value_or(s->prefixes.to + "/x");
-    const QString where = folder.size() <= 2 ? QStringLiteral("/") : PathString(std::string_view(folder).substr(0, folder.size() - 2));
+    // Named by where they are now, with the located file: the common folder moved as a path would.
+    std::string folder = *MapPath(s->common + "/x", s->prefixes.from, s->prefixes.to);
+    folder.resize(folder.size() - 2);
+    const QString where = folder.empty() ? QStringLiteral("/") : PathString(folder);
     const QLocale locale;
     const auto count = static_cast<qlonglong>(s->found.size());
     const QString question =

@@ -300,7 +300,8 @@ void TestRelink::movedFolderOfMany()
     }
     // The located file and the others found: two steps, the others one of them.
     QCOMPARE(MainForm->UndoStack->count(), 2);
-    QCOMPARE(MainForm->UndoStack->undoText(), QStringLiteral("Relink %1 files").arg(others).replace(QStringLiteral("Relink 1 files"), QStringLiteral("Relink \u201C2020/0.jpg\u201D")));
+    QCOMPARE(MainForm->UndoStack->undoText(), others == 1 ? QStringLiteral("Relink \u201C2020/0.jpg\u201D")
+                                                          : QStringLiteral("Relink %1 files").arg(others));
     QCOMPARE(saved(app), catalogFile(after));
     QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 2; }, 10000));
     AppFixture::trigger("IDM_Undo");

@@ -60,7 +60,7 @@ TRelinkForm::TRelinkForm(TMainForm& main, CatalogNode& folder)
     PreviewLabel->setObjectName(QStringLiteral("PreviewLabel"));
     PreviewLabel->setTextFormat(Qt::PlainText);
     PreviewLabel->setWordWrap(true);
-    OkBitBtn = new QPushButton(tr("Relink"), this);
+    OkBitBtn = new QPushButton(tr("&Relink"), this);
     OkBitBtn->setObjectName(QStringLiteral("OkBitBtn"));
     OkBitBtn->setDefault(true);
     CancelBitBtn = new QPushButton(tr("&Cancel"), this);
@@ -120,6 +120,11 @@ void TRelinkForm::UpdatePreview()
     const Count c = count();
     const QLocale locale;
     const auto total = static_cast<qlonglong>(m_paths.size());
+    if (total == 0) {
+        PreviewLabel->setText(tr("This folder holds no file references."));
+        OkBitBtn->setEnabled(false);
+        return;
+    }
     QString text = total == 1 ? tr("%1 of 1 reference in this folder would change").arg(locale.toString(qlonglong(c.changed)))
                               : tr("%1 of %2 references in this folder would change")
                                     .arg(locale.toString(qlonglong(c.changed)), locale.toString(total));

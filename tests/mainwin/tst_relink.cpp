@@ -511,6 +511,18 @@ void TestRelink::relinkFolder()
     AppFixture::trigger("IDM_Relink");
     QCOMPARE(MainForm->UndoStack->count(), 1);
     QCOMPARE(saved(app), relinked);
+
+    // A folder without files has nothing to relink.
+    select(addFolder(&tree().Root(), "Empty"));
+    AppFixture::whenModal([](QWidget* w) {
+        auto* form = qobject_cast<TRelinkForm*>(w);
+        QCOMPARE(form->PreviewLabel->text(), QStringLiteral("This folder holds no file references."));
+        form->ToEdit->setText(QStringLiteral("/x"));
+        form->UpdatePreview();
+        QVERIFY(!form->OkBitBtn->isEnabled());
+        form->reject();
+    });
+    AppFixture::trigger("IDM_Relink");
 }
 
 void TestRelink::relinkFolderTooLong()

@@ -71,6 +71,14 @@
         <source>it has been replaced since</source>
         <translation>sie wurde inzwischen ersetzt</translation>
     </message>
+    <message>
+        <source>Relink</source>
+        <translation>Neu verknüpfen</translation>
+    </message>
+    <message>
+        <source>A path longer than 255 bytes, or one holding a zero byte, cannot be kept.</source>
+        <translation>Ein Pfad, der länger als 255 Byte ist oder ein Nullbyte enthält, kann nicht gespeichert werden.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -439,6 +447,10 @@
     <message>
         <source>The application that opens the file</source>
         <translation>Die Anwendung, die die Datei öffnet</translation>
+    </message>
+    <message>
+        <source>&amp;Locate…</source>
+        <translation>&amp;Datei finden…</translation>
     </message>
 </context>
 <context>
@@ -1078,6 +1090,48 @@
         <source>Checking files</source>
         <translation>Dateien werden geprüft</translation>
     </message>
+    <message numerus="yes">
+        <source>Relink %n file(s)</source>
+        <translation>
+            <numerusform>%n Datei neu verknüpfen</numerusform>
+            <numerusform>%n Dateien neu verknüpfen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Locate…</source>
+        <translation>&amp;Datei finden…</translation>
+    </message>
+    <message>
+        <source>Relin&amp;k folder…</source>
+        <translation>Ordner neu ver&amp;knüpfen…</translation>
+    </message>
+    <message>
+        <source>Locate %1</source>
+        <translation>%1 finden</translation>
+    </message>
+    <message>
+        <source>The file dialog cannot give back the name of this file exactly as the disk stores it, so the reference would name another file. Rename the file, then try again.
+%1</source>
+        <translation>Der Dateidialog kann den Namen dieser Datei nicht genau so zurückgeben, wie er auf dem Datenträger steht; der Verweis würde daher eine andere Datei nennen. Benennen Sie die Datei um und versuchen Sie es erneut.
+%1</translation>
+    </message>
+    <message>
+        <source>Looking for other moved files…</source>
+        <translation>Weitere verschobene Dateien werden gesucht…</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln other missing file(s) were found under %1. Relink them too?</source>
+        <translation>
+            <numerusform>%Ln weitere fehlende Datei wurde unter %1 gefunden. Auch sie neu verknüpfen?</numerusform>
+            <numerusform>%Ln weitere fehlende Dateien wurden unter %1 gefunden. Auch sie neu verknüpfen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not relinked, because the path is longer than 255 bytes:
+%1</source>
+        <translation>Nicht neu verknüpft, weil der Pfad länger als 255 Byte ist:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>
@@ -1182,6 +1236,67 @@
     <message>
         <source>&amp;Print</source>
         <translation>&amp;Drucken</translation>
+    </message>
+</context>
+<context>
+    <name>TRelinkForm</name>
+    <message>
+        <source>Relink folder “%1”</source>
+        <translation>Ordner „%1“ neu verknüpfen</translation>
+    </message>
+    <message>
+        <source>&amp;Old folder:</source>
+        <translation>Alter &amp;Ordner:</translation>
+    </message>
+    <message>
+        <source>&amp;New folder:</source>
+        <translation>&amp;Neuer Ordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>&amp;Durchsuchen…</translation>
+    </message>
+    <message>
+        <source>&amp;Relink</source>
+        <translation>&amp;Verknüpfen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>This folder holds no file references.</source>
+        <translation>Dieser Ordner enthält keine Dateiverweise.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %Ln reference(s) in this folder would change</source>
+        <translation>
+            <numerusform>%1 von %Ln Verweis in diesem Ordner würde sich ändern</numerusform>
+            <numerusform>%1 von %Ln Verweisen in diesem Ordner würden sich ändern</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln would be longer than 255 bytes and stay as they are.</source>
+        <translation>
+            <numerusform>%Ln Verweis wäre länger als 255 Byte und bleibt unverändert.</numerusform>
+            <numerusform>%Ln Verweise wären länger als 255 Byte und bleiben unverändert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>New folder</source>
+        <translation>Neuer Ordner</translation>
+    </message>
+    <message>
+        <source>Both folders must be full paths, starting with “/”.</source>
+        <translation>Beide Ordner müssen vollständige Pfade sein, die mit „/“ beginnen.</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Achtung</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
     </message>
 </context>
 <context>

@@ -41,5 +41,36 @@
             <numerusform>Drop %n files</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Relink %n file(s)</source>
+        <translation>
+            <numerusform>Relink %n file</numerusform>
+            <numerusform>Relink %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln other missing file(s) were found under %1. Relink them too?</source>
+        <translation>
+            <numerusform>%Ln other missing file was found under %1. Relink it too?</numerusform>
+            <numerusform>%Ln other missing files were found under %1. Relink them too?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TRelinkForm</name>
+    <message numerus="yes">
+        <source>%1 of %Ln reference(s) in this folder would change</source>
+        <translation>
+            <numerusform>%1 of %Ln reference in this folder would change</numerusform>
+            <numerusform>%1 of %Ln references in this folder would change</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln would be longer than 255 bytes and stay as they are.</source>
+        <translation>
+            <numerusform>%Ln would be longer than 255 bytes and stay as they are.</numerusform>
+            <numerusform>%Ln would be longer than 255 bytes and stay as they are.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "catalog/CatalogEditor.h"
 
+#include "catalog/Relink.h"
+
 #include <utility>
 
 std::string QuotedName(std::string_view text)
@@ -128,7 +130,7 @@ public:
     {
     }
     std::int32_t HeldItems() const noexcept override { return m_held.Count(); }
-    int DroppedFiles() const noexcept override { return m_count; }
+    int Files() const noexcept override { return m_count; }
 
 protected:
     CatalogNode* undo(CatalogTree& tree) override
@@ -183,6 +185,39 @@ private:
     ItemRef m_item, m_from, m_to;
     int m_fromRow, m_toRow;
     bool m_fromExpanded;
+};
+// New paths of file references (and the located file's new text), by identity.
+class RelinkStep : public EditStep {
+public:
+    struct Change {
+        ItemRef item;
+        ShortString oldPath, newPath;
+        std::optional<ShortString> oldText, newText;
+    };
+    RelinkStep(std::string verb, std::string subject, std::vector<Change> changes)
+        : EditStep(EditKind::Relink, std::move(verb), std::move(subject)), m_changes(std::move(changes))
+    {
+    }
+    int Files() const noexcept override { return static_cast<int>(m_changes.size()); }
+
+protected:
+    CatalogNode* undo(CatalogTree& tree) override { return apply(tree, false); }
+    CatalogNode* redo(CatalogTree& tree) override { return apply(tree, true); }
+
+private:
+    CatalogNode* apply(CatalogTree& tree, bool forward)
+    {
+        CatalogNode* last = nullptr;
+        for (const Change& c : m_changes) {
+            CatalogNode& n = resolve(tree, c.item);
+            tree.SetPath(n, forward ? c.newPath : c.oldPath);
+            if (const std::optional<ShortString>& text = forward ? c.newText : c.oldText)
+                tree.SetTextBytes(n, *text);
+            last = &n;
+        }
+        return m_changes.size() == 1 ? last : nullptr;
+    }
+    std::vector<Change> m_changes;
 };
 } // namespace
 
@@ -293,6 +328,36 @@ std::unique_ptr<EditStep> CatalogEditor::Copy(CatalogNode& node, CatalogNode& pa
     CatalogNode* top = m_tree.Attach(copy, parent, row);
     auto step = std::make_unique<PutStep>(EditKind::Copy, QT_TRANSLATE_NOOP("Catalog", "Paste"), m_tree, *top);
     tell(EditKind::Copy, CatalogChange::Way::Do, top);
+    return step;
+}
+
+std::unique_ptr<EditStep> CatalogEditor::Relink(std::vector<NewPath> items)
+{
+    std::vector<RelinkStep::Change> changes;
+    changes.reserve(items.size());
+    for (NewPath& item : items) {
+        CatalogNode& n = *item.node;
+        if (!isFile(n))
+            throw OutlineError(InvalidOutlineIndex);
+        if (!StorablePath(item.path) || item.path.empty())
+            throw EditRefused(PathTooLong);
+        if (item.text && *item.text == n.Text())
+            item.text.reset();
+        if (n.Data()->Path.view() == item.path && !item.text)
+            continue;
+        std::optional<ShortString> oldText;
+        if (item.text)
+            oldText = n.Text();
+        changes.push_back({m_tree.Ref(n), n.Data()->Path, ShortString(item.path), std::move(oldText), std::move(item.text)});
+    }
+    if (changes.empty())
+        return nullptr;
+    CatalogNode* single = changes.size() == 1 ? m_tree.Find(changes.front().item) : nullptr;
+    std::string verb = single ? QT_TRANSLATE_NOOP("Catalog", "Relink") : "Relink " + std::to_string(changes.size()) + " files";
+    std::string subject = single ? single->Text().str() : std::string();
+    auto step = std::make_unique<RelinkStep>(std::move(verb), std::move(subject), std::move(changes));
+    CatalogNode* touched = static_cast<EditStep&>(*step).redo(m_tree);
+    tell(EditKind::Relink, CatalogChange::Way::Do, touched);
     return step;
 }
 

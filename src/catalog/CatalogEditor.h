@@ -18,13 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class EditKind { Add, Edit, Delete, Drop, Move, Copy };
+enum class EditKind { Add, Edit, Delete, Drop, Move, Copy, Relink };
 
 struct CatalogChange {
     EditKind kind;
     enum class Way { Do, Undo, Redo } way;
     // The item the change is about, to be made current; nullptr: the tree's
-    // own current item (after the item itself went).
+    // own current item (after the item itself went, or when a relink changed many).
     CatalogNode* touched;
 };
 
@@ -45,8 +45,9 @@ public:
     std::string Name() const { return m_subject.empty() ? m_verb : m_verb + " " + QuotedName(m_subject); }
     const std::string& Verb() const noexcept { return m_verb; }
     const std::string& Subject() const noexcept { return m_subject; } // the item's text as stored
-    // How many files a drop put in (0 for other steps), for a name in the user's language.
-    virtual int DroppedFiles() const noexcept { return 0; }
+    // How many files a drop put in or a relink changed (0 for other steps), for
+    // a name in the user's language.
+    virtual int Files() const noexcept { return 0; }
     // Items this step keeps out of the tree now, for the history's memory bound.
     virtual std::int32_t HeldItems() const noexcept { return 0; }
 
@@ -84,6 +85,16 @@ public:
     // A copy of node's branch, descriptions and expanded states included, at row of parent.
     std::unique_ptr<EditStep> Copy(CatalogNode& node, CatalogNode& parent, int row);
 
+    // New paths for file references, and for each a new text if it is given, as one step.
+    struct NewPath {
+        CatalogNode* node;
+        std::string path; // whole, so that one too long is refused, not cut
+        std::optional<ShortString> text;
+    };
+    // Throws EditRefused (nothing changed) for a path the catalog cannot keep;
+    // nullptr when no byte changes.
+    std::unique_ptr<EditStep> Relink(std::vector<NewPath> items);
+
     void Undo(EditStep& step);
     void Redo(EditStep& step);
 
@@ -95,6 +106,8 @@ public:
     static constexpr const char* IntoOwnBranch =
         QT_TRANSLATE_NOOP("Catalog", "A folder cannot be moved into its own branch.");
     static constexpr const char* IntoFile = QT_TRANSLATE_NOOP("Catalog", "Files cannot hold other items.");
+    static constexpr const char* PathTooLong =
+        QT_TRANSLATE_NOOP("Catalog", "A path longer than 255 bytes, or one holding a zero byte, cannot be kept.");
     static constexpr const char* TooDeep =
         QT_TRANSLATE_NOOP("Catalog", "There it would be deeper than the catalog's limit of 256 levels.");
 

@@ -117,6 +117,15 @@ void CatalogSearch::Follow(const CatalogChange& change)
             }
         }
         break;
+    case EditKind::Relink:
+        // Paths are searched too. One item gets a new record; many (a folder
+        // moved) are fewer to read again than to add as records.
+        if (!touched) {
+            Reset();
+            return;
+        }
+        record(*chunk, *touched);
+        break;
     case EditKind::Delete:
     case EditKind::Move:
         // Items that leave keep their records, which count again if they come

@@ -589,6 +589,12 @@ void CatalogTree::SetDescr(CatalogNode& node, ShortString descr)
         m_observer->descrChanged(&node);
 }
 
+void CatalogTree::SetPath(CatalogNode& node, ShortString path)
+{
+    if (node.m_hasData)
+        node.m_data.Path = std::move(path);
+}
+
 void CatalogTree::SetExpanded(CatalogNode& node, bool expanded)
 {
     if (node.IsRoot())

@@ -17,6 +17,10 @@ enum class EnableEvent {
     // The missing-file check's marks changed: some missing, or none.
     MarksFound,
     MarksNone,
+    // The current item, with its mark: a missing file, another file, a folder.
+    CurrentMissing,
+    CurrentFile,
+    CurrentFolder,
     // The history and the cut or copied item.
     UndoAvailable,
     UndoNone,

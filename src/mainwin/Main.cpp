@@ -63,6 +63,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     buildTree();
     buildHistory();
     buildCheck();
+    buildRelink();
     resize(452, 367);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
@@ -473,6 +474,7 @@ void TMainForm::OutlineClick()
         CurData = item.Data();
         DMemo->setPlainText(CurData ? ToQString(CurData->Descr.view()) : QString());
         ApplyEnabling(EnableEvent::SelectionItem);
+        applyItemEnabling();
     } else {
         ShowPath(QString());
         DMemo->clear();

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CatalogWatch;
 class QAction;
@@ -166,6 +167,17 @@ public:
     void IDM_CheckFilesClick();
     void IDM_NextMissingClick();
     void IDM_PrevMissingClick();
+    // Relinking moved files: the chosen file for a missing reference (and
+    // then the other missing ones under the same old folder), or new places
+    // for the references of a folder's branch.
+    void IDM_LocateClick();
+    void IDM_FLocateClick();
+    void IDM_RelinkClick();
+    void IDM_PRelinkClick();
+    // The search for the other moved files after a Locate runs (off the window thread).
+    bool RelinkSearching() const;
+    // "Not added" (a drop) or "Not relinked, because the path is longer than 255 bytes:" and the paths.
+    static QString TooLongMessage(const std::vector<std::string>& paths, bool relinking);
 
     // Keeps the window's size, place and splitter for the next start.
     void SaveWindowPlace() const;
@@ -215,6 +227,17 @@ private:
     void buildCheck();
     void showCheckStatus();
     void goToMissing(bool backwards);
+    void buildRelink();
+    // Locate, Relink folder and their entries follow the current item and its mark.
+    void applyItemEnabling();
+    void relinkTo(ItemRef item, const QString& chosen);
+    void searchOthers(ItemRef located, const std::string& oldPath, const std::string& newPath);
+    void gatherSlice();
+    void othersFound();
+    void cancelRelinkSearch();
+    struct RelinkSearch;
+    std::shared_ptr<RelinkSearch> m_relinkSearch; // shared: the type is known in its own unit only
+    class FileCheck* m_relinkLookup = nullptr;
     // Checks again when the window comes back after a while away.
     void checkOnActivation(QEvent* event);
     qint64 m_inactiveSince = -1;

@@ -6,6 +6,7 @@
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/FindBar.h"
+#include "mainwin/MissingMarks.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
 
@@ -31,8 +32,10 @@ constexpr int HistorySteps = 100;
 QString stepText(const EditStep& step)
 {
     if (step.Subject().empty()) {
-        if (const int files = step.DroppedFiles(); files > 1)
+        if (const int files = step.Files(); files > 1 && step.Kind() == EditKind::Drop)
             return QCoreApplication::translate("TMainForm", "Drop %n file(s)", nullptr, files);
+        else if (files > 1 && step.Kind() == EditKind::Relink)
+            return QCoreApplication::translate("TMainForm", "Relink %n file(s)", nullptr, files);
         return CoreText(step.Verb());
     }
     QString what = ToQString(step.Subject());
@@ -180,6 +183,11 @@ void TMainForm::ShowRefusal(const EditRefused& refused)
 void TMainForm::catalogChanged(const CatalogChange& change)
 {
     FindBar->catalogChanged(change);
+    // The other moved files were looked for in the catalog as it was.
+    cancelRelinkSearch();
+    // Relinked files are looked up at their new places (and again at the old ones on undo).
+    if (change.kind == EditKind::Relink)
+        Marks->checkSoon();
     // Any change ends a cut; a copy lasts while its item is there.
     if (m_clip && (m_clipCut || !Tree.Find(m_clip)))
         ClearClip();

@@ -7,6 +7,7 @@
 #include "catalog/QtText.h"
 #include "catalog/TNodeData.h"
 #include "mainwin/Main.h"
+#include "mainwin/MissingMarks.h"
 #include "mainwin/ShortEdit.h"
 #include "shell/ShellServices.h"
 #include "shell/SplitPath.h"
@@ -22,6 +23,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QStyle>
 #include <QTextLayout>
 #include <QToolTip>
@@ -219,6 +221,10 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
+    LocateBitBtn = new QPushButton(tr("&Locate\u2026"), this);
+    LocateBitBtn->setObjectName(QStringLiteral("LocateBitBtn"));
+    LocateBitBtn->setVisible(false);
+    connect(LocateBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { LocateBitBtnClick(); }); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(AppImage);
@@ -244,6 +250,7 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     descr->addWidget(DescrEdit);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(LocateBitBtn);
     buttons->addStretch();
     buttons->addWidget(OkBitBtn);
     buttons->addWidget(CancelBitBtn);
@@ -272,9 +279,13 @@ void TFileForm::FormActivate()
         DLabel->setText(DateTimeText(shell.fileAge(path)));
         const std::optional<std::int64_t> size = shell.entrySize(path);
         SLabel->setText(size ? QString::number(*size) : QString());
+        LocateBitBtn->setVisible(false);
     } else {
         DLabel->setText(tr("File not found"));
         SLabel->clear();
+        // A disk that is not there today is no file to look for.
+        const CatalogNode* item = tree.Current();
+        LocateBitBtn->setVisible(MainForm->Marks->stateOf(item) != FileState::Unreachable);
     }
 
     DescrEdit->setText(CurData ? ToQString(CurData->Descr.view()) : QString());
@@ -331,6 +342,14 @@ void TFileForm::OkBitBtnClick()
     // (from a catalog made on Windows) would change in a round trip through the edit.
     MainForm->OutlineClick();
     accept();
+}
+
+void TFileForm::LocateBitBtnClick()
+{
+    OkBitBtnClick();
+    // Once this dialog is closed, so that the file dialog is not opened from inside it.
+    if (result() == QDialog::Accepted)
+        QTimer::singleShot(0, MainForm, [] { Guarded([] { MainForm->IDM_LocateClick(); }); });
 }
 
 void TFileForm::CancelBitBtnClick() { reject(); }

@@ -64,14 +64,6 @@ std::optional<Qt::DropAction> referenceAction(Qt::DropActions offered)
     return std::nullopt;
 }
 
-std::string displayName(const std::string& path)
-{
-    if (std::optional<std::string> name = Shell().longName(path))
-        return *name;
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 QString listOf(const std::vector<std::string>& paths)
 {
     constexpr std::size_t Shown = 10;
@@ -83,6 +75,13 @@ QString listOf(const std::vector<std::string>& paths)
     return lines.join(QLatin1Char('\n'));
 }
 } // namespace
+
+QString TMainForm::TooLongMessage(const std::vector<std::string>& paths, bool relinking)
+{
+    return (relinking ? tr("Not relinked, because the path is longer than 255 bytes:\n%1")
+                      : tr("Not added, because the path is longer than 255 bytes:\n%1"))
+        .arg(listOf(paths));
+}
 
 void TMainForm::MyHandle(QEvent* msg, bool& handled)
 {
@@ -187,7 +186,7 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
             continue;
         }
         CatalogTree::NewItem item;
-        item.text = ShortString(displayName(*path));
+        item.text = ShortString(ShownName(*path));
         item.data.IsFile = 1;
         item.data.Path = ShortString(*path);
         items.push_back(std::move(item));
@@ -204,7 +203,7 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
     drop->setDropAction(*act);
     drop->accept();
     if (!tooLong.empty())
-        notes.push_back({tr("Not added, because the path is longer than 255 bytes:\n%1").arg(listOf(tooLong)), error});
+        notes.push_back({TooLongMessage(tooLong, false), error});
     if (!withZero.empty()) {
         for (std::string& path : withZero)
             for (std::size_t at = path.find('\0'); at != std::string::npos; at = path.find('\0', at))

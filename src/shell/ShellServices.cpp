@@ -13,3 +13,11 @@ ShellServices& Shell()
 }
 
 void SetShell(ShellServices* services) { g_services = services; }
+
+std::string ShownName(const std::string& path)
+{
+    if (std::optional<std::string> name = Shell().longName(path))
+        return *name;
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}

@@ -102,3 +102,6 @@ public:
 // The services in use: the freedesktop ones unless a test has set others.
 ShellServices& Shell();
 void SetShell(ShellServices* services); // nullptr restores the freedesktop services
+
+// The name an item of the file takes: the last component as the file system stores it.
+std::string ShownName(const std::string& path);

@@ -246,6 +246,31 @@ void TestCatalogEdit::randomAgainstNaiveModel()
             } else {
                 record(std::move(s), std::move(m));
             }
+        } else if (roll < 66) {
+            // New paths for some of the files, in one step; now and then one
+            // keeps its path, and the first is renamed.
+            Naive m = now;
+            std::vector<CatalogEditor::NewPath> items;
+            for (std::size_t k = 0; k < m.v.size(); ++k) {
+                if (!m.v[k].isFile || below(3) != 0)
+                    continue;
+                const std::string path = below(5) == 0 ? m.v[k].path : "/moved/" + std::to_string(nextName++);
+                std::optional<ShortString> text;
+                if (items.empty() && below(2) == 0) {
+                    text = ShortString("n" + std::to_string(nextName++));
+                    m.v[k].text = text->str();
+                }
+                m.v[k].path = path;
+                items.push_back({&t.Item(std::int32_t(k) + 1), path, std::move(text)});
+            }
+            op = QStringLiteral("relink %1 files").arg(items.size());
+            std::unique_ptr<EditStep> s = ed.Relink(std::move(items));
+            if (m.v == now.v) {
+                QVERIFY2(!s, qPrintable(op));
+                changes = false;
+            } else {
+                record(std::move(s), std::move(m));
+            }
         } else if (roll < 90) {
             const bool copying = roll >= 82;
             CatalogNode& node = pick(false);
@@ -406,6 +431,16 @@ void TestCatalogEdit::refusalsChangeNothing()
     QCOMPARE(t.ItemCount(), 3);
     // Where it is already: no step.
     QVERIFY(!ed.Move(A1, A, 0));
+    // A path the catalog cannot keep, even behind one it could: nothing changes.
+    for (const std::string& bad : {std::string(256, 'p'), std::string("/a\0b", 4), std::string()}) {
+        try {
+            ed.Relink({{&file, "/fine", std::nullopt}, {&file, bad, std::nullopt}});
+            QFAIL("not refused");
+        } catch (const EditRefused& e) {
+            QCOMPARE(QString::fromLatin1(e.what()), QString::fromLatin1(CatalogEditor::PathTooLong));
+        }
+        QCOMPARE(file.Data()->Path.str(), std::string("/file"));
+    }
 }
 
 void TestCatalogEdit::deepBranchRefusedBelowLimit()
@@ -486,6 +521,10 @@ void TestCatalogEdit::stepNames()
     QCOMPARE(QString::fromStdString(r->Name()), QString::fromUtf8("Rename \u201CLetters\u201D"));
     auto e = ed.Change(t.Item(1), std::nullopt, ShortString("old mail"));
     QCOMPARE(QString::fromStdString(e->Name()), QString::fromUtf8("Describe \u201CPost\u201D"));
+    auto l = ed.Relink({{&t.Item(2), "/new/a", std::nullopt}});
+    QCOMPARE(QString::fromStdString(l->Name()), QString::fromUtf8("Relink \u201Cbank.doc\u201D"));
+    auto ls = ed.Relink({{&t.Item(3), "/new/b", std::nullopt}, {&t.Item(4), "/new/c", std::nullopt}});
+    QCOMPARE(QString::fromStdString(ls->Name()), QStringLiteral("Relink 2 files"));
     auto x = ed.Delete(t.Item(1));
     QCOMPARE(QString::fromStdString(x->Name()), QString::fromUtf8("Delete \u201CPost\u201D"));
     const std::string longName(60, 'n');

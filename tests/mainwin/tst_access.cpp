@@ -187,7 +187,9 @@ void TestAccess::tabOrder_data()
                                 << QStringList{"NameEdit", "DescrEdit", "OkBitBtn", "CancelBitBtn", "AddRadioButton"};
     QTest::newRow("folder properties") << "IDM_Edit" << "Letters"
                                        << QStringList{"NameEdit", "DescrEdit", "OkBitBtn", "CancelBitBtn"};
-    QTest::newRow("file properties") << "IDM_Edit" << "here.txt" << QStringList{"DescrEdit", "OkBitBtn", "CancelBitBtn"};
+    // The fake shell finds no file there, so the properties offer Locate too.
+    QTest::newRow("file properties") << "IDM_Edit" << "here.txt"
+                                     << QStringList{"DescrEdit", "OkBitBtn", "CancelBitBtn", "LocateBitBtn"};
     QTest::newRow("open") << "IDM_Open" << "Letters"
                           << QStringList{"FileListBox", "BrowseBitBtn", "OkBitBtn", "CancelBitBtn"};
     QTest::newRow("save as") << "IDM_Saveas" << "Letters" << QStringList{"SaveEdit", "OkBitBtn", "CancelBitBtn"};

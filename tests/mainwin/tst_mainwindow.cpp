@@ -736,7 +736,7 @@ void TestMainWindow::menus_data()
                                          "N2 -", "IDM_Explorer E&xplorer...", "N1 -", "IDM_Exit &Exit Ctrl+Q"};
     QTest::newRow("Edit") << "IDM_Folder"
                           << QStringList{"IDM_Add Add &folder... Ctrl+A", "IDM_Delete &Delete Ctrl+D",
-                                         "IDM_Edit &Properties... Ctrl+P", "N6 -", "IDM_Undo &Undo Ctrl+Z",
+                                         "IDM_Edit &Properties... Ctrl+P", "IDM_Locate &Locate\u2026", "N6 -", "IDM_Undo &Undo Ctrl+Z",
                                          "IDM_Redo &Redo Ctrl+Shift+Z", "N7 -", "IDM_Cut Cu&t Ctrl+X",
                                          "IDM_Copy &Copy Ctrl+C", "IDM_Paste P&aste Ctrl+V",
                                          "IDM_MoveUp Mo&ve up Alt+Up", "IDM_MoveDown Move do&wn Alt+Down", "N8 -",
@@ -744,13 +744,16 @@ void TestMainWindow::menus_data()
                                          "IDM_FindPrevious Find pr&evious Shift+F3"};
     QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report...", "N9 -", "IDM_CheckFiles &Check files F5",
                                                            "IDM_NextMissing Next &missing Ctrl+M",
-                                                           "IDM_PrevMissing Pre&vious missing Ctrl+Shift+M"};
+                                                           "IDM_PrevMissing Pre&vious missing Ctrl+Shift+M",
+                                                           "IDM_Relink Relin&k folder\u2026"};
     QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};
     QTest::newRow("?") << "IDM_Help" << QStringList{"IDM_Help1 &Help F1", "N5 -", "IDM_About &About..."};
-    QTest::newRow("folder pop-up") << "FolderPopup" << QStringList{"IDM_PEdit &Properties...", "IDM_PDelete &Delete"};
+    QTest::newRow("folder pop-up") << "FolderPopup" << QStringList{"IDM_PEdit &Properties...", "IDM_PDelete &Delete",
+                                                                   "IDM_PRelink Relin&k folder\u2026"};
     QTest::newRow("file pop-up") << "FilePopup"
                                  << QStringList{"IDM_FOpen &Open", "IDM_QuickView &Quick View", "N4 -",
-                                                "IDM_FProp &Properties...", "IDM_FDelete &Delete"};
+                                                "IDM_FProp &Properties...", "IDM_FLocate &Locate\u2026",
+                                                "IDM_FDelete &Delete"};
 }
 
 void TestMainWindow::menus()

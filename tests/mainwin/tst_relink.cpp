@@ -1,0 +1,554 @@
+// Relinking moved files through the real commands and dialogs: Locate with
+// the question about the others found, Relink folder with its preview, the
+// undo steps, and the catalog's bytes after it.
+#include "support/AppFixture.h"
+
+#include "../catalog/CatalogBytes.h"
+#include "catalog/Document.h"
+#include "catalog/QtText.h"
+#include "catalog/Savef.h"
+#include "mainwin/Main.h"
+#include "mainwin/MissingMarks.h"
+#include "mainwin/RelinkForm.h"
+#include "mainwin/ShortEdit.h"
+#include "shell/Filef.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QUndoStack>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+CatalogTree& tree() { return MainForm->Tree; }
+
+CatalogNode* addFile(CatalogNode* parent, const std::string& path, const std::string& text)
+{
+    return &tree().Item(tree().AddChild(tree().Index(*parent), text, TNodeData{"", 1, path}));
+}
+
+CatalogNode* addFolder(CatalogNode* parent, const std::string& text)
+{
+    return &tree().Item(tree().AddChild(tree().Index(*parent), text, TNodeData{"", 0, ""}));
+}
+
+std::string pathOf(const CatalogNode* n) { return n->Data()->Path.str(); }
+
+// A file of the working directory, its folders made first; returns its path bytes.
+std::string makeFile(const AppFixture& app, const QString& name)
+{
+    const QString path = app.path(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot make %s", qPrintable(path));
+    return PathBytes(path);
+}
+
+bool checked()
+{
+    MainForm->Marks->check();
+    QTest::qWait(0);
+    return QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000);
+}
+
+// Made current where it can be seen, as a click on its row would.
+void select(CatalogNode* n)
+{
+    for (CatalogNode* p = n->Parent(); p && !p->IsRoot(); p = p->Parent())
+        tree().SetExpanded(*p, true);
+    MainForm->SelectNode(n);
+    MainForm->OutlineClick();
+}
+
+// Answers the next file dialog: chooses path (a name the dialog could not
+// check, as a native dialog might give back, is taken without its checks).
+void chooseInDialog(const QString& path, QString* startedIn = nullptr, bool checkedByDialog = true)
+{
+    AppFixture::whenModal([=](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("LocateDialog"));
+        if (startedIn)
+            *startedIn = dialog->directory().absolutePath();
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // Typed into its name field, as a user may (selectFile leaves a focused field alone).
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
+        // As the user's Open button: with the dialog's own check that the file is there.
+        QDialog* asDialog = dialog;
+        if (checkedByDialog)
+            asDialog->accept();
+        else
+            asDialog->done(QDialog::Accepted);
+    });
+}
+
+bool searchOver() { return QTest::qWaitFor([] { return !MainForm->RelinkSearching(); }, 10000); }
+
+// The catalog as saved, read back record by record.
+QByteArray saved(const AppFixture& app)
+{
+    const std::string file = app.path(QStringLiteral("saved.qly")).toStdString();
+    if (!SaveForm->SaveFile(file))
+        return {};
+    return app.readFile(QStringLiteral("saved.qly"));
+}
+
+// Holds look-ups until opened.
+class Gate {
+public:
+    void wait()
+    {
+        std::unique_lock lock(m_m);
+        m_cv.wait(lock, [this] { return m_open; });
+    }
+    void open()
+    {
+        std::lock_guard lock(m_m);
+        m_open = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_open = false;
+};
+} // namespace
+
+class TestRelink : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void enabledOnAMissingFileOnly();
+    void locateOne_data();
+    void locateOne();
+    void movedFolderOfMany_data();
+    void movedFolderOfMany();
+    void locateRefused_data();
+    void locateRefused();
+    void locateFromProperties();
+    void searchCancelledByChange_data();
+    void searchCancelledByChange();
+    void relinkFolder();
+    void relinkFolderTooLong();
+};
+
+void TestRelink::initTestCase()
+{
+    // Numbers grouped as a user's locale groups them.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
+
+void TestRelink::init() { MsgBoxScript::clear(); }
+
+void TestRelink::enabledOnAMissingFileOnly()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* folder = addFolder(&tree().Root(), "Photos");
+    CatalogNode* here = addFile(folder, makeFile(app, QStringLiteral("here.jpg")), "here.jpg");
+    CatalogNode* gone = addFile(folder, PathBytes(app.path(QStringLiteral("gone.jpg"))), "gone.jpg");
+    // Before the check has said so, no file is missing.
+    select(gone);
+    QVERIFY(!AppFixture::enabled("IDM_Locate"));
+    QVERIFY(checked());
+    // The marks changed under the current item: no click needed.
+    QVERIFY(AppFixture::enabled("IDM_Locate"));
+    QVERIFY(AppFixture::enabled("IDM_FLocate"));
+    QVERIFY(!AppFixture::enabled("IDM_Relink"));
+    QCOMPARE(MainForm->PopupMenu, MainForm->FilePopup);
+    select(here);
+    QVERIFY(!AppFixture::enabled("IDM_Locate"));
+    QVERIFY(!AppFixture::enabled("IDM_FLocate"));
+    select(folder);
+    QVERIFY(!AppFixture::enabled("IDM_Locate"));
+    QVERIFY(AppFixture::enabled("IDM_Relink"));
+    QVERIFY(AppFixture::enabled("IDM_PRelink"));
+    AppFixture::trigger("IDM_New");
+    QVERIFY(!AppFixture::enabled("IDM_Locate"));
+    QVERIFY(!AppFixture::enabled("IDM_Relink"));
+}
+
+void TestRelink::locateOne_data()
+{
+    QTest::addColumn<QString>("text");     // the item's text
+    QTest::addColumn<QString>("chosen");   // the file chosen, in the working directory
+    QTest::addColumn<QString>("newText");  // the item's text after
+    QTest::addColumn<bool>("fromPopup");
+    QTest::newRow("its own name follows the file") << "a.txt" << "new/b.txt" << "b.txt" << false;
+    QTest::newRow("a name of the user's stays") << "My letter" << "new/b.txt" << "My letter" << true;
+    QTest::newRow("same name elsewhere") << "a.txt" << "new/a.txt" << "a.txt" << false;
+}
+
+void TestRelink::locateOne()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, chosen);
+    QFETCH(QString, newText);
+    QFETCH(bool, fromPopup);
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    QDir(app.dir()).mkpath(QStringLiteral("old"));
+    const std::string oldPath = PathBytes(app.path(QStringLiteral("old/gone/a.txt")));
+    CatalogNode* n = addFile(&tree().Root(), oldPath, text.toStdString());
+    const std::string newPath = makeFile(app, chosen);
+    QVERIFY(checked());
+    select(n);
+    QString startedIn;
+    chooseInDialog(PathString(newPath), &startedIn);
+    AppFixture::trigger(fromPopup ? "IDM_FLocate" : "IDM_Locate");
+    // The nearest folder of the old path that is still there.
+    QCOMPARE(startedIn, app.path(QStringLiteral("old")));
+    QCOMPARE(pathOf(n), newPath);
+    QCOMPARE(ToQString(n->Text().view()), newText);
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+    QVERIFY(searchOver());
+    // Checked again: the file is there now.
+    QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 0; }, 10000));
+    QVERIFY(!AppFixture::enabled("IDM_Locate"));
+    QCOMPARE(MainForm->UndoStack->count(), 1);
+    QVERIFY(Modified);
+
+    const QByteArray after = catalogFile({{1, newText.toUtf8(), 1, QByteArray::fromStdString(newPath)}});
+    QCOMPARE(saved(app), after);
+    AppFixture::trigger("IDM_Undo");
+    QCOMPARE(pathOf(n), oldPath);
+    QCOMPARE(ToQString(n->Text().view()), text);
+    QCOMPARE(saved(app), catalogFile({{1, text.toUtf8(), 1, QByteArray::fromStdString(oldPath)}}));
+    QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 1; }, 10000));
+    AppFixture::trigger("IDM_Redo");
+    QCOMPARE(saved(app), after);
+}
+
+void TestRelink::movedFolderOfMany_data()
+{
+    QTest::addColumn<int>("others");  // missing files that moved with the located one
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("one other") << 1 << true;
+    QTest::newRow("many, grouped") << 1203 << true;
+    QTest::newRow("many, declined") << 30 << false;
+}
+
+void TestRelink::movedFolderOfMany()
+{
+    QFETCH(int, others);
+    QFETCH(bool, yes);
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    // /home/a/Photos moved to /media/usb2/Photos, in the working directory.
+    const QString from = QStringLiteral("home/a/Photos/");
+    const QString to = QStringLiteral("media/usb2/Photos/");
+    CatalogNode* folder = addFolder(&tree().Root(), "Photos");
+    CatalogNode* located = addFile(folder, PathBytes(app.path(from + QStringLiteral("2019/x.jpg"))), "x.jpg");
+    makeFile(app, to + QStringLiteral("2019/x.jpg"));
+    std::vector<CatalogNode*> moved;
+    Recs before{{1, "Photos"}, {2, "x.jpg", 1, QByteArray::fromStdString(pathOf(located))}};
+    Recs after{{1, "Photos"}, {2, "x.jpg", 1, PathBytes(app.path(to + QStringLiteral("2019/x.jpg"))).c_str()}};
+    for (int k = 0; k < others; ++k) {
+        const QString name = QStringLiteral("%1/%2.jpg").arg(2020 + k % 3).arg(k);
+        moved.push_back(addFile(folder, PathBytes(app.path(from + name)), name.toStdString()));
+        makeFile(app, to + name);
+        before.push_back({2, name.toUtf8(), 1, QByteArray::fromStdString(pathOf(moved.back()))});
+        after.push_back({2, name.toUtf8(), 1, QByteArray::fromStdString(PathBytes(app.path(to + name)))});
+    }
+    // Missing too, but not found at the new place: left as it is.
+    CatalogNode* lost = addFile(folder, PathBytes(app.path(from + QStringLiteral("lost.jpg"))), "lost.jpg");
+    before.push_back({2, "lost.jpg", 1, QByteArray::fromStdString(pathOf(lost))});
+    after.push_back(before.back());
+    // Missing, but from elsewhere: not under the old folder.
+    CatalogNode* elsewhere = addFile(folder, PathBytes(app.path(QStringLiteral("srv/x.jpg"))), "x.jpg");
+    makeFile(app, QStringLiteral("media/usb2/srv/x.jpg"));
+    before.push_back({2, "x.jpg", 1, QByteArray::fromStdString(pathOf(elsewhere))});
+    after.push_back(before.back());
+    QVERIFY(checked());
+    QCOMPARE(MainForm->Marks->missing(), others + 3);
+
+    select(located);
+    chooseInDialog(app.path(to + QStringLiteral("2019/x.jpg")));
+    MsgBoxScript::setNextAnswer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    AppFixture::trigger("IDM_Locate");
+    QVERIFY(searchOver());
+    const QString where = app.path(QStringLiteral("media/usb2/Photos"));
+    const QString question =
+        others == 1 ? QStringLiteral("1 other missing file was found under %1. Relink it too?").arg(where)
+                    : QStringLiteral("%1 other missing files were found under %2. Relink them too?")
+                          .arg(QLocale().toString(others), where);
+    QCOMPARE(AppFixture::takeMessages(), QStringList{question});
+    if (others == 1203)
+        QVERIFY(question.startsWith(QStringLiteral("1,203 ")));
+    QCOMPARE(MsgBoxScript::shown().isEmpty(), true);
+
+    if (!yes) {
+        QCOMPARE(MainForm->UndoStack->count(), 1);
+        QCOMPARE(pathOf(moved.front()), std::string(before[2].path.constData()));
+        return;
+    }
+    // The located file and the others found: two steps, the others one of them.
+    QCOMPARE(MainForm->UndoStack->count(), 2);
+    QCOMPARE(MainForm->UndoStack->undoText(), others == 1 ? QStringLiteral("Relink \u201C2020/0.jpg\u201D")
+                                                          : QStringLiteral("Relink %1 files").arg(others));
+    QCOMPARE(saved(app), catalogFile(after));
+    QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 2; }, 10000));
+    AppFixture::trigger("IDM_Undo");
+    QCOMPARE(pathOf(moved.back()), std::string(before[std::size_t(others) + 1].path.constData()));
+    QCOMPARE(pathOf(located), std::string(after[1].path.constData()));
+    AppFixture::trigger("IDM_Undo");
+    QCOMPARE(saved(app), catalogFile(before));
+    AppFixture::trigger("IDM_Redo");
+    AppFixture::trigger("IDM_Redo");
+    QCOMPARE(saved(app), catalogFile(after));
+}
+
+void TestRelink::locateRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("too long") << "too long";
+    QTest::newRow("not the same bytes") << "odd bytes";
+    QTest::newRow("gone since the dialog saw it") << "gone";
+    QTest::newRow("cancelled") << "cancel";
+}
+
+void TestRelink::locateRefused()
+{
+    QFETCH(QString, kind);
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    const std::string oldPath = PathBytes(app.path(QStringLiteral("a.txt")));
+    CatalogNode* n = addFile(&tree().Root(), oldPath, "a.txt");
+    QVERIFY(checked());
+    select(n);
+    QString chosen;
+    QString expected;
+    bool byDialog = true;
+    if (kind == QLatin1String("too long")) {
+        // Folders of 100 bytes each: the path passes 255 bytes.
+        const QString deep = QString(100, QLatin1Char('d')) + QLatin1Char('/') + QString(100, QLatin1Char('e')) +
+                             QLatin1Char('/') + QString(60, QLatin1Char('f')) + QStringLiteral("/a.txt");
+        const std::string bytes = makeFile(app, deep);
+        QVERIFY(bytes.size() > 255);
+        chosen = PathString(bytes);
+        expected = TMainForm::TooLongMessage({bytes}, true);
+        QVERIFY(expected.startsWith(QStringLiteral("Not relinked, because the path is longer than 255 bytes:\n")));
+    } else if (kind == QLatin1String("odd bytes")) {
+        // A name that is not UTF-8: what a dialog gives back names no file.
+        const std::string bytes = PathBytes(app.dir()) + "/caf\xe9.txt";
+        const int fd = ::open(bytes.c_str(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        chosen = QFile::decodeName(QByteArray::fromStdString(bytes));
+        byDialog = false;
+        expected = QStringLiteral("The file dialog cannot give back the name of this file exactly as the disk "
+                                  "stores it, so the reference would name another file. Rename the file, then "
+                                  "try again.\n") + chosen;
+    } else if (kind == QLatin1String("gone")) {
+        chosen = app.path(QStringLiteral("elsewhere/a.txt"));
+        byDialog = false;
+        expected = QStringLiteral("File not found.\n") + chosen;
+    }
+    chooseInDialog(chosen, nullptr, byDialog);
+    AppFixture::trigger("IDM_Locate");
+    QCOMPARE(AppFixture::takeMessages(), expected.isEmpty() ? QStringList() : QStringList{expected});
+    QCOMPARE(pathOf(n), oldPath);
+    QCOMPARE(MainForm->UndoStack->count(), 0);
+    QVERIFY(!Modified);
+}
+
+void TestRelink::locateFromProperties()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* n = addFile(&tree().Root(), PathBytes(app.path(QStringLiteral("gone.txt"))), "gone.txt");
+    const std::string newPath = makeFile(app, QStringLiteral("found/gone.txt"));
+    QVERIFY(checked());
+    select(n);
+    AppFixture::whenModal([&](QWidget* w) {
+        QCOMPARE(w, static_cast<QWidget*>(FileForm));
+        QVERIFY(FileForm->LocateBitBtn->isVisible());
+        QCOMPARE(FileForm->DLabel->text(), QStringLiteral("File not found"));
+        FileForm->DescrEdit->setText(QStringLiteral("kept"));
+        FileForm->DescrEdit->setModified(true);
+        chooseInDialog(PathString(newPath));
+        FileForm->LocateBitBtn->click();
+    });
+    AppFixture::trigger("IDM_FProp");
+    QVERIFY(QTest::qWaitFor([&] { return pathOf(n) == newPath; }, 10000));
+    // The description typed first is kept, as its own step.
+    QCOMPARE(n->Data()->Descr.str(), std::string("kept"));
+    QCOMPARE(MainForm->UndoStack->count(), 2);
+    // A file that is there offers nothing to locate.
+    AppFixture::whenModal([](QWidget*) {
+        QVERIFY(!FileForm->LocateBitBtn->isVisible());
+        FileForm->CancelBitBtn->click();
+    });
+    AppFixture::trigger("IDM_FProp");
+}
+
+void TestRelink::searchCancelledByChange_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "IDM_New";
+    QTest::newRow("a change of the catalog") << "rename";
+}
+
+void TestRelink::searchCancelledByChange()
+{
+    QFETCH(QString, command);
+    AppFixture app;
+    Gate gate;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* folder = addFolder(&tree().Root(), "Photos");
+    CatalogNode* located = addFile(folder, PathBytes(app.path(QStringLiteral("old/x.jpg"))), "x.jpg");
+    CatalogNode* other = addFile(folder, PathBytes(app.path(QStringLiteral("old/y.jpg"))), "y.jpg");
+    const std::string otherOld = pathOf(other);
+    const std::string newPath = makeFile(app, QStringLiteral("new/x.jpg"));
+    makeFile(app, QStringLiteral("new/y.jpg"));
+    QVERIFY(checked());
+    // The look-up of the others hangs until the test lets it go.
+    app.shell.lookUp = [&gate, newPath](const std::string& path) {
+        if (path != newPath)
+            gate.wait();
+        return FileState::Present;
+    };
+    select(located);
+    chooseInDialog(PathString(newPath));
+    AppFixture::trigger("IDM_Locate");
+    QVERIFY(MainForm->RelinkSearching());
+    // The window goes on meanwhile.
+    QTest::qWait(50);
+    if (command == QLatin1String("rename")) {
+        MainForm->RenameInPlace(folder, QStringLiteral("Pictures"));
+        QCOMPARE(MainForm->UndoStack->count(), 2);
+    } else {
+        MsgBoxScript::setNextAnswer(MsgAnswer::No); // not saved
+        AppFixture::trigger("IDM_New");
+    }
+    QVERIFY(!MainForm->RelinkSearching());
+    gate.open();
+    QTest::qWait(100);
+    // No question about the others.
+    for (const QString& m : AppFixture::takeMessages())
+        QVERIFY2(!m.contains(QStringLiteral("Relink")), qPrintable(m));
+    if (command == QLatin1String("rename"))
+        QCOMPARE(pathOf(other), otherOld);
+    QVERIFY(MainForm->Marks->worker().settle(std::chrono::seconds(10)));
+}
+
+void TestRelink::relinkFolder()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* disk = addFolder(&tree().Root(), "Disk");
+    CatalogNode* sub = addFolder(disk, "Sub");
+    CatalogNode* outside = addFile(&tree().Root(), "/mnt/old/Photos/out.jpg", "out.jpg");
+    for (int k = 0; k < 6; ++k) {
+        const std::string p = "/mnt/old/Photos/" + std::to_string(k) + ".jpg";
+        addFile(k % 2 ? sub : disk, p, std::to_string(k));
+    }
+    addFile(disk, "/home/u/elsewhere.jpg", "elsewhere");
+    QVERIFY(checked());
+    select(disk);
+    const QString shownBefore = QString::fromStdString(tree().FullPath(*disk));
+    AppFixture::whenModal([](QWidget* w) {
+        auto* form = qobject_cast<TRelinkForm*>(w);
+        QVERIFY(form);
+        QCOMPARE(form->parentWidget(), static_cast<QWidget*>(MainForm));
+        // Where the missing files were.
+        QCOMPARE(form->FromEdit->text(), QStringLiteral("/mnt/old/Photos"));
+        QCOMPARE(form->PreviewLabel->text(), QStringLiteral("0 of 7 references in this folder would change"));
+        QVERIFY(!form->OkBitBtn->isEnabled());
+        form->FromEdit->setText(QStringLiteral("/mnt/old/"));
+        form->ToEdit->setText(QStringLiteral("/media/new"));
+        // Nothing counts until typing pauses; then the count comes.
+        QVERIFY(!form->OkBitBtn->isEnabled());
+        QVERIFY(QTest::qWaitFor([form] { return form->OkBitBtn->isEnabled(); }, 5000));
+        QCOMPARE(form->PreviewLabel->text(), QStringLiteral("6 of 7 references in this folder would change"));
+        form->OkBitBtn->click();
+    });
+    AppFixture::trigger("IDM_PRelink");
+    QVERIFY(MainForm->findChildren<TRelinkForm*>().isEmpty() ||
+            QTest::qWaitFor([] { return MainForm->findChildren<TRelinkForm*>().isEmpty(); }, 1000));
+    QCOMPARE(MainForm->UndoStack->count(), 1);
+    QCOMPARE(MainForm->UndoStack->undoText(), QStringLiteral("Relink 6 files"));
+    // Only the branch, and only below the old folder.
+    QCOMPARE(pathOf(outside), std::string("/mnt/old/Photos/out.jpg"));
+    QCOMPARE(pathOf(disk->Child(1)), std::string("/media/new/Photos/0.jpg"));
+    QCOMPARE(QString::fromStdString(tree().FullPath(*disk)), shownBefore);
+    const QByteArray relinked = saved(app);
+    QVERIFY(relinked.contains("/media/new/Photos/5.jpg"));
+    QVERIFY(!relinked.contains("/mnt/old/Photos/5.jpg"));
+    QVERIFY(relinked.contains("/home/u/elsewhere.jpg"));
+    AppFixture::trigger("IDM_Undo");
+    const QByteArray undone = saved(app);
+    QVERIFY(undone.contains("/mnt/old/Photos/5.jpg"));
+    QVERIFY(!undone.contains("/media/new"));
+    AppFixture::trigger("IDM_Redo");
+    QCOMPARE(saved(app), relinked);
+
+    // Cancel changes nothing; so does a prefix that is no full path.
+    AppFixture::whenModal([](QWidget* w) {
+        auto* form = qobject_cast<TRelinkForm*>(w);
+        form->FromEdit->setText(QStringLiteral("/media/new"));
+        form->ToEdit->setText(QStringLiteral("relative"));
+        form->UpdatePreview();
+        QVERIFY(!form->OkBitBtn->isEnabled());
+        form->CancelBitBtn->click();
+    });
+    AppFixture::trigger("IDM_Relink");
+    QCOMPARE(MainForm->UndoStack->count(), 1);
+    QCOMPARE(saved(app), relinked);
+
+    // A folder without files has nothing to relink.
+    select(addFolder(&tree().Root(), "Empty"));
+    AppFixture::whenModal([](QWidget* w) {
+        auto* form = qobject_cast<TRelinkForm*>(w);
+        QCOMPARE(form->PreviewLabel->text(), QStringLiteral("This folder holds no file references."));
+        form->ToEdit->setText(QStringLiteral("/x"));
+        form->UpdatePreview();
+        QVERIFY(!form->OkBitBtn->isEnabled());
+        form->reject();
+    });
+    AppFixture::trigger("IDM_Relink");
+}
+
+void TestRelink::relinkFolderTooLong()
+{
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* disk = addFolder(&tree().Root(), "Disk");
+    const std::string longName = "/o/" + std::string(200, 'n') + ".jpg";
+    CatalogNode* tooLong = addFile(disk, longName, "long");
+    CatalogNode* fits = addFile(disk, "/o/short.jpg", "short");
+    select(disk);
+    const std::string grown = "/" + std::string(60, 'g') + longName.substr(2);
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* form = qobject_cast<TRelinkForm*>(w);
+        form->FromEdit->setText(QStringLiteral("/o"));
+        form->ToEdit->setText(QLatin1Char('/') + QString(60, QLatin1Char('g')));
+        form->UpdatePreview();
+        QCOMPARE(form->PreviewLabel->text(), QStringLiteral("1 of 2 references in this folder would change\n"
+                                                            "1 would be longer than 255 bytes and stay as they are."));
+        form->OkBitBtn->click();
+    });
+    AppFixture::trigger("IDM_Relink");
+    QCOMPARE(pathOf(tooLong), longName);
+    QCOMPARE(pathOf(fits), "/" + std::string(60, 'g') + "/short.jpg");
+    QCOMPARE(AppFixture::takeMessages(), QStringList{TMainForm::TooLongMessage({grown}, true)});
+}
+
+QLY_GUI_TEST_MAIN(TestRelink)
+#include "tst_relink.moc"

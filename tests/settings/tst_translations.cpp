@@ -383,6 +383,13 @@ void TestTranslations::plurals_data()
     QTest::newRow("de 3 files") << "de" << QByteArray("TMainForm") << missing << 3 << "2 von 3 Dateien fehlen";
     QTest::newRow("de drop 1") << "de" << QByteArray("TMainForm") << drop << 1 << "1 Datei ablegen";
     QTest::newRow("de drop 3") << "de" << QByteArray("TMainForm") << drop << 3 << "3 Dateien ablegen";
+    const QByteArray relink = "%1 of %Ln reference(s) in this folder would change";
+    QTest::newRow("en 1 reference") << "C" << QByteArray("TRelinkForm") << relink << 1
+                                    << "2 of 1 reference in this folder would change";
+    QTest::newRow("en 7 references") << "C" << QByteArray("TRelinkForm") << relink << 7
+                                     << "2 of 7 references in this folder would change";
+    QTest::newRow("de 7 references") << "de" << QByteArray("TRelinkForm") << relink << 7
+                                     << "2 von 7 Verweisen in diesem Ordner würden sich ändern";
 }
 
 void TestTranslations::plurals()

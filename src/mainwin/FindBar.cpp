@@ -478,23 +478,14 @@ void TFindBar::expandShown(bool selectNow)
     if (!m_filtering)
         return;
     CatalogTree& tree = m_main.Tree;
-    OutlineModel* model = m_main.OutlineItems;
-    std::vector<QModelIndex> todo{QModelIndex()};
-    while (!todo.empty()) {
-        const QModelIndex at = todo.back();
-        todo.pop_back();
-        const int rows = model->rowCount(at);
-        if (at.isValid() && rows > 0) {
-            // Opening it in the tree opens its row too; an open one only needs its row.
-            if (CatalogNode* n = model->node(at); !n->Expanded()) {
-                remember(*n, false);
-                tree.SetExpanded(*n, true);
-            } else {
-                m_main.Outline->expand(at);
-            }
+    for (const QModelIndex& at : m_main.OutlineItems->shownParents()) {
+        // Opening it in the tree opens its row too; an open one only needs its row.
+        if (CatalogNode* n = m_main.OutlineItems->node(at); !n->Expanded()) {
+            remember(*n, false);
+            tree.SetExpanded(*n, true);
+        } else {
+            m_main.Outline->expand(at);
         }
-        for (int r = 0; r < rows; ++r)
-            todo.push_back(model->index(r, 0, at));
     }
     if (!selectNow) {
         followLater();

@@ -146,6 +146,25 @@ std::span<CatalogNode* const> OutlineModel::shownRows(const CatalogNode* parent)
     return {m_rows.data() + rows.first, rows.count};
 }
 
+std::vector<QModelIndex> OutlineModel::shownParents() const
+{
+    std::vector<QModelIndex> out;
+    if (!m_filter)
+        return out;
+    std::vector<const CatalogNode*> todo{&m_tree.Root()};
+    while (!todo.empty()) {
+        const CatalogNode* p = todo.back();
+        todo.pop_back();
+        // Rows made when asked for may move the block: each row is looked up afresh.
+        for (std::size_t r = 0; r < shownRows(p).size(); ++r)
+            if (CatalogNode* c = shownRows(p)[r]; !shownRows(c).empty()) {
+                out.push_back(createIndex(int(r), 0, c));
+                todo.push_back(c);
+            }
+    }
+    return out;
+}
+
 int OutlineModel::realRow(CatalogNode* parent, int shownRow) const
 {
     if (!m_filter || shownRow < 0)

@@ -65,6 +65,8 @@ public:
     const ItemSet* filter() const { return m_filter; }
     // Items put into the filter's set since (with their ancestors): their rows too.
     void showAlso(const std::vector<CatalogNode*>& nodes);
+    // The filter's rows that hold rows of their own, each after its parent.
+    std::vector<QModelIndex> shownParents() const;
     // The real row a shown row of parent stands for (its child count past the last).
     int realRow(CatalogNode* parent, int shownRow) const;
 

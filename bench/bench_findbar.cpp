@@ -4,7 +4,9 @@
 // and while 10 characters are typed into the bar, one every 30 ms, each
 // cancelling the search before it, until the last search's matches are shown.
 // The baseline is one tick of the idle window thread, measured the same way.
-// Then "Show only matches" on and off, against the shown set computed alone.
+// Then the same stalls with "Show only matches": turned on, off, and while
+// typing. Every referenced file counts as there, so that the check of the
+// files, which each of these sets off again, marks none.
 #include "BenchTiming.h"
 #include "SearchCatalog.h"
 #include "app/Application.h"
@@ -13,8 +15,10 @@
 #include "catalog/CatalogSearch.h"
 #include "mainwin/FindBar.h"
 #include "mainwin/Main.h"
+#include "mainwin/MissingMarks.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
+#include "shell/ShellServices.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -29,6 +33,39 @@
 
 namespace {
 constexpr int Items = 1'000'000;
+
+// The system's services, but every referenced file is there, as in a
+// catalog in use: the catalog's made-up paths would all be marked missing.
+class FilesPresent : public ShellServices {
+public:
+    explicit FilesPresent(ShellServices& real) : m_real(real) {}
+    bool openDefault(const std::string& p) override { return m_real.openDefault(p); }
+    std::vector<AppEntry> applicationsFor(const std::string& p) override { return m_real.applicationsFor(p); }
+    bool launchWith(const QString& app, const std::string& p) override { return m_real.launchWith(app, p); }
+    void quickView(const std::string& p, QObject* context, std::function<void(bool)> done) override
+    {
+        m_real.quickView(p, context, std::move(done));
+    }
+    bool startProgram(const QString& program, const QStringList& args) override
+    {
+        return m_real.startProgram(program, args);
+    }
+    bool openFileManager(const std::string& d) override { return m_real.openFileManager(d); }
+    bool fileExists(const std::string&) override { return true; }
+    FileState fileState(const std::string&) override { return FileState::Present; }
+    std::vector<std::string> mountPoints() override { return m_real.mountPoints(); }
+    std::optional<std::int64_t> entrySize(const std::string& p) override { return m_real.entrySize(p); }
+    QDateTime fileAge(const std::string& p) override { return m_real.fileAge(p); }
+    std::optional<std::string> longName(const std::string& p) override { return m_real.longName(p); }
+    FileTypeInfo fileType(const std::string& p) override { return m_real.fileType(p); }
+    QIcon fileIcon(const std::string& p) override { return m_real.fileIcon(p); }
+    std::optional<AppEntry> defaultApplication(const std::string& p) override { return m_real.defaultApplication(p); }
+    FreeResources freeResources() override { return m_real.freeResources(); }
+    DiskSpace diskSpace(const std::string& d) override { return m_real.diskSpace(d); }
+
+private:
+    ShellServices& m_real;
+};
 
 
 // The largest gap between ticks of a 1 ms timer while until() is false.
@@ -59,6 +96,17 @@ bench::Case stallCase(const char* name, double stall, double total, double idleG
     c.add("longest_stall_seconds", stall).add("total_seconds", total);
     return c;
 }
+
+// Stalls of several runs: seconds are their best and median; total the median run's length.
+bench::Case stallCase(const char* name, const std::vector<double>& stalls, const std::vector<double>& totals,
+                      double idleGap)
+{
+    const bench::Times s = bench::summary(stalls);
+    bench::Case c(name, Items, s, "idle tick", {idleGap, idleGap});
+    c.add("longest_stall_seconds", s.best).add("median_longest_stall_seconds", s.median);
+    c.add("median_total_seconds", bench::summary(totals).median);
+    return c;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +116,8 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     MsgBoxScript::setScripted(true);
+    FilesPresent shell(Shell());
+    SetShell(&shell);
     QTemporaryDir dir;
     const QString oldCwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -84,7 +134,10 @@ int main(int argc, char** argv)
     MainForm->OutlineClick();
     QCoreApplication::processEvents();
 
+    // The check of every file that a shown catalog starts ends first: its
+    // marks reaching the view are not the find bar's work.
     double idleTotal = 0;
+    longestGap([&] { return !MainForm->Marks->checking(); }, idleTotal);
     QElapsedTimer idle;
     idle.start();
     const double idleGap = longestGap([&] { return idle.elapsed() > 200; }, idleTotal);
@@ -119,36 +172,69 @@ int main(int argc, char** argv)
         .add("count_shown", bar->FindCount->text().toStdString())
         .print();
 
-    // "Show only matches" on the 1% matches, and off again, each until the view has laid out.
-    auto layOut = [] {
-        MainForm->Outline->doItemsLayout();
-        QCoreApplication::processEvents();
+    // "Show only matches" on the 1% matches and off again, and typing with
+    // it on: each the longest stall from the change until the filter is in
+    // place and the view has laid out and drawn its rows.
+    auto busy = [&] { return bar->Busy(); };
+    // Each run starts on a quiet window: a check of the files that the run before set off has ended.
+    auto quiet = [&] {
+        double t = 0;
+        longestGap([&] { return !MainForm->Marks->checking(); }, t);
+    };
+    auto stallOf = [&](const std::function<void()>& change, double& seconds) {
+        quiet();
+        QElapsedTimer since;
+        bool started = false;
+        QTimer::singleShot(0, [&] {
+            change();
+            since.start();
+            started = true;
+        });
+        // A little idle time after: the view's delayed layout and its paint count too.
+        return longestGap([&] { return started && !busy() && since.elapsed() > 100; }, seconds);
     };
     int shownTop = 0;
-    std::vector<double> on, off;
+    std::vector<double> on, off, onTotal, offTotal;
     for (int r = 0; r < bench::MinRuns; ++r) {
-        on.push_back(bench::secondsOf([&] {
-            bar->FindFilter->setChecked(true);
-            layOut();
-        }));
+        double t = 0;
+        on.push_back(stallOf([&] { bar->FindFilter->setChecked(true); }, t));
+        onTotal.push_back(t);
         shownTop = MainForm->OutlineItems->rowCount();
-        off.push_back(bench::secondsOf([&] {
-            bar->FindFilter->setChecked(false);
-            layOut();
-        }));
+        off.push_back(stallOf([&] { bar->FindFilter->setChecked(false); }, t));
+        offTotal.push_back(t);
     }
-    // The baseline: the model's shown set alone.
-    std::vector<CatalogNode*> matches;
-    for (CatalogNode* n = MainForm->Tree.First(); n; n = MainForm->Tree.Next(n))
-        if (bar->Matches().Contains(MainForm->Tree, *n))
-            matches.push_back(n);
-    const bench::Times shownSet = bench::measure(5, [&] { (void)ShownItems(MainForm->Tree, matches); });
-    bench::Case("find_filter_on", Items, bench::summary(on), "shown set alone", shownSet)
-        .add("top_level_rows_shown", shownTop)
+    stallCase("find_filter_on", on, onTotal, idleGap).add("top_level_rows_shown", shownTop).print();
+    stallCase("find_filter_off", off, offTotal, idleGap).print();
+
+    // The field emptied and the same word typed again, the filter on throughout.
+    std::vector<double> typing, typingTotal;
+    bar->FindFilter->setChecked(true);
+    for (int r = 0; r < bench::MinRuns; ++r) {
+        bar->FindEdit->clear();
+        bar->WaitForSearch();
+        quiet();
+        sent = 0;
+        typist.start();
+        QElapsedTimer done;
+        typing.push_back(longestGap(
+            [&] {
+                if (sent < typed.size() || typist.isActive() || busy())
+                    return false;
+                if (!done.isValid())
+                    done.start();
+                return done.elapsed() > 100;
+            },
+            total));
+        typingTotal.push_back(total);
+    }
+    stallCase("find_filter_typing_10_characters", typing, typingTotal, idleGap)
+        .add("matches", bar->MatchCount())
+        .add("top_level_rows_shown", MainForm->OutlineItems->rowCount())
         .print();
-    bench::Case("find_filter_off", Items, bench::summary(off), "shown set alone", shownSet).print();
+    bar->FindFilter->setChecked(false);
 
     DestroyWindows();
+    SetShell(nullptr);
     QDir::setCurrent(oldCwd);
     return 0;
 }

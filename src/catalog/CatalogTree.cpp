@@ -624,6 +624,15 @@ void CatalogTree::SetExpanded(CatalogNode& node, bool expanded)
         }
 }
 
+void CatalogTree::SetOwnExpanded(CatalogNode& node, bool expanded)
+{
+    if (node.IsRoot() || node.m_expanded == expanded)
+        return;
+    node.m_expanded = expanded;
+    if (m_observer)
+        m_observer->expandedChanged(&node);
+}
+
 CatalogNode* CatalogTree::Current() noexcept
 {
     if (m_count == 0) {

@@ -210,6 +210,9 @@ public:
     void SetPath(CatalogNode& node, ShortString path);
     // Collapsing collapses every descendant too.
     void SetExpanded(CatalogNode& node, bool expanded);
+    // Sets node's own flag only, leaving its branch and the current item as
+    // they are: for putting back states saved item by item.
+    void SetOwnExpanded(CatalogNode& node, bool expanded);
 
     // The current item (rules of the selection: an empty tree has none; with
     // none current the first item becomes current; a hidden current item gives

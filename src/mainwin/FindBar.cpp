@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 // Calls f on every expanded item whose ancestors are all expanded; f returns
 // whether to go into its children. A collapsed item holds no expanded one.
@@ -147,6 +149,19 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     layout->addWidget(FindFilter);
     connect(FindFilter, &QCheckBox::toggled, this, [this] { applyFilter(); });
     connect(m_main.OutlineItems, &OutlineModel::filteredReset, this, [this] { expandShown(); });
+    // A folder opened or closed while filtered gets its state of before back when the filter ends.
+    connect(m_main.OutlineItems, &OutlineModel::treeExpandedChanged, this, [this](CatalogNode* n) {
+        if (m_filtering)
+            remember(*n, !n->Expanded());
+    });
+    m_follow = new QTimer(this);
+    m_follow->setSingleShot(true);
+    m_follow->setInterval(0);
+    connect(m_follow, &QTimer::timeout, this, [this] { follow(); });
+    m_applyLater = new QTimer(this);
+    m_applyLater->setSingleShot(true);
+    m_applyLater->setInterval(0);
+    connect(m_applyLater, &QTimer::timeout, this, [this] { applyFilter(); });
 
     m_builder = new QTimer(this);
     m_builder->setInterval(0);
@@ -182,6 +197,12 @@ void TFindBar::Close()
 {
     FindEdit->clear();
     removeFilter();
+    // The tree taking the focus without a current row would make its first
+    // row current: the row goes back to it first.
+    if (m_follow->isActive()) {
+        m_follow->stop();
+        follow();
+    }
     hide();
     m_main.Outline->setFocus(Qt::OtherFocusReason);
 }
@@ -191,6 +212,9 @@ void TFindBar::Reset()
     if (m_cancel)
         *m_cancel = true;
     m_builder->stop();
+    m_follow->stop();
+    m_applyLater->stop();
+    m_stepOnFollow = false;
     m_search.Reset();
     m_matches.Clear();
     m_matchList.clear();
@@ -198,6 +222,7 @@ void TFindBar::Reset()
         // The items are gone: nothing to restore.
         m_filtering = false;
         m_expandedBefore.clear();
+        m_remembered.Clear();
         m_keep.clear();
         m_main.OutlineItems->setFilter(nullptr);
         m_shown.Clear();
@@ -221,8 +246,9 @@ void TFindBar::catalogChanged(const CatalogChange& change)
     if (m_filtering && change.touched && !m_shown.Contains(m_main.Tree, *change.touched)) {
         if (change.way == CatalogChange::Way::Do) {
             m_keep.push_back(m_main.Tree.Ref(*change.touched));
-            AddWithAncestors(m_main.Tree, *change.touched, m_shown);
-            m_main.OutlineItems->setFilter(&m_shown);
+            std::vector<CatalogNode*> added;
+            AddWithAncestors(m_main.Tree, *change.touched, m_shown, &added);
+            m_main.OutlineItems->showAlso(added);
             expandShown();
         } else {
             FindFilter->setChecked(false);
@@ -248,6 +274,8 @@ void TFindBar::search()
         *m_cancel = true;
     m_pool.clear();
     ++m_generation;
+    m_applyLater->stop();
+    m_stepOnFollow = false;
     FindNote->clear();
     if (m_query.empty()) {
         m_pending = false;
@@ -301,15 +329,21 @@ void TFindBar::results(std::uint64_t generation, std::vector<SearchHit> hits)
     for (CatalogNode* n : m_matchList)
         m_matches.Insert(m_main.Tree, *n);
     showCount();
-    applyFilter();
     emit matchesChanged();
-    if (m_jumpOnResults) {
-        m_jumpOnResults = false;
-        // As the user types, the first match from the current item on becomes current.
-        CatalogNode* current = m_main.Tree.ItemCount() ? m_main.Tree.Current() : nullptr;
-        if (!current || !m_matches.Contains(m_main.Tree, *current))
-            Step(true);
+    const bool jump = std::exchange(m_jumpOnResults, false);
+    if (FindFilter->isChecked()) {
+        // The filter's new rows in an event of their own, and, as the user
+        // types, the first match from the current item on made current once
+        // the view has laid them out.
+        m_stepOnFollow = jump;
+        m_applyLater->start();
+        return;
     }
+    removeFilter();
+    // As the user types, the first match from the current item on becomes current.
+    CatalogNode* current = m_main.Tree.ItemCount() ? m_main.Tree.Current() : nullptr;
+    if (jump && (!current || !m_matches.Contains(m_main.Tree, *current)))
+        Step(true);
 }
 
 void TFindBar::showCount()
@@ -371,21 +405,29 @@ void TFindBar::applyFilter()
     CatalogTree& tree = m_main.Tree;
     if (!m_filtering) {
         m_expandedBefore.clear();
-        forEachOpen(tree, [&](CatalogNode* n) {
-            m_expandedBefore.push_back(tree.Ref(*n));
-            return true;
-        });
+        m_remembered.Clear();
         m_filtering = true;
     }
+    // Cleared, the set keeps its room: no allocation for each keystroke.
+    m_shown.Clear();
     std::vector<CatalogNode*> nodes;
-    m_shown = ShownItems(tree, m_matchList, &nodes);
+    for (CatalogNode* m : m_matchList)
+        AddWithAncestors(tree, *m, m_shown, &nodes);
     if (tree.ItemCount() > 0)
         AddWithAncestors(tree, *tree.Current(), m_shown, &nodes);
     for (ItemRef r : m_keep)
         if (CatalogNode* n = tree.Find(r))
             AddWithAncestors(tree, *n, m_shown, &nodes);
-    m_main.OutlineItems->setFilter(&m_shown, &nodes);
-    expandShown();
+    // The folders that hold shown items open, told to the view with the
+    // reset instead of item by item.
+    m_main.OutlineItems->setFilter(&m_shown, &nodes, [&] {
+        for (const CatalogNode* n : nodes)
+            if (CatalogNode* p = n->Parent(); !p->IsRoot() && !p->Expanded()) {
+                remember(*p, false);
+                tree.SetOwnExpanded(*p, true);
+            }
+    });
+    expandShown(false);
 }
 
 void TFindBar::removeFilter()
@@ -395,72 +437,98 @@ void TFindBar::removeFilter()
     m_filtering = false;
     CatalogTree& tree = m_main.Tree;
     CatalogNode* current = tree.ItemCount() ? tree.Current() : nullptr;
-    m_main.OutlineItems->setFilter(nullptr);
-    m_shown.Clear();
-    // The folders open as before, and those above the current item.
-    ItemSet before;
-    for (ItemRef r : m_expandedBefore)
-        if (CatalogNode* n = tree.Find(r))
-            before.Insert(tree, *n);
-    forEachOpen(tree, [&](CatalogNode* n) {
-        if (before.Contains(tree, *n))
-            return true;
-        tree.SetExpanded(*n, false);
-        return false;
+    // The folders as they were before the filter, and those above the
+    // current item open; each one by itself, not its whole branch.
+    m_main.OutlineItems->setFilter(nullptr, nullptr, [&] {
+        for (const auto& [ref, expanded] : m_expandedBefore)
+            if (CatalogNode* n = tree.Find(ref))
+                tree.SetOwnExpanded(*n, expanded);
+        if (current)
+            for (CatalogNode* p = current->Parent(); p && !p->IsRoot(); p = p->Parent())
+                tree.SetOwnExpanded(*p, true);
     });
-    for (ItemRef r : m_expandedBefore)
-        if (CatalogNode* n = tree.Find(r))
-            tree.SetExpanded(*n, true);
+    m_shown.Clear();
     m_expandedBefore.clear();
+    m_remembered.Clear();
     m_keep.clear();
-    if (current)
-        for (CatalogNode* p = current->Parent(); p && !p->IsRoot(); p = p->Parent())
-            tree.SetExpanded(*p, true);
-    // The reset view knows no open rows: give it the tree's.
+    // The reset view knows no open rows: give it the tree's. Until its next
+    // layout the view only notes them.
     forEachOpen(tree, [&](CatalogNode* n) {
         m_main.Outline->expand(m_main.IndexOf(n));
         return true;
     });
     if (current) {
-        m_main.SelectNode(current);
-        m_main.Outline->scrollTo(m_main.IndexOf(current));
+        tree.SetCurrent(current);
+        followLater();
     }
 }
 
-void TFindBar::expandShown()
+void TFindBar::remember(const CatalogNode& node, bool expandedBefore)
+{
+    if (m_remembered.Insert(m_main.Tree, node))
+        m_expandedBefore.emplace_back(m_main.Tree.Ref(node), expandedBefore);
+}
+
+void TFindBar::expandShown(bool selectNow)
 {
     if (!m_filtering)
         return;
     CatalogTree& tree = m_main.Tree;
-    OutlineModel* model = m_main.OutlineItems;
-    std::vector<QModelIndex> todo{QModelIndex()};
-    while (!todo.empty()) {
-        const QModelIndex at = todo.back();
-        todo.pop_back();
-        const int rows = model->rowCount(at);
-        if (at.isValid() && rows > 0) {
-            // Opening it in the tree opens its row too; an open one only needs its row.
-            if (CatalogNode* n = model->node(at); !n->Expanded())
-                tree.SetExpanded(*n, true);
-            else
-                m_main.Outline->expand(at);
+    for (const QModelIndex& at : m_main.OutlineItems->shownParents()) {
+        // Opening it in the tree opens its row too; an open one only needs its row.
+        if (CatalogNode* n = m_main.OutlineItems->node(at); !n->Expanded()) {
+            remember(*n, false);
+            tree.SetExpanded(*n, true);
+        } else {
+            m_main.Outline->expand(at);
         }
-        for (int r = 0; r < rows; ++r)
-            todo.push_back(model->index(r, 0, at));
     }
-    if (tree.ItemCount() > 0) {
+    if (!selectNow) {
+        followLater();
+    } else if (tree.ItemCount() > 0) {
         m_main.SelectNode(tree.Current());
         m_main.Outline->scrollTo(m_main.IndexOf(tree.Current()));
     }
 }
 
+void TFindBar::followLater()
+{
+    m_followGeneration = m_generation;
+    // A timer, not a queued call: the view's own layout comes first, and
+    // what else waits on the window thread gets its turn between the two.
+    m_follow->start();
+}
+
+void TFindBar::follow()
+{
+    const bool step = m_stepOnFollow && m_followGeneration == m_generation;
+    m_stepOnFollow = false;
+    CatalogTree& tree = m_main.Tree;
+    if (tree.ItemCount() == 0)
+        return;
+    if (step && !m_matches.Contains(tree, *tree.Current()) && Step(true))
+        return;
+    m_main.SelectNode(tree.Current());
+    m_main.Outline->scrollTo(m_main.IndexOf(tree.Current()));
+}
+
+bool TFindBar::Busy() const { return m_pending || m_applyLater->isActive() || m_follow->isActive(); }
+
 void TFindBar::WaitForSearch()
 {
-    while (m_pending) {
+    while (Busy()) {
         if (m_builder->isActive())
             buildSlice();
         m_pool.waitForDone();
         QCoreApplication::sendPostedEvents(this);
+        if (!m_pending && m_applyLater->isActive()) {
+            m_applyLater->stop();
+            applyFilter();
+        }
+        if (!m_pending && m_follow->isActive()) {
+            m_follow->stop();
+            follow();
+        }
     }
 }
 

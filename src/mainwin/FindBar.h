@@ -64,6 +64,8 @@ public:
     std::size_t MatchCount() const { return m_matches.Count(); }
     // True while a search runs or waits for the snapshot.
     bool Searching() const { return m_pending; }
+    // True also while the view has yet to show the current item of a filter turned on or off.
+    bool Busy() const;
     bool SnapshotBuilt() const { return m_search.Built(); }
     // True while "Show only matches" hides items.
     bool Filtering() const { return m_filtering; }
@@ -86,8 +88,15 @@ private:
     // "Show only matches": on with the matches of the query, or off.
     void applyFilter();
     void removeFilter();
-    // The view's rows of the filtered tree all open, the current item shown.
-    void expandShown();
+    // The view's rows of the filtered tree all open, the current item shown
+    // (now, or after the view's next layout).
+    void expandShown(bool selectNow = true);
+    // Keeps node's expanded state of before the filter, to put back when it ends.
+    void remember(const CatalogNode& node, bool expandedBefore);
+    // After the view has laid out the rows of a filter turned on or off: the
+    // current item selected and scrolled to (or, with a step pending, the next match).
+    void followLater();
+    void follow();
 
     TMainForm& m_main;
     CatalogSearch m_search;
@@ -102,6 +111,12 @@ private:
     bool m_filtering = false;
     ItemSet m_shown;
     std::vector<CatalogNode*> m_matchList;
-    std::vector<ItemRef> m_expandedBefore; // the folders open when the filter came on
+    // The items whose expanded state changed while filtered, with their state before.
+    std::vector<std::pair<ItemRef, bool>> m_expandedBefore;
+    ItemSet m_remembered;
     std::vector<ItemRef> m_keep; // items made while filtered, shown though they do not match
+    QTimer* m_follow = nullptr;
+    QTimer* m_applyLater = nullptr;
+    bool m_stepOnFollow = false;
+    std::uint64_t m_followGeneration = 0;
 };

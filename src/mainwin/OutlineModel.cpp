@@ -41,7 +41,7 @@ QModelIndex OutlineModel::indexOf(CatalogNode* n) const
     if (!n || n->IsRoot())
         return {};
     if (m_filter) {
-        const auto& rows = shownRows(n->Parent());
+        const auto rows = shownRows(n->Parent());
         const auto at = std::lower_bound(rows.begin(), rows.end(), n,
                                          [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); });
         if (at == rows.end() || *at != n)
@@ -51,38 +51,125 @@ QModelIndex OutlineModel::indexOf(CatalogNode* n) const
     return createIndex(n->Row(), 0, n);
 }
 
-void OutlineModel::setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes)
+void OutlineModel::setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes,
+                             const std::function<void()>& during)
 {
-    beginResetModel();
-    m_filter = shown;
-    m_shownRows.clear();
-    if (shown && nodes) {
-        // Every parent of a shown item gets its rows here; the others have none.
-        for (CatalogNode* n : *nodes)
-            m_shownRows[n->Parent()].push_back(n);
-        for (auto& [parent, rows] : m_shownRows)
-            std::sort(rows.begin(), rows.end(), [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); });
-        for (CatalogNode* n : *nodes)
-            m_shownRows.try_emplace(n);
-    }
-    endResetModel();
+    resetRows([&] {
+        if (during)
+            during();
+        m_filter = shown;
+        m_shownItems.clear();
+        if (shown && nodes) {
+            m_shownItems.reserve(nodes->size());
+            for (const CatalogNode* n : *nodes)
+                m_shownItems.push_back(m_tree.Ref(*n));
+        }
+        layOutShownRows(nodes);
+    });
 }
 
-const std::vector<CatalogNode*>& OutlineModel::shownRows(const CatalogNode* parent) const
+void OutlineModel::resetRows(const std::function<void()>& change)
 {
-    auto [at, fresh] = m_shownRows.try_emplace(parent);
-    if (fresh)
-        for (int r = 0; r < parent->ChildCount(); ++r)
-            if (CatalogNode* c = parent->Child(r); m_filter->Contains(m_tree, *c))
-                at->second.push_back(c);
-    return at->second;
+    m_inChange = true;
+    beginResetModel();
+    change();
+    endResetModel();
+    m_inChange = false;
+    m_pendingExpanded.clear(); // the reset view takes every expanded state afresh
+}
+
+void OutlineModel::showAlso(const std::vector<CatalogNode*>& nodes)
+{
+    if (!m_filter)
+        return;
+    resetRows([&] {
+        // Rows made when asked for find the new items by themselves.
+        if (!m_shownItems.empty())
+            for (const CatalogNode* n : nodes)
+                m_shownItems.push_back(m_tree.Ref(*n));
+        layOutShownRows();
+    });
+}
+
+void OutlineModel::layOutShownRows(const std::vector<CatalogNode*>* given)
+{
+    m_rows.clear();
+    m_rowsOf.clear();
+    if (!m_filter || m_shownItems.empty())
+        return;
+    // An item that has left the tree since it was named is no one's row.
+    std::vector<CatalogNode*> found;
+    if (!given) {
+        found.reserve(m_shownItems.size());
+        for (ItemRef r : m_shownItems)
+            if (CatalogNode* n = m_tree.Find(r); n && m_filter->Contains(m_tree, *n))
+                found.push_back(n);
+        given = &found;
+    }
+    const std::vector<CatalogNode*>& nodes = *given;
+    // Counted by parent, then placed: one block of rows, no list for each parent.
+    m_rowsOf.reserve(nodes.size() / 2 + 1);
+    for (const CatalogNode* n : nodes)
+        ++m_rowsOf[n->Parent()].count;
+    std::uint32_t at = 0;
+    for (auto& [parent, rows] : m_rowsOf) {
+        rows.first = at;
+        at += rows.count;
+        rows.count = 0;
+    }
+    m_rows.resize(nodes.size());
+    for (CatalogNode* n : nodes) {
+        Rows& rows = m_rowsOf[n->Parent()];
+        m_rows[rows.first + rows.count++] = n;
+    }
+    // Items named in the order of the tree come sorted already.
+    const auto byRow = [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); };
+    for (const auto& [parent, rows] : m_rowsOf) {
+        const auto begin = m_rows.begin() + rows.first;
+        if (!std::is_sorted(begin, begin + rows.count, byRow))
+            std::sort(begin, begin + rows.count, byRow);
+    }
+}
+
+std::span<CatalogNode* const> OutlineModel::shownRows(const CatalogNode* parent) const
+{
+    if (auto at = m_rowsOf.find(parent); at != m_rowsOf.end())
+        return {m_rows.data() + at->second.first, at->second.count};
+    if (!m_shownItems.empty())
+        return {}; // the rows were laid out at once: this item shows none
+    const std::uint32_t first = static_cast<std::uint32_t>(m_rows.size());
+    for (int r = 0; r < parent->ChildCount(); ++r)
+        if (CatalogNode* c = parent->Child(r); m_filter->Contains(m_tree, *c))
+            m_rows.push_back(c);
+    const Rows rows{first, static_cast<std::uint32_t>(m_rows.size()) - first};
+    m_rowsOf.emplace(parent, rows);
+    return {m_rows.data() + rows.first, rows.count};
+}
+
+std::vector<QModelIndex> OutlineModel::shownParents() const
+{
+    std::vector<QModelIndex> out;
+    if (!m_filter)
+        return out;
+    std::vector<const CatalogNode*> todo{&m_tree.Root()};
+    while (!todo.empty()) {
+        const CatalogNode* p = todo.back();
+        todo.pop_back();
+        // Rows made when asked for may move the block: each row is looked up afresh.
+        for (std::size_t r = 0; r < shownRows(p).size(); ++r)
+            if (CatalogNode* c = shownRows(p)[r]; !shownRows(c).empty()) {
+                out.push_back(createIndex(int(r), 0, c));
+                todo.push_back(c);
+            }
+    }
+    return out;
 }
 
 int OutlineModel::realRow(CatalogNode* parent, int shownRow) const
 {
     if (!m_filter || shownRow < 0)
         return shownRow;
-    const auto& rows = shownRows(parent);
+    const auto rows = shownRows(parent);
     return std::size_t(shownRow) < rows.size() ? rows[std::size_t(shownRow)]->Row() : parent->ChildCount();
 }
 
@@ -403,7 +490,7 @@ void OutlineModel::endRemove()
 
 void OutlineModel::endFilteredChange()
 {
-    m_shownRows.clear();
+    layOutShownRows();
     endResetModel();
     m_inChange = false;
     m_insertParent = m_moveFrom = nullptr;
@@ -419,7 +506,9 @@ void OutlineModel::beginReset()
 
 void OutlineModel::endReset()
 {
-    m_shownRows.clear();
+    m_shownItems.clear();
+    m_rows.clear();
+    m_rowsOf.clear();
     endResetModel();
     m_inChange = false;
     m_pendingExpanded.clear(); // a reset forgets every expanded state anyway

@@ -8,6 +8,8 @@ class ItemSet;
 #include <QAbstractItemModel>
 #include <QIcon>
 
+#include <functional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -54,9 +56,17 @@ public:
     // "Show only matches": only the items of shown have rows; nullptr shows
     // all. The set is the caller's and must stay while it filters; call again
     // after changing it. Changes of the tree while filtered reset the model.
-    // nodes, when given, are all the items of shown, to lay out the rows at once.
-    void setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes = nullptr);
+    // nodes, when given, are all the items of shown, to lay out the rows at
+    // once (and again after each change while filtered). during runs inside
+    // the model's reset: the expanded states it changes in the tree reach the
+    // view with the reset, not one by one.
+    void setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes = nullptr,
+                   const std::function<void()>& during = {});
     const ItemSet* filter() const { return m_filter; }
+    // Items put into the filter's set since (with their ancestors): their rows too.
+    void showAlso(const std::vector<CatalogNode*>& nodes);
+    // The filter's rows that hold rows of their own, each after its parent.
+    std::vector<QModelIndex> shownParents() const;
     // The real row a shown row of parent stands for (its child count past the last).
     int realRow(CatalogNode* parent, int shownRow) const;
 
@@ -114,8 +124,21 @@ private:
     void flushExpanded();
     void endFilteredChange();
 
-    // The filter's rows: parent's shown children, in order, made when first asked for.
-    const std::vector<CatalogNode*>& shownRows(const CatalogNode* parent) const;
+    // The filter's rows: parent's shown children, in order; made when first
+    // asked for unless the caller named the shown items.
+    std::span<CatalogNode* const> shownRows(const CatalogNode* parent) const;
+    // Resets the model around change, with the tree's expanded changes it makes told by the reset.
+    void resetRows(const std::function<void()>& change);
+    // Every parent of a shown item gets its rows at once: from nodes, or from
+    // m_shownItems when nodes is nullptr.
+    void layOutShownRows(const std::vector<CatalogNode*>* nodes = nullptr);
     const ItemSet* m_filter = nullptr;
-    mutable std::unordered_map<const CatalogNode*, std::vector<CatalogNode*>> m_shownRows;
+    struct Rows {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    // All parents' rows end to end; m_rowsOf says where each parent's are.
+    mutable std::vector<CatalogNode*> m_rows;
+    mutable std::unordered_map<const CatalogNode*, Rows> m_rowsOf;
+    std::vector<ItemRef> m_shownItems; // the items of the filter, when the caller named them
 };

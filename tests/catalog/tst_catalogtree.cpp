@@ -512,6 +512,25 @@ void TestCatalogTree::collapseAndExpand()
     t.SetExpanded(a, true);
     QVERIFY(a.Expanded() && !b.Expanded());
 
+    // An item's own flag alone: its branch and the current item stay as they
+    // are, and the observer hears of it once, only when it changes.
+    Recorder rec;
+    rec.tree = &t;
+    t.SetObserver(&rec);
+    t.SetExpanded(b, true);
+    t.SetExpanded(c, true);
+    t.SetCurrent(&c);
+    rec.log.clear();
+    t.SetOwnExpanded(b, false);
+    t.SetOwnExpanded(b, false);
+    QVERIFY(!b.Expanded() && c.Expanded());
+    QCOMPARE(rec.log, QStringList{"expanded B off"});
+    t.SetOwnExpanded(b, true);
+    QCOMPARE(currentText(t), QStringLiteral("C"));
+    t.SetOwnExpanded(t.Root(), false);
+    QVERIFY(t.Root().Expanded());
+    t.SetObserver(nullptr);
+
     // An item without children can be expanded; its first child shows at once.
     CatalogNode& e = t.Item(5);
     t.SetExpanded(e, true);

@@ -97,6 +97,9 @@ private slots:
     void filterShowsMatchesAndAncestors();
     void filterWithDeleteAndDrop();
     void undoOnHiddenItemEndsFilter();
+    void filterEndRestoresFolders_data();
+    void filterEndRestoresFolders();
+    void changeBeforeFilterApplies();
     void highlightInPalette_data();
     void highlightInPalette();
 };
@@ -389,6 +392,111 @@ void TestFind::undoOnHiddenItemEndsFilter()
     QVERIFY(!bar()->FindFilter->isChecked());
     QCOMPARE(currentText(), QStringLiteral("Photos"));
     QVERIFY(MainForm->IndexOf(tree().Current()).isValid());
+}
+
+namespace {
+CatalogNode* named(const QString& text)
+{
+    for (CatalogNode* n = tree().First(); n; n = tree().Next(n))
+        if (QString::fromStdString(n->Text().str()) == text)
+            return n;
+    return nullptr;
+}
+
+// The view's open rows are the tree's open items, and its current row the tree's current item.
+void checkViewFollowsTree()
+{
+    for (CatalogNode* n = tree().First(); n; n = tree().Next(n))
+        if (const QModelIndex i = MainForm->IndexOf(n); i.isValid() && OutlineModel::isShown(n))
+            QVERIFY2(MainForm->Outline->isExpanded(i) == n->Expanded(), n->Text().str().c_str());
+    QCOMPARE(MainForm->Outline->currentIndex(), MainForm->IndexOf(tree().Current()));
+}
+} // namespace
+
+void TestFind::filterEndRestoresFolders_data()
+{
+    QTest::addColumn<QStringList>("openBefore");
+    QTest::addColumn<QStringList>("collapsedWhileFiltered");
+    QTest::addColumn<QString>("currentWhileFiltered");
+    QTest::addColumn<QStringList>("rowsAfter");
+    // "tax" matches tax.doc, Taxes and 2004: the filter opens Letters, Bank and Taxes.
+    QTest::newRow("the filter's folders close again")
+        << QStringList{} << QStringList{} << QString() << QStringList{"Letters", "Taxes", "Photos"};
+    QTest::newRow("open before, closed while filtered")
+        << QStringList{"Letters"} << QStringList{"Letters"} << QString()
+        << QStringList{"Letters", " Bank", " Résumé", "Taxes", "Photos"};
+    QTest::newRow("those above the current item stay open")
+        << QStringList{} << QStringList{} << QStringLiteral("tax.doc")
+        << QStringList{"Letters", " Bank", "  bank.doc", "  tax.doc", " Résumé", "Taxes", "Photos"};
+}
+
+void TestFind::filterEndRestoresFolders()
+{
+    QFETCH(QStringList, openBefore);
+    QFETCH(QStringList, collapsedWhileFiltered);
+    QFETCH(QString, currentWhileFiltered);
+    QFETCH(QStringList, rowsAfter);
+    AppFixture app;
+    sampleCatalog();
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const QString& name : openBefore)
+        MainForm->Outline->expand(MainForm->IndexOf(named(name)));
+    // Taxes matches, so typing leaves it current and opens nothing.
+    MainForm->SelectNode(named(QStringLiteral("Taxes")));
+    MainForm->OutlineClick();
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    bar()->FindFilter->setChecked(true);
+    bar()->WaitForSearch();
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc", "Taxes", " 2004"}));
+    checkViewFollowsTree();
+    for (const QString& name : collapsedWhileFiltered)
+        MainForm->Outline->collapse(MainForm->IndexOf(named(name)));
+    if (!currentWhileFiltered.isEmpty()) {
+        MainForm->SelectNode(named(currentWhileFiltered));
+        MainForm->OutlineClick();
+    }
+    key(bar()->FindEdit, Qt::Key_Escape);
+    bar()->WaitForSearch();
+    QCOMPARE(shownRows(), rowsAfter);
+    QCOMPARE(currentText(), currentWhileFiltered.isEmpty() ? QStringLiteral("Taxes") : currentWhileFiltered);
+    checkViewFollowsTree();
+}
+
+void TestFind::changeBeforeFilterApplies()
+{
+    AppFixture app;
+    sampleCatalog();
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    bar()->FindFilter->setChecked(true);
+    bar()->WaitForSearch();
+    // The matches of a narrower text are in, their rows not yet: Bank goes
+    // with tax.doc before they would be laid out.
+    bool deleted = false;
+    QMetaObject::Connection once = connect(bar(), &TFindBar::matchesChanged, this, [&] {
+        if (deleted || bar()->Searching())
+            return;
+        deleted = true;
+        MainForm->Record(MainForm->Editor.Delete(*named(QStringLiteral("Bank"))));
+    });
+    bar()->FindEdit->setText(QStringLiteral("tax doc"));
+    bar()->WaitForSearch();
+    disconnect(once);
+    QVERIFY(deleted);
+    QVERIFY(!named(QStringLiteral("tax.doc")));
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("No match"));
+    // What stays shown is the current item (the one after the deleted
+    // folder), with its folders.
+    QCOMPARE(currentText(), QStringLiteral("Résumé"));
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Résumé"}));
+    checkViewFollowsTree();
+    // And back: the filter shows the current matches.
+    bar()->FindEdit->setText(QStringLiteral("tax"));
+    bar()->WaitForSearch();
+    QCOMPARE(shownRows(), (QStringList{"Letters", " Résumé", "Taxes", " 2004"}));
+    checkViewFollowsTree();
 }
 
 void TestFind::highlightInPalette_data()

@@ -12,6 +12,7 @@
 #include "mainwin/Editf.h"
 #include "mainwin/FindBar.h"
 #include "mainwin/Main.h"
+#include "mainwin/RelinkForm.h"
 #include "report/Infof.h"
 #include "report/Rdonef.h"
 #include "report/Reportf.h"
@@ -517,6 +518,9 @@ void TestTranslations::accessLetters()
     }
     for (QWidget* d : dialogs())
         check(d->objectName(), controlTexts(d));
+    // Made when it is asked for.
+    TRelinkForm relink(*MainForm, MainForm->Tree.Root());
+    check(relink.objectName(), controlTexts(&relink));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
@@ -568,6 +572,10 @@ void TestTranslations::mirrored()
         faults << outsideParents(d);
         d->hide();
     }
+    TRelinkForm relink(*MainForm, MainForm->Tree.Root());
+    relink.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&relink));
+    faults << outsideParents(&relink);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     QWidget* first = MainForm->SpeedBar->widgetForAction(AppFixture::action("NewSpeedItem"));

@@ -19,11 +19,32 @@ struct CatalogNode::Store {
     static constexpr std::uint32_t Stride = 512;
     static constexpr std::uint32_t SlabNodes = Stride - 1;
     std::vector<std::unique_ptr<CatalogNode[]>> slabs;
-    // How often each id has been given back, so that an ItemRef outlives its item safely.
+    // How often each id has been given back, so that an ItemRef outlives its
+    // item safely. A slab gets its counts when one of its nodes is first
+    // given back: an opened catalog that loses no item keeps none.
     std::vector<std::unique_ptr<std::uint32_t[]>> gens;
 
     CatalogNode* node(std::uint32_t id) const noexcept { return &slabs[id / Stride][id % Stride]; }
-    std::uint32_t& gen(std::uint32_t id) const noexcept { return gens[id / Stride][id % Stride]; }
+    std::uint32_t gen(std::uint32_t id) const noexcept
+    {
+        const std::size_t s = id / Stride;
+        return s < gens.size() && gens[s] ? gens[s][id % Stride] : 0;
+    }
+    // False when there was no memory for the slab's counts.
+    bool bumpGen(std::uint32_t id) noexcept
+    {
+        const std::size_t s = id / Stride;
+        try {
+            if (gens.size() <= s)
+                gens.resize(slabs.size());
+            if (!gens[s])
+                gens[s] = std::make_unique<std::uint32_t[]>(SlabNodes);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        ++gens[s][id % Stride];
+        return true;
+    }
     bool valid(std::uint32_t id) const noexcept { return id / Stride < slabs.size() && id % Stride < SlabNodes; }
 };
 
@@ -301,9 +322,7 @@ CatalogNode* CatalogTree::newNode(std::uint32_t& id)
         // More nodes than ids would be a catalog far beyond what a file can hold.
         if (slabs.size() >= (std::uint64_t(1) << 32) / Store::Stride)
             throw std::bad_alloc();
-        m_store->gens.reserve(slabs.size() + 1);
         slabs.push_back(std::make_unique<CatalogNode[]>(Store::SlabNodes));
-        m_store->gens.push_back(std::make_unique<std::uint32_t[]>(Store::SlabNodes));
         m_slabUsed = 0;
     }
     id = static_cast<std::uint32_t>((slabs.size() - 1) * Store::Stride + m_slabUsed);
@@ -320,9 +339,14 @@ void CatalogTree::releaseNode(CatalogNode* node, std::uint32_t id) noexcept
     node->m_level = 0;
     node->m_expanded = false;
     node->m_hasData = true;
+    // Without a new generation an old ItemRef would name the node's next
+    // item, so a node that cannot get one is never used again (until Clear).
+    if (!m_store->bumpGen(id)) {
+        node->m_parent = nullptr;
+        return;
+    }
     node->m_parent = m_free;
     m_free = node;
-    ++m_store->gen(id);
 }
 
 void CatalogTree::freeSubtree(CatalogNode* top, std::uint32_t topId) noexcept
@@ -705,7 +729,6 @@ CatalogTree::Loader::Loader(CatalogTree& into, std::int32_t count, std::int32_t 
     if (ranges * m_slabsPerRange > (std::uint64_t(1) << 32) / Store::Stride)
         throw std::bad_alloc();
     m_tree.m_store->slabs.resize(ranges * m_slabsPerRange);
-    m_tree.m_store->gens.resize(ranges * m_slabsPerRange);
 }
 
 CatalogTree::Loader::~Loader()
@@ -723,7 +746,6 @@ void CatalogTree::Loader::openRange(std::size_t r)
     for (std::int64_t s = 0; s * Store::SlabNodes < items; ++s) {
         const std::size_t slab = r * m_slabsPerRange + static_cast<std::size_t>(s);
         slabs[slab] = std::make_unique<CatalogNode[]>(Store::SlabNodes);
-        m_tree.m_store->gens[slab] = std::make_unique<std::uint32_t[]>(Store::SlabNodes);
     }
 }
 
@@ -818,7 +840,6 @@ void CatalogTree::Loader::link(const std::uint16_t* depths, const std::uint32_t*
     // Slabs a short last range never opened go, so that the last slab is the one in use.
     while (!t.m_store->slabs.empty() && !t.m_store->slabs.back())
         t.m_store->slabs.pop_back();
-    t.m_store->gens.resize(t.m_store->slabs.size());
     t.m_count = m_count;
     // Moves are checked against the deepest level there has been.
     t.m_deepest = m_count > 0 ? *std::max_element(depths, depths + m_count) : 0;

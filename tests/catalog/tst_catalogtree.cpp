@@ -14,11 +14,12 @@
 // Live heap blocks of the whole program, so a test can see that records are freed.
 namespace {
 std::atomic<long> g_liveBlocks{0};
+std::atomic<bool> g_failNextNew{false}; // the next operator new throws, as on a full memory
 } // namespace
 
 void* operator new(std::size_t n)
 {
-    void* p = std::malloc(n ? n : 1);
+    void* p = g_failNextNew.exchange(false) ? nullptr : std::malloc(n ? n : 1);
     if (!p)
         throw std::bad_alloc();
     ++g_liveBlocks;
@@ -151,6 +152,7 @@ private slots:
     void clearFreesEverything();
     void disposeAll();
     void replaceWith();
+    void identityInALoadedTree();
     void arenaTextsAtEveryOffset();
     void observer_data();
     void observer();
@@ -691,6 +693,54 @@ void TestCatalogTree::replaceWith()
     QCOMPARE(shown.AddChild(1, "more", record()), 3);
     shown.Remove(1);
     QCOMPARE(shape(shown), QStringLiteral("1:L3"));
+}
+
+void TestCatalogTree::identityInALoadedTree()
+{
+    // Loaded as the reader loads, so that the nodes' slab starts without
+    // generation counts.
+    CatalogTree t;
+    {
+        CatalogTree::Loader loader(t, 4, 4);
+        loader.openRange(0);
+        StringArena arena;
+        std::vector<StringArena> arenas;
+        for (std::int32_t k = 0; k < 4; ++k)
+            loader.put(k, std::string(1, char('A' + k)), 1, "/p", "", arena);
+        arenas.push_back(std::move(arena));
+        const std::uint16_t depths[] = {1, 1, 1, 1};
+        const std::uint32_t branchSizes[] = {1, 1, 1, 1};
+        loader.link(depths, branchSizes, arenas, 1);
+    }
+    QCOMPARE(shape(t), QStringLiteral("1:A 1:B 1:C 1:D"));
+    CatalogNode& a = t.Item(1);
+    CatalogNode& b = t.Item(2);
+    CatalogNode& c = t.Item(3);
+    const ItemRef refA = t.Ref(a), refB = t.Ref(b), refC = t.Ref(c);
+    QCOMPARE(t.Find(refB), &b);
+
+    t.Remove(2);
+    QVERIFY(!t.Find(refB));
+    QCOMPARE(t.Find(refA), &a); // its neighbours in the slab keep their names
+    QCOMPARE(t.Find(refC), &c);
+    const std::int32_t again = t.AddChild(0, "E", record());
+    QCOMPARE(&t.Item(again), &b); // the node comes back...
+    QVERIFY(!t.Find(refB));       // ...under another name
+    QCOMPARE(t.Find(t.Ref(b)), &b);
+
+    // Without memory for the counts the node is not used again, so no old
+    // name can come to mean a new item.
+    CatalogTree u;
+    build(u, {"X", "Y"});
+    const ItemRef refY = u.Ref(u.Item(2));
+    CatalogNode* y = &u.Item(2);
+    g_failNextNew = true;
+    u.Remove(2);
+    QVERIFY(!g_failNextNew);
+    QVERIFY(!u.Find(refY));
+    QVERIFY(&u.Item(u.AddChild(0, "Z", record())) != y);
+    QVERIFY(!u.Find(refY));
+    QCOMPARE(shape(u), QStringLiteral("1:X 1:Z"));
 }
 
 void TestCatalogTree::arenaTextsAtEveryOffset()

@@ -2,6 +2,7 @@
 
 #include "catalog/Relink.h"
 
+#include <unordered_set>
 #include <utility>
 
 std::string QuotedName(std::string_view text)
@@ -120,6 +121,34 @@ private:
     int m_row;
     bool m_parentExpanded;
     DetachedBranch m_held;
+};
+
+// Items all over the tree, taken out in one pass and put back in one.
+class DeleteManyStep : public EditStep {
+public:
+    DeleteManyStep(std::string verb, CatalogTree& tree, std::vector<CatalogNode*> nodes)
+        : EditStep(EditKind::Delete, std::move(verb), {}), m_nodes(std::move(nodes))
+    {
+        m_held = tree.DetachMany(m_nodes);
+    }
+    std::int32_t HeldItems() const noexcept override { return m_held.Count(); }
+
+protected:
+    CatalogNode* undo(CatalogTree& tree) override
+    {
+        tree.AttachMany(m_held);
+        return m_nodes.front();
+    }
+    CatalogNode* redo(CatalogTree& tree) override
+    {
+        m_held = tree.DetachMany(m_nodes);
+        return nullptr;
+    }
+
+private:
+    // The same nodes come and go with every undo and redo.
+    std::vector<CatalogNode*> m_nodes;
+    DetachedSet m_held;
 };
 
 class DropStep : public EditStep {
@@ -267,6 +296,28 @@ std::unique_ptr<EditStep> CatalogEditor::Delete(CatalogNode& node)
     if (node.IsRoot())
         throw OutlineError(InvalidOutlineIndex);
     auto step = std::make_unique<DeleteStep>(m_tree, node);
+    tell(EditKind::Delete, CatalogChange::Way::Do, nullptr);
+    return step;
+}
+
+std::unique_ptr<EditStep> CatalogEditor::DeleteMany(const std::vector<CatalogNode*>& nodes, std::string verb)
+{
+    const std::unordered_set<const CatalogNode*> all(nodes.begin(), nodes.end());
+    std::unordered_set<const CatalogNode*> taken;
+    std::vector<CatalogNode*> tops;
+    tops.reserve(nodes.size());
+    for (CatalogNode* n : nodes) {
+        if (n->IsRoot())
+            throw OutlineError(InvalidOutlineIndex);
+        bool inner = false;
+        for (const CatalogNode* p = n->Parent(); p && !inner; p = p->Parent())
+            inner = all.count(p) > 0;
+        if (!inner && taken.insert(n).second)
+            tops.push_back(n);
+    }
+    if (tops.empty())
+        return nullptr;
+    auto step = std::make_unique<DeleteManyStep>(std::move(verb), m_tree, std::move(tops));
     tell(EditKind::Delete, CatalogChange::Way::Do, nullptr);
     return step;
 }

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -301,16 +302,22 @@ void TestCatalogEdit::randomAgainstNaiveModel()
                 if (!copying && oldParent == to)
                     --rows;
                 const int row = below(rows + 1);
+                // Where it is now; copies make siblings alike, so the list alone cannot tell.
+                const auto siblings = m.children(oldParent);
+                const bool stays = !copying && oldParent == to
+                                   && row == int(std::find(siblings.begin(), siblings.end(), std::size_t(p)) - siblings.begin());
                 std::vector<Item> block(m.v.begin() + p, m.v.begin() + long(m.end(p)));
                 if (!copying) {
                     m.take(std::size_t(p));
-                    m.collapseIfEmpty(oldParent);
+                    // A folder the item comes back into keeps its state.
+                    if (oldParent != to)
+                        m.collapseIfEmpty(oldParent);
                 }
                 // The target's place moves up when the branch left from before it.
                 const long target = !copying && to > p ? to - long(block.size()) : to;
                 m.put(target, row, std::move(block));
                 std::unique_ptr<EditStep> s = copying ? ed.Copy(node, parent, row) : ed.Move(node, parent, row);
-                if (!copying && m.v == now.v) {
+                if (stays) {
                     QVERIFY2(!s, qPrintable(op));
                     changes = false;
                 } else {
@@ -338,6 +345,34 @@ void TestCatalogEdit::randomAgainstNaiveModel()
                 }
             }
             changes = false;
+        } else if (n > 0) {
+            // Many items at once, scattered, now and then one inside another's branch or given twice.
+            std::vector<CatalogNode*> nodes;
+            std::vector<bool> chosen(std::size_t(n), false);
+            const int count = 1 + below(below(3) == 0 ? n : 6);
+            for (int k = 0; k < count; ++k) {
+                CatalogNode& node = pick(false);
+                nodes.push_back(&node);
+                chosen[std::size_t(posOf(t, node))] = true;
+            }
+            Naive m = now;
+            op = QStringLiteral("delete %1 at once").arg(count);
+            std::vector<std::size_t> tops;
+            for (std::size_t p = 0; p < chosen.size(); ++p) {
+                if (!chosen[p])
+                    continue;
+                bool inner = false;
+                for (long q = m.parentOf(p); q >= 0 && !inner; q = m.parentOf(std::size_t(q)))
+                    inner = chosen[std::size_t(q)];
+                if (!inner)
+                    tops.push_back(p);
+            }
+            for (auto p = tops.rbegin(); p != tops.rend(); ++p) {
+                const long parent = m.parentOf(*p);
+                m.take(*p);
+                m.collapseIfEmpty(parent);
+            }
+            record(ed.DeleteMany(nodes, "Delete many"), std::move(m));
         } else {
             changes = false;
         }

@@ -773,6 +773,17 @@ void TestMainWindow::menus()
         got << e;
     }
     QCOMPARE(got, entries);
+    // Each entry has an access letter of its own.
+    QSet<QChar> letters;
+    for (const QAction* a : m->actions()) {
+        const QString text = QString(a->text()).replace(QStringLiteral("&&"), QString());
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (a->isSeparator() || at < 0 || at + 1 >= text.size())
+            continue;
+        const QChar letter = text.at(at + 1).toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(a->objectName() + QStringLiteral(": &") + letter));
+        letters.insert(letter);
+    }
 }
 
 void TestMainWindow::speedBar()

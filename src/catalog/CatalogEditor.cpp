@@ -126,8 +126,8 @@ private:
 // Items all over the tree, taken out in one pass and put back in one.
 class DeleteManyStep : public EditStep {
 public:
-    DeleteManyStep(std::string verb, CatalogTree& tree, std::vector<CatalogNode*> nodes)
-        : EditStep(EditKind::Delete, std::move(verb), {}), m_nodes(std::move(nodes))
+    DeleteManyStep(std::string verb, CatalogTree& tree, std::vector<CatalogNode*> nodes, CatalogNode* first)
+        : EditStep(EditKind::Delete, std::move(verb), {}), m_nodes(std::move(nodes)), m_first(first)
     {
         m_held = tree.DetachMany(m_nodes);
     }
@@ -137,7 +137,7 @@ protected:
     CatalogNode* undo(CatalogTree& tree) override
     {
         tree.AttachMany(m_held);
-        return m_nodes.front();
+        return m_first;
     }
     CatalogNode* redo(CatalogTree& tree) override
     {
@@ -148,6 +148,7 @@ protected:
 private:
     // The same nodes come and go with every undo and redo.
     std::vector<CatalogNode*> m_nodes;
+    CatalogNode* m_first; // the first in the order given, current after an undo
     DetachedSet m_held;
 };
 
@@ -302,22 +303,27 @@ std::unique_ptr<EditStep> CatalogEditor::Delete(CatalogNode& node)
 
 std::unique_ptr<EditStep> CatalogEditor::DeleteMany(const std::vector<CatalogNode*>& nodes, std::string verb)
 {
-    const std::unordered_set<const CatalogNode*> all(nodes.begin(), nodes.end());
-    std::unordered_set<const CatalogNode*> taken;
+    // Only a folder can hold another of the items; file references mostly come alone.
+    std::unordered_set<const CatalogNode*> folders;
+    for (const CatalogNode* n : nodes) {
+        if (n->IsRoot())
+            throw OutlineError(InvalidOutlineIndex);
+        if (n->ChildCount() > 0)
+            folders.insert(n);
+    }
     std::vector<CatalogNode*> tops;
     tops.reserve(nodes.size());
     for (CatalogNode* n : nodes) {
-        if (n->IsRoot())
-            throw OutlineError(InvalidOutlineIndex);
         bool inner = false;
-        for (const CatalogNode* p = n->Parent(); p && !inner; p = p->Parent())
-            inner = all.count(p) > 0;
-        if (!inner && taken.insert(n).second)
+        for (const CatalogNode* p = n->Parent(); p && !inner && !folders.empty(); p = p->Parent())
+            inner = folders.count(p) > 0;
+        if (!inner)
             tops.push_back(n);
     }
     if (tops.empty())
         return nullptr;
-    auto step = std::make_unique<DeleteManyStep>(std::move(verb), m_tree, std::move(tops));
+    CatalogNode* first = tops.front();
+    auto step = std::make_unique<DeleteManyStep>(std::move(verb), m_tree, std::move(tops), first);
     tell(EditKind::Delete, CatalogChange::Way::Do, nullptr);
     return step;
 }

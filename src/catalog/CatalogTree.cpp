@@ -6,6 +6,7 @@
 #include <bit>
 #include <limits>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 TNodeData* CurData = nullptr;
@@ -1336,29 +1337,37 @@ DetachedSet CatalogTree::DetachMany(const std::vector<CatalogNode*>& nodes)
         set.m_entries.push_back({n, n->m_parent, idOf(n), n->m_row, 0});
     }
     using Entry = DetachedSet::Entry;
-    std::sort(set.m_entries.begin(), set.m_entries.end(), [](const Entry& a, const Entry& b) {
-        return a.parent != b.parent ? std::less<>()(a.parent, b.parent) : a.row < b.row;
-    });
-    for (std::size_t k = 1; k < set.m_entries.size(); ++k)
-        if (set.m_entries[k].top == set.m_entries[k - 1].top)
-            throw std::logic_error("an item given twice");
+    // Each parent's items together, in the order of their rows. Items in the
+    // tree's order mostly come so already; others are sorted.
+    bool grouped = true;
+    std::unordered_set<const CatalogNode*> parents;
+    for (std::size_t k = 0; k < set.m_entries.size() && grouped; ++k) {
+        const Entry& e = set.m_entries[k];
+        if (k == 0 || e.parent != set.m_entries[k - 1].parent)
+            grouped = parents.insert(e.parent).second;
+        else
+            grouped = e.row > set.m_entries[k - 1].row;
+    }
+    if (!grouped) {
+        std::sort(set.m_entries.begin(), set.m_entries.end(), [](const Entry& a, const Entry& b) {
+            return a.parent != b.parent ? std::less<>()(a.parent, b.parent) : a.row < b.row;
+        });
+        // An item given twice goes once.
+        set.m_entries.erase(std::unique(set.m_entries.begin(), set.m_entries.end(),
+                                        [](const Entry& a, const Entry& b) { return a.top == b.top; }),
+                            set.m_entries.end());
+    }
 
     // The current item goes if it lies in a branch that goes; its place is the
     // row it would have among its parent's children that stay.
+    std::vector<const CatalogNode*> above; // the current item and its ancestors, by level
+    if (m_current) {
+        above.assign(std::size_t(m_current->m_level) + 1, nullptr);
+        for (const CatalogNode* c = m_current; c && c->m_parent; c = c->m_parent)
+            above[c->m_level] = c;
+    }
     CatalogNode* lostIn = nullptr;
     std::size_t lostRow = 0;
-    for (CatalogNode* c = m_current; c && c->m_parent; c = c->m_parent) {
-        const Entry key{c, c->m_parent, 0, c->m_row, 0};
-        auto at = std::lower_bound(set.m_entries.begin(), set.m_entries.end(), key, [](const Entry& a, const Entry& b) {
-            return a.parent != b.parent ? std::less<>()(a.parent, b.parent) : a.row < b.row;
-        });
-        if (at != set.m_entries.end() && at->top == c) {
-            lostIn = c->m_parent;
-            lostRow = c->m_row;
-            for (auto e = at; e != set.m_entries.begin() && std::prev(e)->parent == lostIn; --e)
-                --lostRow;
-        }
-    }
 
     if (m_observer)
         m_observer->beginRemoveMany(set.tops());
@@ -1377,6 +1386,10 @@ DetachedSet CatalogTree::DetachMany(const std::vector<CatalogNode*>& nodes)
         for (std::size_t r = kept; r < k.size; ++r) {
             if (e < to && set.m_entries[e].row == r) {
                 Entry& out = set.m_entries[e++];
+                if (out.top->m_level < above.size() && above[out.top->m_level] == out.top) {
+                    lostIn = parent;
+                    lostRow = kept;
+                }
                 out.below = f ? f[r] : 0;
                 gone += std::int64_t(out.below) + 1;
                 out.top->m_parent = nullptr;

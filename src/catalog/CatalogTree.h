@@ -220,7 +220,8 @@ public:
     DetachedBranch DetachLast(CatalogNode& parent, int count);
     // Takes out every node of nodes with its branch, in one pass over each
     // parent's children: O(children of the parents touched + depth), however
-    // scattered. No node may lie in another's branch. One observer notification.
+    // scattered (plus a sort when nodes are not in the tree's order). No node
+    // may lie in another's branch; one given twice goes once. One observer notification.
     DetachedSet DetachMany(const std::vector<CatalogNode*>& nodes);
     // Puts every branch back where it was; the tree must be as it was right
     // after DetachMany (its parents in place, their children as they were).

@@ -226,6 +226,8 @@ void MissingMarks::forgetBranches(const std::vector<CatalogNode*>& tops)
                     --m_unreachable;
                 m_state.erase(it);
             }
+            if (n->ChildCount() == 0)
+                continue;
             m_below.erase(n);
             for (int r = 0; r < n->ChildCount(); ++r)
                 stack.push_back(n->Child(r));

@@ -130,6 +130,8 @@ private slots:
     void deepBranchRefusedBelowLimit();
     void historyDropsFreeDetachedBranches();
     void stepNames();
+    void deleteManyMovesCurrent_data();
+    void deleteManyMovesCurrent();
 };
 
 void TestCatalogEdit::randomAgainstNaiveModel_data()
@@ -565,6 +567,52 @@ void TestCatalogEdit::stepNames()
     const std::string longName(60, 'n');
     QCOMPARE(QString::fromStdString(QuotedName(longName)),
              QString::fromUtf8("\u201C") + QString(40, QLatin1Char('n')) + QString::fromUtf8("\u2026\u201D"));
+}
+
+void TestCatalogEdit::deleteManyMovesCurrent_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<QString>("after"); // "" for none
+    QTest::newRow("stays") << "a1" << QStringList{"a2", "a4"} << "a1";
+    QTest::newRow("to the next that stays") << "a3" << QStringList{"a2", "a3", "a4"} << "a5";
+    QTest::newRow("past the last: the one before") << "a5" << QStringList{"a4", "a5"} << "a3";
+    QTest::newRow("all of a folder: the folder") << "a2" << QStringList{"a1", "a2", "a3", "a4", "a5"} << "A";
+    QTest::newRow("inside a branch that goes") << "b1" << QStringList{"a1", "B"} << "A";
+    QTest::newRow("everything") << "b1" << QStringList{"A", "B"} << "";
+}
+
+// A: a1..a5, B: b1; the current item goes where the view's current row would.
+void TestCatalogEdit::deleteManyMovesCurrent()
+{
+    QFETCH(QString, current);
+    QFETCH(QStringList, deleted);
+    QFETCH(QString, after);
+    CatalogTree t;
+    CatalogEditor ed(t);
+    const std::int32_t a = t.AddChild(0, "A", TNodeData{"", 0, ""});
+    for (int k = 1; k <= 5; ++k)
+        t.AddChild(a, "a" + std::to_string(k), TNodeData{"", 1, "/a" + std::to_string(k)});
+    const std::int32_t b = t.AddSibling(a, "B", TNodeData{"", 0, ""});
+    t.AddChild(b, "b1", TNodeData{"", 1, "/b1"});
+    auto named = [&](const QString& text) -> CatalogNode* {
+        for (CatalogNode* n = t.First(); n; n = t.Next(n))
+            if (n->Text().view() == text.toStdString())
+                return n;
+        return nullptr;
+    };
+    t.SetExpanded(t.Item(a), true);
+    t.SetExpanded(*named("B"), true);
+    t.SetCurrent(named(current));
+    std::vector<CatalogNode*> nodes;
+    for (const QString& d : deleted)
+        nodes.push_back(named(d));
+    std::unique_ptr<EditStep> step = ed.DeleteMany(nodes, "Delete");
+    QVERIFY(step);
+    CatalogNode* now = t.ItemCount() > 0 ? t.Current() : nullptr;
+    QCOMPARE(now ? QString::fromStdString(now->Text().str()) : QString(), after);
+    ed.Undo(*step);
+    QCOMPARE(t.ItemCount(), 8);
 }
 
 QTEST_APPLESS_MAIN(TestCatalogEdit)

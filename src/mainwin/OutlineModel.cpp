@@ -310,9 +310,9 @@ void OutlineModel::marksChanged(const std::vector<const CatalogNode*>& nodes)
     if (m_inChange)
         return;
     if (nodes.empty()) {
-        if (m_tree.Root().ChildCount() > 0)
-            emit dataChanged(index(0, 0), index(m_tree.Root().ChildCount() - 1, 0),
-                             {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
+        // The rows shown, which a filter makes fewer than the tree's.
+        if (const int rows = rowCount(); rows > 0)
+            emit dataChanged(index(0, 0), index(rows - 1, 0), {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
         return;
     }
     // One signal for each parent's run of rows: a view looks each single row

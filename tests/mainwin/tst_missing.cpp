@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -555,6 +556,7 @@ void TestMissing::mountNamesWithBlanks()
 void TestMissing::removeMissing()
 {
     AppFixture app;
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
     Disk disk;
     disk.present = {"/ok1", "/ok2"};
     disk.use(app.shell);
@@ -670,6 +672,7 @@ void TestMissing::removeMissingQuestion()
 void TestMissing::marksOutliveFilterAndEdits()
 {
     AppFixture app;
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
     Disk disk;
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
     CatalogNode* docs = addFolder(root(), "Docs");
@@ -720,6 +723,19 @@ void TestMissing::marksOutliveFilterAndEdits()
     const QModelIndex shownMissing = MainForm->IndexOf(files[3]);
     QVERIFY(shownMissing.isValid());
     QCOMPARE(shownMissing.data(OutlineModel::FileStateRole).toInt(), int(FileState::Missing));
+
+    // Remove missing while filtered takes the hidden ones too; the current item stays a shown one.
+    disk.lookUps->store(0);
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_RemoveMissing");
+    QCOMPARE(MainForm->Marks->missing(), 0);
+    QCOMPARE(MainForm->Marks->files(), 26);
+    QVERIFY(MainForm->FindBar->Filtering());
+    QVERIFY(MainForm->IndexOf(MainForm->Tree.Current()).isValid());
+    AppFixture::trigger("IDM_Undo");
+    QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && disk.lookUps->load() == 14; }, 10000));
+    QCOMPARE(MainForm->Marks->missing(), 14);
+    QVERIFY(MainForm->IndexOf(MainForm->Tree.Current()).isValid());
 
     disk.lookUps->store(0);
     MainForm->FindBar->Close();

@@ -527,8 +527,8 @@ void OutlineModel::endFilteredChange()
 
 void OutlineModel::beginReset()
 {
-    emit treeAboutToReset();
     m_inChange = true;
+    emit treeAboutToReset();
     beginResetModel();
 }
 

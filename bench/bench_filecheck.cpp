@@ -1,10 +1,13 @@
 // The missing-file check of a catalog of a million file references, half of
 // them missing, in a directory tree made here: against a plain stat loop over
 // the same paths in the same run, and the window thread's longest stall
-// while the marks come in (gaps between timer events).
+// while the marks come in (gaps between timer events). Then Remove missing:
+// the half that is missing deleted as one step, undone and done again, against
+// one walk over every item of the tree.
 //   bench_filecheck [references]
 #include "BenchTiming.h"
 
+#include "catalog/CatalogEditor.h"
 #include "catalog/CatalogTree.h"
 #include "mainwin/MissingMarks.h"
 #include "mainwin/OutlineModel.h"
@@ -18,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +126,49 @@ int main(int argc, char** argv)
         .add("missing", static_cast<long long>(marks.missing()))
         .add("found_by_stat", static_cast<long long>(found))
         .print();
+
+    // Remove missing, as the window runs it: the missing ones found, taken out
+    // as one step (the model and the marks following), put back and taken out again.
+    CatalogEditor editor(tree);
+    long long walked = 0;
+    const bench::Times walk = bench::measure(bench::MinRuns, [&] {
+        walked = 0;
+        for (CatalogNode* x = tree.First(); x; x = tree.Next(x))
+            walked += x->Data() ? 1 : 0;
+    });
+    const long long missing = marks.missing();
+    std::vector<CatalogNode*> gone;
+    const bench::Times finding = bench::measure(bench::MinRuns, [&] { gone = marks.allMissing(); });
+    auto settle = [&] {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!marks.checking())
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+    };
+    std::vector<double> del, undo, redo;
+    for (int r = 0; r < bench::MinRuns; ++r) {
+        std::unique_ptr<EditStep> step;
+        del.push_back(bench::secondsOf([&] { step = editor.DeleteMany(gone, "Remove missing files"); }));
+        undo.push_back(bench::secondsOf([&] { editor.Undo(*step); }));
+        settle(); // the restored ones are looked up again
+        redo.push_back(bench::secondsOf([&] { editor.Redo(*step); }));
+        editor.Undo(*step);
+        settle();
+        gone = marks.allMissing();
+    }
+    const bool same = tree.ItemCount() == n + (n + PerFolder - 1) / PerFolder && marks.missing() == missing;
+    bench::Case("remove_missing_find", n, finding, "walk_all_items", walk).add("missing", missing).print();
+    for (auto [name, samples] : {std::pair{"remove_missing_delete", &del}, std::pair{"remove_missing_undo", &undo},
+                                 std::pair{"remove_missing_redo", &redo}})
+        bench::Case(name, n, bench::summary(*samples), "walk_all_items", walk)
+            .add("missing", missing)
+            .add("items", walked)
+            .add("restored_exactly", same ? 1 : 0)
+            .print();
 
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

@@ -4,6 +4,9 @@
 // cost must not follow the branch: each case's baseline is the same case
 // with the smallest branch, so its ratio is the growth with the branch.
 // Memory after delete and undo is compared with memory before.
+// Then every other file deleted as one step (Remove missing: 500,000 items
+// scattered over the tree), its undo and its redo, in one folder of 999,999
+// files against 1,000 folders of 999: the cost must not follow the folder's size.
 #include "BenchTiming.h"
 #include "catalog/CatalogEditor.h"
 
@@ -115,6 +118,39 @@ int main()
             return s;
         });
     }
+    // Every other file at once, in 1,000 folders of 999 and in one folder.
+    const char* scattered[] = {"delete every other file", "undo of that", "redo of that"};
+    bench::Times many[2][3] = {};
+    for (int layout = 0; layout < 2; ++layout) {
+        CatalogTree t;
+        CatalogEditor ed(t);
+        const int folders = layout == 0 ? TopFolders : 1;
+        for (int f = 0; f < folders; ++f) {
+            const std::int32_t folder = t.AddChild(0, "folder " + std::to_string(f), t.MakeData(0, "", ""));
+            t.AddChildren(folder, files(Total / folders - 1, "f"));
+        }
+        std::vector<CatalogNode*> every;
+        for (CatalogNode* n = t.First(); n; n = t.Next(n))
+            if (n->Data()->IsFile && n->Row() % 2 == 1)
+                every.push_back(n);
+        std::vector<double> samples[3];
+        for (int r = 0; r < Runs; ++r) {
+            std::unique_ptr<EditStep> step;
+            samples[0].push_back(bench::secondsOf([&] { step = ed.DeleteMany(every, "Remove missing files"); }));
+            samples[1].push_back(bench::secondsOf([&] { ed.Undo(*step); }));
+            samples[2].push_back(bench::secondsOf([&] { ed.Redo(*step); }));
+            ed.Undo(*step);
+        }
+        for (int c = 0; c < 3; ++c)
+            many[layout][c] = bench::summary(samples[c]);
+        if (layout == 1)
+            for (int c = 0; c < 3; ++c)
+                bench::Case(scattered[c], t.ItemCount(), many[1][c], "the same in 1,000 folders of 999 files", many[0][c])
+                    .add("items_deleted", static_cast<long long>(every.size()))
+                    .add("folders", folders)
+                    .print();
+    }
+
     // The baseline of each case is the same case with the smallest branch,
     // so the ratio is the growth with the branch's size.
     for (int c = 0; c < 3; ++c)

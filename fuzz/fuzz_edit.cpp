@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool roomy = t.ItemCount() < MaxItems;
         const std::string name = "n" + std::to_string(names++);
         try {
-            switch (in.below(9)) {
+            switch (in.below(10)) {
             case 0: {
                 CatalogNode& at = pick(t, in, true);
                 const bool asChild = in.below(2) == 0;
@@ -171,6 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // The view expands and collapses outside the history; the file keeps no such state.
                 if (t.ItemCount() > 0)
                     t.SetExpanded(pick(t, in, false), in.below(2) == 0);
+                break;
+            case 9:
+                // Many items at once (Remove missing), some inside another's branch or given twice.
+                if (t.ItemCount() > 0) {
+                    std::vector<CatalogNode*> nodes;
+                    for (int k = 1 + in.below(12); k > 0; --k)
+                        nodes.push_back(&pick(t, in, false));
+                    record(ed.DeleteMany(nodes, "Remove"));
+                }
                 break;
             }
         } catch (const EditRefused&) {

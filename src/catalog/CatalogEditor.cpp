@@ -2,6 +2,7 @@
 
 #include "catalog/Relink.h"
 
+#include <unordered_set>
 #include <utility>
 
 std::string QuotedName(std::string_view text)
@@ -120,6 +121,35 @@ private:
     int m_row;
     bool m_parentExpanded;
     DetachedBranch m_held;
+};
+
+// Items all over the tree, taken out in one pass and put back in one.
+class DeleteManyStep : public EditStep {
+public:
+    DeleteManyStep(std::string verb, CatalogTree& tree, std::vector<CatalogNode*> nodes, CatalogNode* first)
+        : EditStep(EditKind::Delete, std::move(verb), {}), m_nodes(std::move(nodes)), m_first(first)
+    {
+        m_held = tree.DetachMany(m_nodes);
+    }
+    std::int32_t HeldItems() const noexcept override { return m_held.Count(); }
+
+protected:
+    CatalogNode* undo(CatalogTree& tree) override
+    {
+        tree.AttachMany(m_held);
+        return m_first;
+    }
+    CatalogNode* redo(CatalogTree& tree) override
+    {
+        m_held = tree.DetachMany(m_nodes);
+        return nullptr;
+    }
+
+private:
+    // The same nodes come and go with every undo and redo.
+    std::vector<CatalogNode*> m_nodes;
+    CatalogNode* m_first; // the first in the order given, current after an undo
+    DetachedSet m_held;
 };
 
 class DropStep : public EditStep {
@@ -270,6 +300,33 @@ std::unique_ptr<EditStep> CatalogEditor::Delete(CatalogNode& node)
     if (node.IsRoot())
         throw OutlineError(InvalidOutlineIndex);
     auto step = std::make_unique<DeleteStep>(m_tree, node);
+    tell(EditKind::Delete, CatalogChange::Way::Do, nullptr);
+    return step;
+}
+
+std::unique_ptr<EditStep> CatalogEditor::DeleteMany(const std::vector<CatalogNode*>& nodes, std::string verb)
+{
+    // Only a folder can hold another of the items; file references mostly come alone.
+    std::unordered_set<const CatalogNode*> folders;
+    for (const CatalogNode* n : nodes) {
+        if (n->IsRoot())
+            throw OutlineError(InvalidOutlineIndex);
+        if (n->ChildCount() > 0)
+            folders.insert(n);
+    }
+    std::vector<CatalogNode*> tops;
+    tops.reserve(nodes.size());
+    for (CatalogNode* n : nodes) {
+        bool inner = false;
+        for (const CatalogNode* p = n->Parent(); p && !inner && !folders.empty(); p = p->Parent())
+            inner = folders.count(p) > 0;
+        if (!inner)
+            tops.push_back(n);
+    }
+    if (tops.empty())
+        return nullptr;
+    CatalogNode* first = tops.front();
+    auto step = std::make_unique<DeleteManyStep>(std::move(verb), m_tree, std::move(tops), first);
     tell(EditKind::Delete, CatalogChange::Way::Do, nullptr);
     return step;
 }

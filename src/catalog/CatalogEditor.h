@@ -77,6 +77,9 @@ public:
     std::unique_ptr<EditStep> Change(CatalogNode& node, std::optional<ShortString> name,
                                      std::optional<ShortString> descr);
     std::unique_ptr<EditStep> Delete(CatalogNode& node);
+    // Every item of nodes with its branch, as one step named verb; an item
+    // inside another's branch goes with that one. nullptr for none.
+    std::unique_ptr<EditStep> DeleteMany(const std::vector<CatalogNode*>& nodes, std::string verb);
     // Files behind the last child of folder, as one step.
     std::unique_ptr<EditStep> Drop(CatalogNode& folder, std::vector<CatalogTree::NewItem> items);
     // node with its branch to row of parent, row counted after node has

@@ -6,6 +6,7 @@
 #include <bit>
 #include <limits>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 TNodeData* CurData = nullptr;
@@ -1277,4 +1278,219 @@ DetachedBranch CatalogTree::CopyBranch(const CatalogNode& src)
     }
     b.m_count = BranchSize(*b.m_top);
     return b;
+}
+
+// Many branches at once.
+
+DetachedSet& DetachedSet::operator=(DetachedSet&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_tree = std::exchange(other.m_tree, nullptr);
+        m_epoch = other.m_epoch;
+        m_count = std::exchange(other.m_count, 0);
+        m_entries = std::move(other.m_entries);
+        other.m_entries.clear();
+        m_collapsed = std::move(other.m_collapsed);
+        other.m_collapsed.clear();
+    }
+    return *this;
+}
+
+void DetachedSet::reset() noexcept
+{
+    if (m_tree && m_tree->m_epoch == m_epoch)
+        for (const Entry& e : m_entries)
+            m_tree->freeSubtree(e.top, e.id);
+    m_tree = nullptr;
+    m_entries.clear();
+    m_collapsed.clear();
+    m_count = 0;
+}
+
+std::size_t DetachedSet::parentEnd(std::size_t from) const noexcept
+{
+    std::size_t to = from;
+    while (to < m_entries.size() && m_entries[to].parent == m_entries[from].parent)
+        ++to;
+    return to;
+}
+
+std::vector<CatalogNode*> DetachedSet::tops() const
+{
+    std::vector<CatalogNode*> out;
+    out.reserve(m_entries.size());
+    for (const Entry& e : m_entries)
+        out.push_back(e.top);
+    return out;
+}
+
+DetachedSet CatalogTree::DetachMany(const std::vector<CatalogNode*>& nodes)
+{
+    DetachedSet set;
+    if (nodes.empty())
+        return set;
+    set.m_entries.reserve(nodes.size());
+    for (CatalogNode* n : nodes) {
+        if (!n || n->IsRoot())
+            throw OutlineError(InvalidOutlineIndex);
+        set.m_entries.push_back({n, n->m_parent, idOf(n), n->m_row, 0});
+    }
+    using Entry = DetachedSet::Entry;
+    // Each parent's items together, in the order of their rows. Items in the
+    // tree's order mostly come so already; others are sorted.
+    bool grouped = true;
+    std::unordered_set<const CatalogNode*> parents;
+    for (std::size_t k = 0; k < set.m_entries.size() && grouped; ++k) {
+        const Entry& e = set.m_entries[k];
+        if (k == 0 || e.parent != set.m_entries[k - 1].parent)
+            grouped = parents.insert(e.parent).second;
+        else
+            grouped = e.row > set.m_entries[k - 1].row;
+    }
+    if (!grouped) {
+        std::sort(set.m_entries.begin(), set.m_entries.end(), [](const Entry& a, const Entry& b) {
+            return a.parent != b.parent ? std::less<>()(a.parent, b.parent) : a.row < b.row;
+        });
+        // An item given twice goes once.
+        set.m_entries.erase(std::unique(set.m_entries.begin(), set.m_entries.end(),
+                                        [](const Entry& a, const Entry& b) { return a.top == b.top; }),
+                            set.m_entries.end());
+    }
+
+    // The current item goes if it lies in a branch that goes; its place is the
+    // row it would have among its parent's children that stay.
+    std::vector<const CatalogNode*> above; // the current item and its ancestors, by level
+    if (m_current) {
+        above.assign(std::size_t(m_current->m_level) + 1, nullptr);
+        for (const CatalogNode* c = m_current; c && c->m_parent; c = c->m_parent)
+            above[c->m_level] = c;
+    }
+    CatalogNode* lostIn = nullptr;
+    std::size_t lostRow = 0;
+
+    if (m_observer)
+        m_observer->beginRemoveMany(set.tops());
+
+    std::vector<CatalogNode*> collapsed;
+    for (std::size_t from = 0; from < set.m_entries.size();) {
+        CatalogNode* parent = set.m_entries[from].parent;
+        const std::size_t to = set.parentEnd(from);
+        CatalogNode::Kids& k = *parent->m_kids;
+        k.fenToCounts();
+        std::uint32_t* ids = k.ids();
+        std::uint32_t* f = k.fen();
+        std::size_t kept = set.m_entries[from].row;
+        std::int64_t gone = 0;
+        std::size_t e = from;
+        for (std::size_t r = kept; r < k.size; ++r) {
+            if (e < to && set.m_entries[e].row == r) {
+                Entry& out = set.m_entries[e++];
+                if (out.top->m_level < above.size() && above[out.top->m_level] == out.top) {
+                    lostIn = parent;
+                    lostRow = kept;
+                }
+                out.below = f ? f[r] : 0;
+                gone += std::int64_t(out.below) + 1;
+                out.top->m_parent = nullptr;
+                continue;
+            }
+            ids[kept] = ids[r];
+            if (f)
+                f[kept] = f[r];
+            k.at(kept)->m_row = static_cast<std::uint32_t>(kept);
+            ++kept;
+        }
+        k.size = static_cast<std::uint32_t>(kept);
+        k.countsToFen();
+        addToAncestors(parent, -gone);
+        m_count -= static_cast<std::int32_t>(gone);
+        set.m_count += static_cast<std::int32_t>(gone);
+        if (kept == 0 && !parent->IsRoot() && parent->m_expanded) {
+            parent->m_expanded = false;
+            collapsed.push_back(parent);
+        }
+        from = to;
+    }
+    set.m_tree = this;
+    set.m_epoch = m_epoch;
+    if (lostIn)
+        lostCurrentTo(lostIn, lostRow);
+    if (m_observer)
+        m_observer->endRemoveMany();
+    if (m_observer)
+        for (CatalogNode* p : collapsed)
+            m_observer->expandedChanged(p);
+    set.m_collapsed = std::move(collapsed);
+    return set;
+}
+
+void CatalogTree::AttachMany(DetachedSet& set)
+{
+    using Entry = DetachedSet::Entry;
+    if (set.empty())
+        return;
+    if (set.m_tree != this || set.m_epoch != m_epoch)
+        throw std::logic_error("the items belong to another tree");
+    // Every allocation first, so that a failure changes nothing.
+    for (std::size_t from = 0; from < set.m_entries.size();) {
+        CatalogNode* parent = set.m_entries[from].parent;
+        const std::size_t to = set.parentEnd(from);
+        bool deep = false;
+        for (std::size_t e = from; e < to; ++e)
+            deep = deep || set.m_entries[e].below > 0;
+        CatalogNode::Kids* k = &roomForKids(parent, to - from);
+        if (deep && !k->hasFen)
+            parent->m_kids = CatalogNode::Kids::resized(k, k->cap, true);
+        from = to;
+    }
+    if (m_observer)
+        m_observer->beginInsertMany();
+    for (std::size_t from = 0; from < set.m_entries.size();) {
+        CatalogNode* parent = set.m_entries[from].parent;
+        const std::size_t to = set.parentEnd(from);
+        CatalogNode::Kids& k = *parent->m_kids;
+        k.fenToCounts();
+        std::uint32_t* ids = k.ids();
+        std::uint32_t* f = k.fen();
+        const std::size_t first = set.m_entries[from].row;
+        // From the end down, each child that stayed moves up by the number of
+        // items that come back in front of it.
+        std::size_t src = k.size;
+        std::size_t e = to;
+        std::int64_t back = 0;
+        for (std::size_t dst = k.size + (to - from); dst-- > first;) {
+            if (e > from && set.m_entries[e - 1].row == dst) {
+                const Entry& in = set.m_entries[--e];
+                ids[dst] = in.id;
+                if (f)
+                    f[dst] = in.below;
+                in.top->m_parent = parent;
+                back += std::int64_t(in.below) + 1;
+            } else {
+                --src;
+                ids[dst] = ids[src];
+                if (f)
+                    f[dst] = f[src];
+            }
+        }
+        k.size += static_cast<std::uint32_t>(to - from);
+        for (std::size_t r = first; r < k.size; ++r)
+            k.at(r)->m_row = static_cast<std::uint32_t>(r);
+        k.countsToFen();
+        addToAncestors(parent, back);
+        m_count += static_cast<std::int32_t>(back);
+        from = to;
+    }
+    const std::vector<CatalogNode*> tops = set.tops();
+    std::vector<CatalogNode*> reopen;
+    reopen.swap(set.m_collapsed);
+    set.m_entries.clear();
+    set.m_tree = nullptr;
+    set.m_count = 0;
+    if (m_observer)
+        m_observer->endInsertMany(tops);
+    for (CatalogNode* p : reopen)
+        if (!p->m_expanded)
+            SetExpanded(*p, true);
 }

@@ -96,6 +96,12 @@ public:
     virtual void beginMove(CatalogNode* node, CatalogNode* toParent, int toRow) = 0;
     virtual void endMove() = 0;
     virtual void descrChanged(CatalogNode*) {}
+    // Many branches leave or come back at once, scattered over the tree
+    // (their tops, in no particular order): the rows change all over.
+    virtual void beginRemoveMany(const std::vector<CatalogNode*>&) { beginReset(); }
+    virtual void endRemoveMany() { endReset(); }
+    virtual void beginInsertMany() { beginReset(); }
+    virtual void endInsertMany(const std::vector<CatalogNode*>&) { endReset(); }
 };
 
 // A branch taken out of the tree, or the last children of a folder taken
@@ -129,6 +135,40 @@ private:
     std::uint32_t m_from = 0;
     std::uint32_t m_runSize = 0;
     bool m_parentsBlock = false; // m_run is the block the parent had, rows before m_from its other children
+};
+
+// Many branches taken out at once, each to go back to the row it left.
+class DetachedSet {
+public:
+    DetachedSet() = default;
+    ~DetachedSet() { reset(); }
+    DetachedSet(DetachedSet&& other) noexcept { *this = std::move(other); }
+    DetachedSet& operator=(DetachedSet&& other) noexcept;
+    DetachedSet(const DetachedSet&) = delete;
+    DetachedSet& operator=(const DetachedSet&) = delete;
+
+    bool empty() const noexcept { return m_entries.empty(); }
+    std::size_t Branches() const noexcept { return m_entries.size(); }
+    std::int32_t Count() const noexcept { return m_count; } // items, the tops included
+    void reset() noexcept;
+
+private:
+    friend class CatalogTree;
+    struct Entry {
+        CatalogNode* top;
+        CatalogNode* parent;
+        std::uint32_t id;
+        std::uint32_t row; // among the parent's children as they were
+        std::uint32_t below; // items under top
+    };
+    CatalogTree* m_tree = nullptr;
+    std::uint64_t m_epoch = 0;
+    std::int32_t m_count = 0;
+    std::vector<Entry> m_entries; // by parent, then row
+    std::vector<CatalogNode*> m_collapsed; // folders closed when their last child went
+    // One past the entries of the same parent as entry from.
+    std::size_t parentEnd(std::size_t from) const noexcept;
+    std::vector<CatalogNode*> tops() const;
 };
 
 class CatalogTree {
@@ -179,6 +219,14 @@ public:
     DetachedBranch Detach(CatalogNode& node);
     // Takes out the last count children of parent at once.
     DetachedBranch DetachLast(CatalogNode& parent, int count);
+    // Takes out every node of nodes with its branch, in one pass over each
+    // parent's children: O(children of the parents touched + depth), however
+    // scattered (plus a sort when nodes are not in the tree's order). No node
+    // may lie in another's branch; one given twice goes once. One observer notification.
+    DetachedSet DetachMany(const std::vector<CatalogNode*>& nodes);
+    // Puts every branch back where it was; the tree must be as it was right
+    // after DetachMany (its parents in place, their children as they were).
+    void AttachMany(DetachedSet& set);
     // Puts a detached branch back under parent at row (a run: behind the
     // last child). Throws OutlineError "Maximum outline depth exceeded",
     // leaving both as they were, when the branch would reach below level 256.
@@ -274,6 +322,7 @@ private:
     // The next item in depth-first order that lies below top (anywhere for nullptr).
     static CatalogNode* nextWithin(CatalogNode* node, const CatalogNode* top) noexcept;
     friend class DetachedBranch;
+    friend class DetachedSet;
     CatalogNode* newNode(std::uint32_t& id);
     std::uint32_t idOf(const CatalogNode* node) const noexcept;
     void lostCurrentTo(CatalogNode* parent, std::size_t row) noexcept;

@@ -238,16 +238,26 @@ void TFindBar::Reset()
         m_builder->start();
 }
 
+void TFindBar::Reveal(const CatalogNode& node)
+{
+    if (m_filtering && !m_shown.Contains(m_main.Tree, node))
+        FindFilter->setChecked(false);
+}
+
 void TFindBar::catalogChanged(const CatalogChange& change)
 {
     m_search.Follow(change);
     // The current item is always a shown one: a new item shows; a step
-    // undone or redone on a hidden item ends the filter first.
-    if (m_filtering && change.touched && !m_shown.Contains(m_main.Tree, *change.touched)) {
+    // undone or redone on a hidden item ends the filter first. A step that
+    // names no item leaves the tree's current one, which may have taken the
+    // place of an item that went.
+    CatalogTree& tree = m_main.Tree;
+    CatalogNode* now = change.touched ? change.touched : tree.ItemCount() > 0 ? tree.Current() : nullptr;
+    if (m_filtering && now && !m_shown.Contains(tree, *now)) {
         if (change.way == CatalogChange::Way::Do) {
-            m_keep.push_back(m_main.Tree.Ref(*change.touched));
+            m_keep.push_back(tree.Ref(*now));
             std::vector<CatalogNode*> added;
-            AddWithAncestors(m_main.Tree, *change.touched, m_shown, &added);
+            AddWithAncestors(tree, *now, m_shown, &added);
             m_main.OutlineItems->showAlso(added);
             expandShown();
         } else {

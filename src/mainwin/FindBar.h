@@ -56,6 +56,9 @@ public:
     bool Step(bool forward);
     // A new or another catalog: the search and its snapshot are gone.
     void Reset();
+    // The current item is always a shown one: before node becomes current,
+    // a filter that hides it ends.
+    void Reveal(const CatalogNode& node);
     // Follows a change of the catalog, and searches again.
     void catalogChanged(const CatalogChange& change);
 

@@ -178,6 +178,8 @@ public:
     bool RelinkSearching() const;
     // "Not added" (a drop) or "Not relinked, because the path is longer than 255 bytes:" and the paths.
     static QString TooLongMessage(const std::vector<std::string>& paths, bool relinking);
+    // Deletes every missing file reference (not the unreachable ones), as one step.
+    void IDM_RemoveMissingClick();
 
     // Keeps the window's size, place and splitter for the next start.
     void SaveWindowPlace() const;

@@ -2,7 +2,10 @@
 // and when it runs.
 #include "mainwin/Main.h"
 
+#include "app/MsgBox.h"
+#include "mainwin/FindBar.h"
 #include "mainwin/MissingMarks.h"
+#include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
 #include "shell/ShellServices.h"
 
@@ -33,6 +36,7 @@ void TMainForm::buildCheck()
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     addAction(IDM_Tools, "IDM_PrevMissing", tr("Pre&vious missing"), &TMainForm::IDM_PrevMissingClick)
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_M));
+    addAction(IDM_Tools, "IDM_RemoveMissing", tr("Rem&ove missing\u2026"), &TMainForm::IDM_RemoveMissingClick);
 
     Marks = new MissingMarks(Tree, *OutlineItems, this);
     OutlineItems->setMarks(Marks);
@@ -113,10 +117,31 @@ void TMainForm::goToMissing(bool backwards)
     CatalogNode* n = Marks->nextMissing(Tree.Current(), backwards);
     if (!n)
         return;
+    // The current item is always a shown one.
+    FindBar->Reveal(*n);
     for (CatalogNode* p = n->Parent(); p && !p->IsRoot(); p = p->Parent())
         if (!p->Expanded())
             Tree.SetExpanded(*p, true);
     SelectNode(n);
+    Outline->scrollTo(IndexOf(n));
+    OutlineClick();
+}
+
+void TMainForm::IDM_RemoveMissingClick()
+{
+    const std::vector<CatalogNode*> gone = Marks->allMissing();
+    if (gone.empty())
+        return;
+    const auto count = static_cast<qlonglong>(gone.size());
+    const QString number = QLocale().toString(count);
+    const QString question = count == 1 ? tr("Remove 1 missing file reference from the catalog?")
+                                        : tr("Remove %1 missing file references from the catalog?").arg(number);
+    if (ShowMessage(question, tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) !=
+        MsgAnswer::Yes)
+        return;
+    const QString step = count == 1 ? tr("Remove 1 missing file") : tr("Remove %1 missing files").arg(number);
+    // Only the catalog changes, no file on disk.
+    Record(Editor.DeleteMany(gone, step.toStdString()));
     OutlineClick();
 }
 

@@ -112,6 +112,13 @@ void TMainForm::buildHistory()
             a->trigger();
     });
     connect(Outline, &TOutline::escapePressed, this, [this] { ClearClip(); });
+    // Many items at once reset the model: the view takes the tree's open folders and current item again.
+    connect(OutlineItems, &OutlineModel::rowsRegrouped, this, [this] {
+        Outline->deferLayout();
+        for (int r = 0; r < Tree.Root().ChildCount(); ++r)
+            showExpanded(Tree.Root().Child(r));
+        syncViewCurrent();
+    });
     connect(OutlineItems, &OutlineModel::moveRequested, this, [this](CatalogNode* item, CatalogNode* parent, int row) {
         // Once the drag is over: a refusal's message must not open inside it.
         const ItemRef what = Tree.Ref(*item);

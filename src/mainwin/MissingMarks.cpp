@@ -14,24 +14,16 @@ MissingMarks::MissingMarks(CatalogTree& tree, OutlineModel& model, QObject* pare
         m_gone.clear();
         emit progressChanged();
     });
-    // New and Open replace the whole tree: what was found is of another catalog.
-    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, &MissingMarks::clear);
-    connect(&model, &QAbstractItemModel::modelReset, this, &MissingMarks::checkSoon);
-    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex& parent, int first, int last) {
-                CatalogNode* p = m_model.node(parent);
-                for (int r = first; r <= last; ++r)
-                    forgetBranch(p->Child(r));
-            });
-    // Dropped files are looked up as soon as they are in.
-    connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-        CatalogNode* p = m_model.node(parent);
-        for (int r = first; r <= last; ++r)
-            if (isFile(p->Child(r))) {
-                checkSoon();
-                return;
-            }
-    });
+    // New and Open replace the whole tree: what was found is of another
+    // catalog. The model's own resets (the filter, many items at once) keep
+    // the tree's items and so their marks; the changes come by identity.
+    connect(&model, &OutlineModel::treeAboutToReset, this, &MissingMarks::clear);
+    connect(&model, &OutlineModel::treeReset, this, &MissingMarks::checkSoon);
+    connect(&model, &OutlineModel::branchesAboutToGo, this, &MissingMarks::forgetBranches);
+    // Dropped files and branches put back are looked up as soon as they are in.
+    connect(&model, &OutlineModel::branchesCame, this, &MissingMarks::checkBranches);
+    connect(&model, &OutlineModel::branchAboutToMove, this, [this](CatalogNode* n) { carryMarks(n, -1); });
+    connect(&model, &OutlineModel::branchMoved, this, [this](CatalogNode* n) { carryMarks(n, 1); });
 }
 
 bool MissingMarks::isFile(const CatalogNode* node)
@@ -69,6 +61,7 @@ void MissingMarks::cancel()
     m_soon = false;
     m_building = false;
     m_cursor = nullptr;
+    m_todo.clear();
     m_paths = PathSnapshot();
     m_check.cancel();
     m_items.clear();
@@ -83,11 +76,31 @@ void MissingMarks::check()
     m_gone.clear();
     m_items.clear();
     m_paths = PathSnapshot();
+    m_partial = false;
+    m_todo.clear();
     m_cursor = m_tree.First();
     if (!m_building) {
         m_building = true;
         QTimer::singleShot(0, this, &MissingMarks::buildSlice);
     }
+    emit progressChanged();
+}
+
+void MissingMarks::checkBranches(const std::vector<CatalogNode*>& tops)
+{
+    bool files = false;
+    for (const CatalogNode* top : tops)
+        files = files || isFile(top) || top->ChildCount() > 0;
+    if (!files)
+        return;
+    // A check on its way has a snapshot from before these came: it starts over.
+    if (m_soon || checking())
+        return checkSoon();
+    m_partial = true;
+    m_todo = tops;
+    m_cursor = nullptr;
+    m_building = true;
+    QTimer::singleShot(0, this, &MissingMarks::buildSlice);
     emit progressChanged();
 }
 
@@ -98,23 +111,39 @@ void MissingMarks::buildSlice()
     constexpr qint64 SliceNs = 8'000'000;
     QElapsedTimer slice;
     slice.start();
-    if (m_items.empty())
-        m_items.reserve(static_cast<std::size_t>(m_tree.ItemCount()));
-    for (int k = 1; m_cursor; ++k) {
-        if (isFile(m_cursor)) {
-            m_items.push_back(m_cursor);
-            m_paths.add(m_cursor->Data()->Path.view());
+    auto take = [this](CatalogNode* n) {
+        if (isFile(n)) {
+            m_items.push_back(n);
+            m_paths.add(n->Data()->Path.view());
         }
-        m_cursor = m_tree.Next(m_cursor);
-        if (k % 1024 == 0 && slice.nsecsElapsed() > SliceNs)
-            break;
+    };
+    if (m_partial) {
+        for (int k = 1; !m_todo.empty(); ++k) {
+            CatalogNode* n = m_todo.back();
+            m_todo.pop_back();
+            take(n);
+            for (int r = n->ChildCount() - 1; r >= 0; --r)
+                m_todo.push_back(n->Child(r));
+            if (k % 1024 == 0 && slice.nsecsElapsed() > SliceNs)
+                break;
+        }
+    } else {
+        if (m_items.empty())
+            m_items.reserve(static_cast<std::size_t>(m_tree.ItemCount()));
+        for (int k = 1; m_cursor; ++k) {
+            take(m_cursor);
+            m_cursor = m_tree.Next(m_cursor);
+            if (k % 1024 == 0 && slice.nsecsElapsed() > SliceNs)
+                break;
+        }
     }
-    if (m_cursor) {
+    if (m_cursor || !m_todo.empty()) {
         QTimer::singleShot(0, this, &MissingMarks::buildSlice);
         return;
     }
     m_building = false;
-    m_files = static_cast<std::int64_t>(m_items.size());
+    // A look at some branches adds to what the last check counted.
+    m_files = (m_partial ? m_files : 0) + static_cast<std::int64_t>(m_items.size());
     if (m_items.empty()) {
         emit progressChanged();
         emit marksChanged();
@@ -171,54 +200,95 @@ void MissingMarks::setState(CatalogNode* node, FileState state, std::vector<cons
     }
 }
 
-void MissingMarks::forgetBranch(CatalogNode* top)
+void MissingMarks::forgetBranches(const std::vector<CatalogNode*>& tops)
 {
     // The snapshot so far may hold the branch, and its place in the walk may go with it.
     if (m_building)
         check();
     if (m_state.empty() && m_items.empty() && m_files == 0)
         return;
-    std::int32_t missingGone = 0;
-    std::vector<CatalogNode*> stack{top};
-    while (!stack.empty()) {
-        CatalogNode* n = stack.back();
-        stack.pop_back();
-        if (isFile(n))
-            --m_files;
-        if (!m_items.empty())
-            m_gone.insert(n);
-        if (auto it = m_state.find(n); it != m_state.end()) {
-            if (it->second == FileState::Missing)
-                ++missingGone;
-            else
-                --m_unreachable;
-            m_state.erase(it);
+    bool markGone = false, missingGone = false;
+    std::vector<CatalogNode*> stack;
+    for (CatalogNode* top : tops) {
+        std::int32_t missing = 0;
+        stack.assign(1, top);
+        while (!stack.empty()) {
+            CatalogNode* n = stack.back();
+            stack.pop_back();
+            if (isFile(n))
+                --m_files;
+            if (!m_items.empty())
+                m_gone.insert(n);
+            if (auto it = m_state.find(n); it != m_state.end()) {
+                if (it->second == FileState::Missing)
+                    ++missing;
+                else
+                    --m_unreachable;
+                m_state.erase(it);
+            }
+            if (n->ChildCount() == 0)
+                continue;
+            m_below.erase(n);
+            for (int r = 0; r < n->ChildCount(); ++r)
+                stack.push_back(n->Child(r));
         }
-        m_below.erase(n);
-        for (int r = 0; r < n->ChildCount(); ++r)
-            stack.push_back(n->Child(r));
+        if (missing == 0)
+            continue;
+        missingGone = true;
+        m_missing -= missing;
+        markGone = lowerAncestors(top, missing, nullptr) || markGone;
     }
     if (m_files < 0)
         m_files = 0;
-    if (missingGone > 0) {
-        m_missing -= missingGone;
-        bool markGone = false;
-        for (CatalogNode* p = top->Parent(); p && !p->IsRoot(); p = p->Parent()) {
-            auto it = m_below.find(p);
-            if (it == m_below.end())
-                break;
-            it->second -= missingGone;
-            if (it->second <= 0) {
-                m_below.erase(it);
-                markGone = true;
-            }
+    if (!missingGone)
+        return;
+    // The folders' rows are repainted once the remove is over; by then
+    // they may have gone too, so none is named.
+    if (markGone)
+        QTimer::singleShot(0, this, [this] { m_model.marksChanged({}); });
+    emit marksChanged();
+}
+
+bool MissingMarks::lowerAncestors(CatalogNode* node, std::int32_t missing, std::vector<const CatalogNode*>* touched)
+{
+    bool markGone = false;
+    for (CatalogNode* p = node->Parent(); p && !p->IsRoot(); p = p->Parent()) {
+        auto it = m_below.find(p);
+        if (it == m_below.end())
+            break;
+        it->second -= missing;
+        if (it->second <= 0) {
+            m_below.erase(it);
+            markGone = true;
+            if (touched)
+                touched->push_back(p);
         }
-        // The folders' rows are repainted once the remove is over; by then
-        // they may have gone too, so none is named.
-        if (markGone)
-            QTimer::singleShot(0, this, [this] { m_model.marksChanged({}); });
-        emit marksChanged();
     }
+    return markGone;
+}
+
+void MissingMarks::carryMarks(CatalogNode* node, int sign)
+{
+    // A branch that moves takes its missing files from the folders it leaves to those it joins.
+    const std::int32_t missing = isFile(node) ? (stateOf(node) == FileState::Missing ? 1 : 0)
+                                              : (m_below.count(node) ? m_below.at(node) : 0);
+    if (missing == 0)
+        return;
+    if (sign < 0) {
+        m_moveTouched.clear();
+        lowerAncestors(node, missing, &m_moveTouched);
+        return;
+    }
+    std::vector<const CatalogNode*> touched;
+    touched.swap(m_moveTouched);
+    for (CatalogNode* p = node->Parent(); p && !p->IsRoot(); p = p->Parent()) {
+        std::int32_t& below = m_below[p];
+        below += missing;
+        if (below == missing)
+            touched.push_back(p);
+    }
+    m_model.marksChanged(touched);
+    emit marksChanged();
 }
 
 void MissingMarks::clear()

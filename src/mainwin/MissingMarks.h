@@ -56,7 +56,13 @@ private:
     // Takes the next part of the snapshot, then hands it to the worker.
     void buildSlice();
     void setState(CatalogNode* node, FileState state, std::vector<const CatalogNode*>& touched);
-    void forgetBranch(CatalogNode* top);
+    void forgetBranches(const std::vector<CatalogNode*>& tops);
+    // Looks up only the files of branches that came into the tree.
+    void checkBranches(const std::vector<CatalogNode*>& tops);
+    // Takes missing from the counts of node's folders; true when a folder's mark went.
+    bool lowerAncestors(CatalogNode* node, std::int32_t missing, std::vector<const CatalogNode*>* touched);
+    // Before (sign -1) and after (sign 1) node moves with its branch.
+    void carryMarks(CatalogNode* node, int sign);
     void clear();
     void notifyRows(const std::vector<const CatalogNode*>& touched);
 
@@ -72,5 +78,9 @@ private:
     // The snapshot is taken a slice at a time, so the window thread is never held long.
     bool m_building = false;
     CatalogNode* m_cursor = nullptr;
+    // A look at some branches only: what is left of them to walk.
+    bool m_partial = false;
+    std::vector<CatalogNode*> m_todo;
+    std::vector<const CatalogNode*> m_moveTouched; // folders whose mark went when a branch left them
     PathSnapshot m_paths;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -309,28 +310,32 @@ void OutlineModel::marksChanged(const std::vector<const CatalogNode*>& nodes)
     if (m_inChange)
         return;
     if (nodes.empty()) {
-        if (m_tree.Root().ChildCount() > 0)
-            emit dataChanged(index(0, 0), index(m_tree.Root().ChildCount() - 1, 0),
-                             {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
+        // The rows shown, which a filter makes fewer than the tree's.
+        if (const int rows = rowCount(); rows > 0)
+            emit dataChanged(index(0, 0), index(rows - 1, 0), {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
         return;
     }
     // One signal for each parent's run of rows: a view looks each single row
     // up among its shown rows, which a million changed rows must not cost.
+    // Rows as the model shows them: a filter hides some.
     std::map<const CatalogNode*, std::pair<int, int>> rows;
     for (const CatalogNode* n : nodes) {
-        auto [it, fresh] = rows.try_emplace(n->Parent(), n->Row(), n->Row());
+        const int row = m_filter ? indexOf(const_cast<CatalogNode*>(n)).row() : n->Row();
+        if (row < 0)
+            continue;
+        auto [it, fresh] = rows.try_emplace(n->Parent(), row, row);
         if (!fresh) {
-            it->second.first = std::min(it->second.first, n->Row());
-            it->second.second = std::max(it->second.second, n->Row());
+            it->second.first = std::min(it->second.first, row);
+            it->second.second = std::max(it->second.second, row);
         }
     }
     const QList<int> roles{Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole, FileStateRole,
                            HoldsMissingRole};
     for (const auto& [parent, range] : rows) {
-        const CatalogNode* first = parent->Child(range.first);
-        const CatalogNode* last = parent->Child(range.second);
-        emit dataChanged(createIndex(range.first, 0, const_cast<CatalogNode*>(first)),
-                         createIndex(range.second, 0, const_cast<CatalogNode*>(last)), roles);
+        const QModelIndex up = indexOf(const_cast<CatalogNode*>(parent));
+        if (!parent->IsRoot() && !up.isValid())
+            continue;
+        emit dataChanged(index(range.first, 0, up), index(range.second, 0, up), roles);
     }
 }
 
@@ -416,6 +421,8 @@ bool OutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, 
 void OutlineModel::beginInsert(CatalogNode* parent, int firstRow, int count)
 {
     m_insertParent = parent;
+    m_insertFirst = firstRow;
+    m_insertCount = count;
     m_parentHadChildren = parent->ChildCount() > 0;
     m_inChange = true;
     if (m_filter)
@@ -425,8 +432,15 @@ void OutlineModel::beginInsert(CatalogNode* parent, int firstRow, int count)
 
 void OutlineModel::endInsert()
 {
-    if (m_filter)
-        return endFilteredChange();
+    std::vector<CatalogNode*> came;
+    came.reserve(std::size_t(m_insertCount));
+    for (int r = 0; r < m_insertCount; ++r)
+        came.push_back(m_insertParent->Child(m_insertFirst + r));
+    if (m_filter) {
+        endFilteredChange();
+        emit branchesCame(came);
+        return;
+    }
     endInsertRows();
     m_inChange = false;
     if (m_insertParent && !m_parentHadChildren && !m_insertParent->IsRoot()) {
@@ -435,10 +449,16 @@ void OutlineModel::endInsert()
     }
     m_insertParent = nullptr;
     flushExpanded();
+    emit branchesCame(came);
 }
 
 void OutlineModel::beginRemove(CatalogNode* parent, int row, int count)
 {
+    std::vector<CatalogNode*> going;
+    going.reserve(std::size_t(count));
+    for (int r = row; r < row + count; ++r)
+        going.push_back(parent->Child(r));
+    emit branchesAboutToGo(going);
     m_insertParent = parent;
     m_inChange = true;
     if (m_filter)
@@ -448,6 +468,8 @@ void OutlineModel::beginRemove(CatalogNode* parent, int row, int count)
 
 void OutlineModel::beginMove(CatalogNode* n, CatalogNode* toParent, int toRow)
 {
+    emit branchAboutToMove(n);
+    m_moving = n;
     m_moveFrom = n->Parent();
     m_insertParent = toParent;
     m_parentHadChildren = toParent->ChildCount() > 0;
@@ -459,8 +481,12 @@ void OutlineModel::beginMove(CatalogNode* n, CatalogNode* toParent, int toRow)
 
 void OutlineModel::endMove()
 {
-    if (m_filter)
-        return endFilteredChange();
+    CatalogNode* moved = std::exchange(m_moving, nullptr);
+    if (m_filter) {
+        endFilteredChange();
+        emit branchMoved(moved);
+        return;
+    }
     endMoveRows();
     m_inChange = false;
     // Both folders' pictures may change: one may have lost its last child, the other got its first.
@@ -472,6 +498,7 @@ void OutlineModel::endMove()
     m_moveFrom = nullptr;
     m_insertParent = nullptr;
     flushExpanded();
+    emit branchMoved(moved);
 }
 
 void OutlineModel::endRemove()
@@ -501,6 +528,7 @@ void OutlineModel::endFilteredChange()
 void OutlineModel::beginReset()
 {
     m_inChange = true;
+    emit treeAboutToReset();
     beginResetModel();
 }
 
@@ -513,6 +541,37 @@ void OutlineModel::endReset()
     m_inChange = false;
     m_pendingExpanded.clear(); // a reset forgets every expanded state anyway
     emit treeReset();
+}
+
+void OutlineModel::beginRemoveMany(const std::vector<CatalogNode*>& tops)
+{
+    emit branchesAboutToGo(tops);
+    m_inChange = true;
+    beginResetModel();
+}
+
+void OutlineModel::endRemoveMany() { endRegroup(); }
+
+void OutlineModel::endRegroup()
+{
+    if (m_filter)
+        return endFilteredChange();
+    endResetModel();
+    m_inChange = false;
+    m_pendingExpanded.clear(); // the view takes every expanded state afresh
+    emit rowsRegrouped();
+}
+
+void OutlineModel::beginInsertMany()
+{
+    m_inChange = true;
+    beginResetModel();
+}
+
+void OutlineModel::endInsertMany(const std::vector<CatalogNode*>& tops)
+{
+    endRegroup();
+    emit branchesCame(tops);
 }
 
 void OutlineModel::flushExpanded()

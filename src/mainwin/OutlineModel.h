@@ -95,6 +95,10 @@ public:
     void endReset() override;
     void textChanged(CatalogNode* node) override;
     void expandedChanged(CatalogNode* node) override;
+    void beginRemoveMany(const std::vector<CatalogNode*>& tops) override;
+    void endRemoveMany() override;
+    void beginInsertMany() override;
+    void endInsertMany(const std::vector<CatalogNode*>& tops) override;
 
 signals:
     // The tree changed an item's expanded state; the view follows.
@@ -105,7 +109,17 @@ signals:
     // The tree changed while filtered and the model was reset: the view's expanded rows are gone.
     void filteredReset();
     // The tree was emptied or replaced (another catalog).
+    void treeAboutToReset();
     void treeReset();
+    // The items of the tree, whatever the filter shows: branches about to
+    // leave (still in the tree), branches just put in, a branch moving.
+    void branchesAboutToGo(const std::vector<CatalogNode*>& tops);
+    void branchesCame(const std::vector<CatalogNode*>& tops);
+    void branchAboutToMove(CatalogNode* top);
+    void branchMoved(CatalogNode* top);
+    // Items came or went all over the tree and the model was reset while not
+    // filtered: the view's expanded rows and its current row are gone.
+    void rowsRegrouped();
 
 private:
     CatalogTree& m_tree;
@@ -114,6 +128,8 @@ private:
     const MissingMarks* m_marks = nullptr;
     CatalogNode* m_insertParent = nullptr;
     CatalogNode* m_moveFrom = nullptr;
+    CatalogNode* m_moving = nullptr;
+    int m_insertFirst = 0, m_insertCount = 0;
     CatalogNode* m_cut = nullptr;
     CatalogNode* m_dropTarget = nullptr;
     ItemRef m_cutRef; // m_cut is only looked at while it still names the item
@@ -123,6 +139,7 @@ private:
     std::vector<CatalogNode*> m_pendingExpanded;
     void flushExpanded();
     void endFilteredChange();
+    void endRegroup();
 
     // The filter's rows: parent's shown children, in order; made when first
     // asked for unless the caller named the shown items.

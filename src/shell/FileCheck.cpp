@@ -41,6 +41,34 @@ MountTable::MountTable(std::vector<std::string> mountPoints) : m_points(std::mov
                      [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }
 
+std::vector<std::string> MountTable::Parse(std::string_view table)
+{
+    std::vector<std::string> out;
+    while (!table.empty()) {
+        const std::size_t eol = table.find('\n');
+        std::string_view line = table.substr(0, eol);
+        table = eol == std::string_view::npos ? std::string_view() : table.substr(eol + 1);
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos)
+            continue;
+        line = line.substr(blank + 1);
+        line = line.substr(0, line.find(' '));
+        std::string dir;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto octal = [&](std::size_t k, char top) { return line[k] >= '0' && line[k] <= top; };
+            if (line[i] == '\\' && i + 3 < line.size() && octal(i + 1, '3') && octal(i + 2, '7') && octal(i + 3, '7')) {
+                dir += static_cast<char>((line[i + 1] - '0') * 64 + (line[i + 2] - '0') * 8 + (line[i + 3] - '0'));
+                i += 3;
+            } else {
+                dir += line[i];
+            }
+        }
+        if (!dir.empty())
+            out.push_back(std::move(dir));
+    }
+    return out;
+}
+
 std::size_t MountTable::mountOf(std::string_view path) const noexcept
 {
     for (std::size_t i = 0; i < m_points.size(); ++i)

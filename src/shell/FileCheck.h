@@ -55,6 +55,9 @@ private:
 class MountTable {
 public:
     explicit MountTable(std::vector<std::string> mountPoints);
+    // The mount points of a table as /proc/self/mounts or /proc/mounts lists
+    // them, one a line, the second field, with blanks and the like as octal escapes ("\040").
+    static std::vector<std::string> Parse(std::string_view table);
     std::size_t count() const noexcept { return m_points.size(); }
     // Index of the longest mount point that holds path; count() when none does.
     std::size_t mountOf(std::string_view path) const noexcept;

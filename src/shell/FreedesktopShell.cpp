@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "shell/FreedesktopShell.h"
+#include "shell/FileCheck.h"
 #include "shell/SplitPath.h"
 
 #include <QCollator>
@@ -527,29 +528,15 @@ FileState FreedesktopShell::fileState(const std::string& path)
 std::vector<std::string> FreedesktopShell::mountPoints()
 {
     // procfs answers from the kernel's table, never from the mounted file systems.
-    std::vector<std::string> out;
+    std::string table;
     std::FILE* f = std::fopen("/proc/self/mounts", "re");
     if (!f)
-        return out;
-    char line[4096];
-    while (std::fgets(line, sizeof line, f)) {
-        const char* p = std::strchr(line, ' ');
-        if (!p)
-            continue;
-        std::string dir;
-        // Blanks and the like come as octal escapes ("\040").
-        for (++p; *p && *p != ' ' && *p != '\n'; ++p) {
-            if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' && p[3] >= '0' && p[3] <= '7') {
-                dir += static_cast<char>((p[1] - '0') * 64 + (p[2] - '0') * 8 + (p[3] - '0'));
-                p += 3;
-            } else {
-                dir += *p;
-            }
-        }
-        out.push_back(std::move(dir));
-    }
+        return {};
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+        table.append(block, n);
     std::fclose(f);
-    return out;
+    return MountTable::Parse(table);
 }
 
 std::optional<std::int64_t> FreedesktopShell::entrySize(const std::string& path)

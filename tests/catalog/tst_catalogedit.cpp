@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -129,6 +130,8 @@ private slots:
     void deepBranchRefusedBelowLimit();
     void historyDropsFreeDetachedBranches();
     void stepNames();
+    void deleteManyMovesCurrent_data();
+    void deleteManyMovesCurrent();
 };
 
 void TestCatalogEdit::randomAgainstNaiveModel_data()
@@ -301,16 +304,22 @@ void TestCatalogEdit::randomAgainstNaiveModel()
                 if (!copying && oldParent == to)
                     --rows;
                 const int row = below(rows + 1);
+                // Where it is now; copies make siblings alike, so the list alone cannot tell.
+                const auto siblings = m.children(oldParent);
+                const bool stays = !copying && oldParent == to
+                                   && row == int(std::find(siblings.begin(), siblings.end(), std::size_t(p)) - siblings.begin());
                 std::vector<Item> block(m.v.begin() + p, m.v.begin() + long(m.end(p)));
                 if (!copying) {
                     m.take(std::size_t(p));
-                    m.collapseIfEmpty(oldParent);
+                    // A folder the item comes back into keeps its state.
+                    if (oldParent != to)
+                        m.collapseIfEmpty(oldParent);
                 }
                 // The target's place moves up when the branch left from before it.
                 const long target = !copying && to > p ? to - long(block.size()) : to;
                 m.put(target, row, std::move(block));
                 std::unique_ptr<EditStep> s = copying ? ed.Copy(node, parent, row) : ed.Move(node, parent, row);
-                if (!copying && m.v == now.v) {
+                if (stays) {
                     QVERIFY2(!s, qPrintable(op));
                     changes = false;
                 } else {
@@ -338,6 +347,34 @@ void TestCatalogEdit::randomAgainstNaiveModel()
                 }
             }
             changes = false;
+        } else if (n > 0) {
+            // Many items at once, scattered, now and then one inside another's branch or given twice.
+            std::vector<CatalogNode*> nodes;
+            std::vector<bool> chosen(std::size_t(n), false);
+            const int count = 1 + below(below(3) == 0 ? n : 6);
+            for (int k = 0; k < count; ++k) {
+                CatalogNode& node = pick(false);
+                nodes.push_back(&node);
+                chosen[std::size_t(posOf(t, node))] = true;
+            }
+            Naive m = now;
+            op = QStringLiteral("delete %1 at once").arg(count);
+            std::vector<std::size_t> tops;
+            for (std::size_t p = 0; p < chosen.size(); ++p) {
+                if (!chosen[p])
+                    continue;
+                bool inner = false;
+                for (long q = m.parentOf(p); q >= 0 && !inner; q = m.parentOf(std::size_t(q)))
+                    inner = chosen[std::size_t(q)];
+                if (!inner)
+                    tops.push_back(p);
+            }
+            for (auto p = tops.rbegin(); p != tops.rend(); ++p) {
+                const long parent = m.parentOf(*p);
+                m.take(*p);
+                m.collapseIfEmpty(parent);
+            }
+            record(ed.DeleteMany(nodes, "Delete many"), std::move(m));
         } else {
             changes = false;
         }
@@ -530,6 +567,52 @@ void TestCatalogEdit::stepNames()
     const std::string longName(60, 'n');
     QCOMPARE(QString::fromStdString(QuotedName(longName)),
              QString::fromUtf8("\u201C") + QString(40, QLatin1Char('n')) + QString::fromUtf8("\u2026\u201D"));
+}
+
+void TestCatalogEdit::deleteManyMovesCurrent_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<QString>("after"); // "" for none
+    QTest::newRow("stays") << "a1" << QStringList{"a2", "a4"} << "a1";
+    QTest::newRow("to the next that stays") << "a3" << QStringList{"a2", "a3", "a4"} << "a5";
+    QTest::newRow("past the last: the one before") << "a5" << QStringList{"a4", "a5"} << "a3";
+    QTest::newRow("all of a folder: the folder") << "a2" << QStringList{"a1", "a2", "a3", "a4", "a5"} << "A";
+    QTest::newRow("inside a branch that goes") << "b1" << QStringList{"a1", "B"} << "A";
+    QTest::newRow("everything") << "b1" << QStringList{"A", "B"} << "";
+}
+
+// A: a1..a5, B: b1; the current item goes where the view's current row would.
+void TestCatalogEdit::deleteManyMovesCurrent()
+{
+    QFETCH(QString, current);
+    QFETCH(QStringList, deleted);
+    QFETCH(QString, after);
+    CatalogTree t;
+    CatalogEditor ed(t);
+    const std::int32_t a = t.AddChild(0, "A", TNodeData{"", 0, ""});
+    for (int k = 1; k <= 5; ++k)
+        t.AddChild(a, "a" + std::to_string(k), TNodeData{"", 1, "/a" + std::to_string(k)});
+    const std::int32_t b = t.AddSibling(a, "B", TNodeData{"", 0, ""});
+    t.AddChild(b, "b1", TNodeData{"", 1, "/b1"});
+    auto named = [&](const QString& text) -> CatalogNode* {
+        for (CatalogNode* n = t.First(); n; n = t.Next(n))
+            if (n->Text().view() == text.toStdString())
+                return n;
+        return nullptr;
+    };
+    t.SetExpanded(t.Item(a), true);
+    t.SetExpanded(*named("B"), true);
+    t.SetCurrent(named(current));
+    std::vector<CatalogNode*> nodes;
+    for (const QString& d : deleted)
+        nodes.push_back(named(d));
+    std::unique_ptr<EditStep> step = ed.DeleteMany(nodes, "Delete");
+    QVERIFY(step);
+    CatalogNode* now = t.ItemCount() > 0 ? t.Current() : nullptr;
+    QCOMPARE(now ? QString::fromStdString(now->Text().str()) : QString(), after);
+    ed.Undo(*step);
+    QCOMPARE(t.ItemCount(), 8);
 }
 
 QTEST_APPLESS_MAIN(TestCatalogEdit)

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 // Opaque pixels of an icon drawn at 16 x 16.
 int inkAt16(const QIcon& icon)
@@ -33,6 +35,8 @@ private slots:
     void speedBarButtons();
     void windowIcon();
     void treeStates();
+    void markPictures_data();
+    void markPictures();
 };
 
 void TestPictures::speedBarButtons_data()
@@ -82,6 +86,57 @@ void TestPictures::treeStates()
     QVERIFY2(closed != open, "expanding a folder must change its picture");
     QVERIFY(closed != leaf);
     QVERIFY(open != leaf);
+}
+
+void TestPictures::markPictures_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* f : {"leaf-missing", "leaf-unreachable", "folder-closed-missing", "folder-open-missing"})
+        QTest::newRow(f) << QString::fromLatin1(f);
+}
+
+// The marks of the missing-file check: drawn on the pixel grid at 16 pixels,
+// and drawn afresh, not enlarged, for a screen of twice the density.
+void TestPictures::markPictures()
+{
+    QFETCH(QString, file);
+    const QIcon icon(QStringLiteral(":/icons/%1.svg").arg(file));
+    const QImage small = icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage big = icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(small.size(), QSize(16, 16));
+    QCOMPARE(big.size(), QSize(32, 32));
+    QCOMPARE(big.devicePixelRatio(), 2.0);
+    auto counts = [](const QImage& img) {
+        int ink = 0, soft = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const int a = qAlpha(img.pixel(x, y));
+                ink += a > 128 ? 1 : 0;
+                soft += a > 40 && a < 215 ? 1 : 0;
+            }
+        return std::pair{ink, soft};
+    };
+    const auto [ink, soft] = counts(small);
+    QVERIFY2(ink >= 30, "the picture is (nearly) empty");
+    // Outlines on half-pixel lines fill whole pixels; a picture off the grid
+    // smears each edge over two half-covered pixels.
+    QVERIFY2(soft * 6 <= ink, qPrintable(QStringLiteral("%1 blurred pixels of %2").arg(soft).arg(ink)));
+    // Twice the size, with detail of its own: not the small one's pixels doubled.
+    const QImage doubled = small.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    int differ = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const QRgb a = big.pixel(x, y), b = doubled.pixel(x, y);
+            const int most = std::max({qAbs(qAlpha(a) - qAlpha(b)), qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                       qAbs(qBlue(a) - qBlue(b))});
+            differ += most > 64 ? 1 : 0;
+        }
+    QVERIFY2(differ >= 20, qPrintable(QStringLiteral("only %1 pixels differ from the small picture doubled").arg(differ)));
+    // The mark sets it apart from the plain picture at both sizes.
+    const QIcon plain(QStringLiteral(":/icons/%1.svg").arg(file.startsWith(u"leaf") ? QStringLiteral("leaf") : file.chopped(8)));
+    QVERIFY(plain.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32) != small);
+    QVERIFY(plain.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32) != big);
 }
 
 QLY_GUI_TEST_MAIN(TestPictures)

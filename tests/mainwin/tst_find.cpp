@@ -10,6 +10,7 @@
 #include "mainwin/Addf.h"
 #include "mainwin/FindBar.h"
 #include "mainwin/Main.h"
+#include "mainwin/MissingMarks.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
 #include "mainwin/ShortEdit.h"
@@ -100,6 +101,8 @@ private slots:
     void filterEndRestoresFolders_data();
     void filterEndRestoresFolders();
     void changeBeforeFilterApplies();
+    void hiddenCurrentEndsFilter_data();
+    void hiddenCurrentEndsFilter();
     void highlightInPalette_data();
     void highlightInPalette();
 };
@@ -497,6 +500,70 @@ void TestFind::changeBeforeFilterApplies()
     bar()->WaitForSearch();
     QCOMPARE(shownRows(), (QStringList{"Letters", " Résumé", "Taxes", " 2004"}));
     checkViewFollowsTree();
+}
+
+// The current item is always a shown one: each command that would make a
+// hidden item current first ends "Show only matches", by its own keys.
+void TestFind::hiddenCurrentEndsFilter_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("next missing") << "next missing" << "bank.doc";
+    QTest::newRow("previous missing") << "previous missing" << "tax.doc";
+    QTest::newRow("undo of a step on a hidden item") << "undo" << "Photos";
+    QTest::newRow("redo of a step on a hidden item") << "redo" << "Photos";
+    QTest::newRow("undo that takes the current item away") << "undo add" << "Photos";
+}
+
+void TestFind::hiddenCurrentEndsFilter()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, current);
+    AppFixture app;
+    app.shell.useRealFiles = false; // bank.doc and tax.doc are missing
+    sampleCatalog();
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    CatalogNode* photos = tree().Root().Child(2);
+    MainForm->Record(MainForm->Editor.Change(*photos, std::nullopt, ShortString("holidays")));
+    if (command == u"redo")
+        AppFixture::trigger("IDM_Undo");
+    MainForm->Marks->check();
+    QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000));
+    QCOMPARE(MainForm->Marks->missing(), 2);
+
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("2004"));
+    bar()->FindFilter->setChecked(true);
+    QCOMPARE(shownRows(), (QStringList{"Taxes", " 2004"}));
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    if (command == u"undo add") {
+        // An item added while filtered shows; taking it back leaves its place to a hidden one.
+        MainForm->Record(MainForm->Editor.AddFolder(*tree().Root().Child(1), false, ShortString("Zebra"), ShortString()));
+        MainForm->SelectNode(tree().Root().Child(3));
+        MainForm->OutlineClick();
+        QVERIFY(bar()->Filtering());
+        QCOMPARE(shownRows(), (QStringList{"Taxes", " 2004", "Zebra"}));
+        QCOMPARE(currentText(), QStringLiteral("Zebra"));
+    }
+    MainForm->Outline->setFocus();
+    if (command == u"next missing")
+        key(MainForm->Outline, Qt::Key_M, Qt::ControlModifier);
+    else if (command == u"previous missing")
+        key(MainForm->Outline, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    else if (command == u"redo")
+        key(MainForm->Outline, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    else
+        key(MainForm->Outline, Qt::Key_Z, Qt::ControlModifier);
+
+    QVERIFY(!bar()->Filtering());
+    QVERIFY(!bar()->FindFilter->isChecked());
+    QCOMPARE(currentText(), current);
+    // Shown, its folders open, and the view's current row.
+    const QModelIndex i = MainForm->IndexOf(tree().Current());
+    QVERIFY(i.isValid());
+    QCOMPARE(MainForm->Outline->currentIndex(), i);
+    QVERIFY(MainForm->Outline->visualRect(i).isValid());
+    QCOMPARE(MainForm->PathPanel->text().section(QLatin1Char('\\'), -1), currentText());
 }
 
 void TestFind::highlightInPalette_data()

@@ -745,6 +745,7 @@ void TestMainWindow::menus_data()
     QTest::newRow("Tools") << "IDM_Tools" << QStringList{"IDM_Report &Report...", "N9 -", "IDM_CheckFiles &Check files F5",
                                                            "IDM_NextMissing Next &missing Ctrl+M",
                                                            "IDM_PrevMissing Pre&vious missing Ctrl+Shift+M",
+                                                           "IDM_RemoveMissing Rem&ove missing\u2026",
                                                            "IDM_Relink Relin&k folder\u2026"};
     QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};
     QTest::newRow("?") << "IDM_Help" << QStringList{"IDM_Help1 &Help F1", "N5 -", "IDM_About &About..."};
@@ -772,6 +773,17 @@ void TestMainWindow::menus()
         got << e;
     }
     QCOMPARE(got, entries);
+    // Each entry has an access letter of its own.
+    QSet<QChar> letters;
+    for (const QAction* a : m->actions()) {
+        const QString text = QString(a->text()).replace(QStringLiteral("&&"), QString());
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (a->isSeparator() || at < 0 || at + 1 >= text.size())
+            continue;
+        const QChar letter = text.at(at + 1).toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(a->objectName() + QStringLiteral(": &") + letter));
+        letters.insert(letter);
+    }
 }
 
 void TestMainWindow::speedBar()

@@ -2,7 +2,10 @@
 // that it never trusts a tree that changed under it or waits for a hung disk.
 #include "support/AppFixture.h"
 
+#include "catalog/CatalogFile.h"
+#include "catalog/Document.h"
 #include "catalog/QtText.h"
+#include "mainwin/FindBar.h"
 #include "mainwin/Main.h"
 #include "mainwin/MissingMarks.h"
 #include "mainwin/Outline.h"
@@ -12,9 +15,16 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QUndoStack>
 
 #include <atomic>
+#include <memory>
+#include <set>
 #include <condition_variable>
 #include <mutex>
 
@@ -74,6 +84,28 @@ bool waitForCheck(int ms = 10000)
     return QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, ms);
 }
 
+// Paths under /net/ do not answer, those in present are there, all others are missing;
+// every look-up is counted.
+struct Disk {
+    std::set<std::string> present;
+    std::shared_ptr<std::atomic<int>> lookUps = std::make_shared<std::atomic<int>>(0);
+    void use(FakeShell& shell) const
+    {
+        shell.lookUp = [present = present, count = lookUps](const std::string& path) {
+            ++*count;
+            if (path.rfind("/net/", 0) == 0)
+                return FileState::Unreachable;
+            return present.count(path) ? FileState::Present : FileState::Missing;
+        };
+    }
+};
+
+QByteArray savedBytes(AppFixture& app, const QString& name)
+{
+    const CatalogWriteResult r = WriteCatalog(MainForm->Tree, app.path(name).toStdString());
+    return r.ok() ? app.readFile(name) : QByteArray();
+}
+
 // Lets the threads that were left behind end before the fake they call goes.
 void settle(Gate& gate)
 {
@@ -101,6 +133,13 @@ private slots:
     void checkAfterDrop();
     void checkOnComingBack();
     void removedBranchDropsItsMarks();
+    void mountNamesWithBlanks_data();
+    void mountNamesWithBlanks();
+    void removeMissing();
+    void removeMissingQuestion_data();
+    void removeMissingQuestion();
+    void marksOutliveFilterAndEdits();
+    void movedBranchTakesItsMarks();
 };
 
 void TestMissing::mountTable_data()
@@ -481,6 +520,258 @@ void TestMissing::removedBranchDropsItsMarks()
     QCOMPARE(MainForm->Marks->missing(), 0);
     QVERIFY(!role(top, OutlineModel::HoldsMissingRole).toBool());
     QTest::qWait(0);
+}
+
+void TestMissing::mountNamesWithBlanks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("state"); // every look-up that answers says missing
+    QTest::newRow("root disk") << "/home/u/a.txt" << int(FileState::Missing);
+    QTest::newRow("blank in the mount's name") << "/media/u/My Disk/a.txt" << int(FileState::Missing);
+    QTest::newRow("the name as escaped is no mount") << "/media/u/My\\040Disk/a.txt" << int(FileState::Unreachable);
+    QTest::newRow("the part before the blank is no mount") << "/media/u/My/a.txt" << int(FileState::Unreachable);
+    QTest::newRow("tab and backslash") << "/run/media/u/Back\tUp\\x/a.txt" << int(FileState::Missing);
+    QTest::newRow("another disk not mounted") << "/run/media/u/Other/a.txt" << int(FileState::Unreachable);
+}
+
+void TestMissing::mountNamesWithBlanks()
+{
+    QFETCH(QString, path);
+    QFETCH(int, state);
+    // The kernel's table writes blanks, tabs and backslashes in octal.
+    const std::string table = "/dev/sda1 / ext4 rw,relatime 0 0\n"
+                              "/dev/sdb1 /media/u/My\\040Disk vfat rw,nosuid 0 0\n"
+                              "/dev/sdc1 /run/media/u/Back\\011Up\\134x ext4 rw 0 0\n";
+    const std::vector<std::string> points = MountTable::Parse(table);
+    QCOMPARE(points, (std::vector<std::string>{"/", "/media/u/My Disk", "/run/media/u/Back\tUp\\x"}));
+    AppFixture app;
+    app.shell.mounts = points;
+    app.shell.lookUp = [](const std::string&) { return FileState::Missing; };
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* n = addFile(root(), PathBytes(path));
+    QVERIFY(waitForCheck());
+    QCOMPARE(int(stateOf(n)), state);
+}
+
+void TestMissing::removeMissing()
+{
+    AppFixture app;
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Disk disk;
+    disk.present = {"/ok1", "/ok2"};
+    disk.use(app.shell);
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* a = addFolder(root(), "A");
+    addFile(a, "/ok1", "ok1");
+    addFile(a, "/m1", "m1");
+    CatalogNode* net = addFile(a, "/net/u1", "u1");
+    CatalogNode* b = addFolder(root(), "B");
+    CatalogNode* inner = addFolder(b, "Inner");
+    addFile(inner, "/m2", "m2");
+    addFile(inner, "/m3", "m3");
+    addFile(b, "/ok2", "ok2");
+    addFile(root(), "/m4", "m4");
+    MainForm->Tree.SetExpanded(*a, true);
+    MainForm->Tree.SetExpanded(*b, true);
+    MainForm->Tree.SetExpanded(*inner, true);
+    MainForm->SelectNode(inner->Child(1));
+    MainForm->OutlineClick();
+    QVERIFY(!AppFixture::enabled("IDM_RemoveMissing")); // nothing checked yet
+    QVERIFY(waitForCheck());
+    QVERIFY(AppFixture::enabled("IDM_RemoveMissing"));
+    const QByteArray before = savedBytes(app, QStringLiteral("before.qly"));
+    QVERIFY(!before.isEmpty());
+    const int items = MainForm->Tree.ItemCount();
+
+    // No: nothing changes.
+    (void)AppFixture::takeMessages();
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    AppFixture::trigger("IDM_RemoveMissing");
+    QCOMPARE(AppFixture::takeMessages(), QStringList{"Remove 4 missing file references from the catalog?"});
+    QCOMPARE(MainForm->Tree.ItemCount(), items);
+    QCOMPARE(MainForm->UndoStack->count(), 0);
+
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_RemoveMissing");
+    QCOMPARE(MainForm->Tree.ItemCount(), items - 4);
+    QCOMPARE(MainForm->UndoStack->count(), 1);
+    QCOMPARE(MainForm->UndoStack->undoText(), QStringLiteral("Remove 4 missing files"));
+    QVERIFY(Modified);
+    // The file that does not answer stays, with its mark; the emptied folder closes.
+    QCOMPARE(MainForm->Tree.Find(MainForm->Tree.Ref(*net)), net);
+    QCOMPARE(stateOf(net), FileState::Unreachable);
+    QCOMPARE(MainForm->Marks->missing(), 0);
+    QCOMPARE(MainForm->Marks->unreachable(), 1);
+    QCOMPARE(inner->ChildCount(), 0);
+    QVERIFY(!inner->Expanded());
+    QVERIFY(!role(b, OutlineModel::HoldsMissingRole).toBool());
+    QVERIFY(!AppFixture::enabled("IDM_RemoveMissing"));
+    QVERIFY(!AppFixture::enabled("IDM_NextMissing"));
+    // The view follows the tree: its open folders, and a shown current item.
+    QVERIFY(MainForm->Outline->isExpanded(MainForm->IndexOf(a)));
+    QVERIFY(MainForm->Outline->isExpanded(MainForm->IndexOf(b)));
+    QCOMPARE(MainForm->NodeAt(MainForm->Outline->currentIndex()), MainForm->Tree.Current());
+    const QByteArray after = savedBytes(app, QStringLiteral("after.qly"));
+    QVERIFY(!after.isEmpty() && after != before);
+
+    // Undo puts every one back where it was, and only they are looked up again.
+    disk.lookUps->store(0);
+    AppFixture::trigger("IDM_Undo");
+    QCOMPARE(savedBytes(app, QStringLiteral("undone.qly")), before);
+    QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 4; }, 10000));
+    QCOMPARE(disk.lookUps->load(), 4);
+    QCOMPARE(MainForm->Marks->files(), 7);
+    QVERIFY(role(inner, OutlineModel::HoldsMissingRole).toBool());
+    QVERIFY(MainForm->Outline->isExpanded(MainForm->IndexOf(inner)));
+    QVERIFY(!Modified);
+    AppFixture::trigger("IDM_Redo");
+    QCOMPARE(savedBytes(app, QStringLiteral("redone.qly")), after);
+    QCOMPARE(MainForm->Marks->missing(), 0);
+    QCOMPARE(MainForm->Marks->files(), 3);
+    AppFixture::trigger("IDM_Undo");
+    QCOMPARE(savedBytes(app, QStringLiteral("undone2.qly")), before);
+}
+
+void TestMissing::removeMissingQuestion_data()
+{
+    QTest::addColumn<int>("missing");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("one") << 1 << "Remove 1 missing file reference from the catalog?";
+    QTest::newRow("two") << 2 << "Remove 2 missing file references from the catalog?";
+    QTest::newRow("grouped") << 1204 << "Remove 1,204 missing file references from the catalog?";
+}
+
+void TestMissing::removeMissingQuestion()
+{
+    QFETCH(int, missing);
+    QFETCH(QString, question);
+    AppFixture app;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto c = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    Disk disk;
+    disk.present = {"/there"};
+    disk.use(app.shell);
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    addFile(root(), "/there");
+    addFile(root(), "/net/share/x");
+    CatalogNode* folder = addFolder(root(), "Gone");
+    std::vector<CatalogTree::NewItem> items;
+    for (int i = 0; i < missing; ++i)
+        items.push_back({MainForm->Tree.Intern(std::to_string(i)), MainForm->Tree.MakeData(1, "/gone/" + std::to_string(i), "")});
+    MainForm->Tree.AddChildren(MainForm->Tree.Index(*folder), std::move(items));
+    QVERIFY(waitForCheck());
+    (void)AppFixture::takeMessages();
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_RemoveMissing");
+    QCOMPARE(AppFixture::takeMessages(), QStringList{question});
+    QCOMPARE(MainForm->Tree.ItemCount(), 3);
+    QCOMPARE(MainForm->UndoStack->undoText(),
+             missing == 1 ? QStringLiteral("Remove 1 missing file") : QStringLiteral("Remove %1 missing files").arg(QLocale().toString(missing)));
+}
+
+void TestMissing::marksOutliveFilterAndEdits()
+{
+    AppFixture app;
+    QAbstractItemModelTester tester(MainForm->OutlineItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Disk disk;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* docs = addFolder(root(), "Docs");
+    CatalogNode* other = addFolder(root(), "Other");
+    std::vector<CatalogNode*> files;
+    for (int i = 0; i < 40; ++i) {
+        const std::string path = "/d/" + std::to_string(i);
+        if (i % 3 != 0)
+            disk.present.insert(path);
+        files.push_back(addFile(i % 2 ? docs : other, path, (i % 2 ? "report " : "note ") + std::to_string(i)));
+    }
+    disk.use(app.shell);
+    QVERIFY(waitForCheck());
+    QCOMPARE(MainForm->Marks->missing(), 14);
+    disk.lookUps->store(0);
+    auto noCheck = [&] {
+        QTest::qWait(50);
+        return !MainForm->Marks->checking() && disk.lookUps->load() == 0;
+    };
+
+    // The filter comes on and goes off: the model resets, the marks stay.
+    AppFixture::trigger("IDM_Find");
+    QTest::keyClicks(MainForm->FindBar->FindEdit, QStringLiteral("report"));
+    MainForm->FindBar->WaitForSearch();
+    MainForm->FindBar->FindFilter->setChecked(true);
+    QVERIFY(MainForm->FindBar->Filtering());
+    QVERIFY(noCheck());
+    QCOMPARE(MainForm->Marks->missing(), 14);
+    QCOMPARE(stateOf(files[0]), FileState::Missing);
+    QCOMPARE(stateOf(files[3]), FileState::Missing);
+    QVERIFY(role(docs, OutlineModel::HoldsMissingRole).toBool());
+
+    // Edits while filtered reset the model too; still no look-up but of what is new.
+    MainForm->Record(MainForm->Editor.Change(*files[3], ShortString("report three"), std::nullopt));
+    QVERIFY(noCheck());
+    MainForm->Record(MainForm->Editor.Delete(*files[9]));
+    QVERIFY(noCheck());
+    QCOMPARE(MainForm->Marks->missing(), 13);
+    QCOMPARE(MainForm->Marks->files(), 39);
+    std::vector<CatalogTree::NewItem> dropped;
+    dropped.push_back({ShortString("report new"), MainForm->Tree.MakeData(1, "/d/new", "")});
+    MainForm->Record(MainForm->Editor.Drop(*docs, std::move(dropped)));
+    QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && disk.lookUps->load() == 1; }, 10000));
+    QCOMPARE(MainForm->Marks->missing(), 14);
+    QCOMPARE(MainForm->Marks->files(), 40);
+    QCOMPARE(stateOf(docs->Child(docs->ChildCount() - 1)), FileState::Missing);
+    // The rows the filter shows carry their marks.
+    const QModelIndex shownMissing = MainForm->IndexOf(files[3]);
+    QVERIFY(shownMissing.isValid());
+    QCOMPARE(shownMissing.data(OutlineModel::FileStateRole).toInt(), int(FileState::Missing));
+
+    // Remove missing while filtered takes the hidden ones too; the current item stays a shown one.
+    disk.lookUps->store(0);
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_RemoveMissing");
+    QCOMPARE(MainForm->Marks->missing(), 0);
+    QCOMPARE(MainForm->Marks->files(), 26);
+    QVERIFY(MainForm->FindBar->Filtering());
+    QVERIFY(MainForm->IndexOf(MainForm->Tree.Current()).isValid());
+    AppFixture::trigger("IDM_Undo");
+    QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && disk.lookUps->load() == 14; }, 10000));
+    QCOMPARE(MainForm->Marks->missing(), 14);
+    QVERIFY(MainForm->IndexOf(MainForm->Tree.Current()).isValid());
+
+    disk.lookUps->store(0);
+    MainForm->FindBar->Close();
+    QVERIFY(!MainForm->FindBar->Filtering());
+    QVERIFY(noCheck());
+    QCOMPARE(MainForm->Marks->missing(), 14);
+    QCOMPARE(stateOf(files[0]), FileState::Missing);
+}
+
+void TestMissing::movedBranchTakesItsMarks()
+{
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* from = addFolder(root(), "From");
+    CatalogNode* branch = addFolder(from, "Branch");
+    addFile(branch, "/gone");
+    CatalogNode* to = addFolder(root(), "To");
+    CatalogNode* lone = addFile(to, "/gone too");
+    QVERIFY(waitForCheck());
+    QVERIFY(role(from, OutlineModel::HoldsMissingRole).toBool());
+    MainForm->Record(MainForm->Editor.Move(*branch, *to, 0));
+    QVERIFY(!role(from, OutlineModel::HoldsMissingRole).toBool());
+    QVERIFY(role(to, OutlineModel::HoldsMissingRole).toBool());
+    QVERIFY(role(branch, OutlineModel::HoldsMissingRole).toBool());
+    // A missing file on its own moves its mark too.
+    MainForm->Record(MainForm->Editor.Move(*lone, *from, 0));
+    QVERIFY(role(from, OutlineModel::HoldsMissingRole).toBool());
+    AppFixture::trigger("IDM_Undo");
+    AppFixture::trigger("IDM_Undo");
+    QVERIFY(role(from, OutlineModel::HoldsMissingRole).toBool());
+    QVERIFY(role(to, OutlineModel::HoldsMissingRole).toBool());
+    MainForm->Record(MainForm->Editor.Delete(*lone));
+    QVERIFY(!role(to, OutlineModel::HoldsMissingRole).toBool());
+    QVERIFY(role(from, OutlineModel::HoldsMissingRole).toBool());
+    QCOMPARE(MainForm->Marks->missing(), 1);
 }
 
 QLY_GUI_TEST_MAIN(TestMissing)

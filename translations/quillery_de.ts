@@ -1132,6 +1132,24 @@
         <translation>Nicht neu verknüpft, weil der Pfad länger als 255 Byte ist:
 %1</translation>
     </message>
+    <message>
+        <source>Rem&amp;ove missing…</source>
+        <translation>Fehlende &amp;entfernen…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Remove %Ln missing file reference(s) from the catalog?</source>
+        <translation>
+            <numerusform>%Ln fehlenden Dateiverweis aus dem Katalog entfernen?</numerusform>
+            <numerusform>%Ln fehlende Dateiverweise aus dem Katalog entfernen?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Remove %Ln missing file(s)</source>
+        <translation>
+            <numerusform>%Ln fehlende Datei entfernen</numerusform>
+            <numerusform>%Ln fehlende Dateien entfernen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>

@@ -55,6 +55,20 @@
             <numerusform>%Ln other missing files were found under %1. Relink them too?</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Remove %Ln missing file reference(s) from the catalog?</source>
+        <translation>
+            <numerusform>Remove %Ln missing file reference from the catalog?</numerusform>
+            <numerusform>Remove %Ln missing file references from the catalog?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Remove %Ln missing file(s)</source>
+        <translation>
+            <numerusform>Remove %Ln missing file</numerusform>
+            <numerusform>Remove %Ln missing files</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TRelinkForm</name>

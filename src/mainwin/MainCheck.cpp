@@ -132,14 +132,12 @@ void TMainForm::IDM_RemoveMissingClick()
     const std::vector<CatalogNode*> gone = Marks->allMissing();
     if (gone.empty())
         return;
-    const auto count = static_cast<qlonglong>(gone.size());
-    const QString number = QLocale().toString(count);
-    const QString question = count == 1 ? tr("Remove 1 missing file reference from the catalog?")
-                                        : tr("Remove %1 missing file references from the catalog?").arg(number);
+    const int count = static_cast<int>(std::min<std::size_t>(gone.size(), INT_MAX));
+    const QString question = tr("Remove %Ln missing file reference(s) from the catalog?", nullptr, count);
     if (ShowMessage(question, tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) !=
         MsgAnswer::Yes)
         return;
-    const QString step = count == 1 ? tr("Remove 1 missing file") : tr("Remove %1 missing files").arg(number);
+    const QString step = tr("Remove %Ln missing file(s)", nullptr, count);
     // Only the catalog changes, no file on disk.
     Record(Editor.DeleteMany(gone, step.toStdString()));
     OutlineClick();

@@ -384,6 +384,11 @@ void TestTranslations::plurals_data()
     QTest::newRow("de 3 files") << "de" << QByteArray("TMainForm") << missing << 3 << "2 von 3 Dateien fehlen";
     QTest::newRow("de drop 1") << "de" << QByteArray("TMainForm") << drop << 1 << "1 Datei ablegen";
     QTest::newRow("de drop 3") << "de" << QByteArray("TMainForm") << drop << 3 << "3 Dateien ablegen";
+    const QByteArray remove = "Remove %Ln missing file reference(s) from the catalog?";
+    QTest::newRow("en remove 1") << "C" << QByteArray("TMainForm") << remove << 1
+                                 << "Remove 1 missing file reference from the catalog?";
+    QTest::newRow("en remove 1,000") << "C" << QByteArray("TMainForm") << remove << 1000
+                                     << "Remove 1,000 missing file references from the catalog?";
     const QByteArray relink = "%1 of %Ln reference(s) in this folder would change";
     QTest::newRow("en 1 reference") << "C" << QByteArray("TRelinkForm") << relink << 1
                                     << "2 of 1 reference in this folder would change";

@@ -96,7 +96,10 @@ void TestInstall::programAndData()
     const struct {
         const char* source;
         const char* installed;
-    } optional[] = {{"data/qly.hlp", "share/quillery/qly.hlp"}, {"License.txt", "share/doc/quillery/License.txt"}};
+    } optional[] = {{"data/qly.hlp", "share/quillery/qly.hlp"},
+                    {"data/qly.de.hlp", "share/quillery/qly.de.hlp"},
+                    {"data/qly.fr.hlp", "share/quillery/qly.fr.hlp"},
+                    {"License.txt", "share/doc/quillery/License.txt"}};
     for (const auto& o : optional) {
         const QString src = QStringLiteral(QLY_SOURCE_DIR "/") + QLatin1String(o.source);
         if (QFileInfo::exists(src))
@@ -116,8 +119,15 @@ void TestInstall::programFindsItsFiles()
     const QString bin = m_prefix.filePath(QStringLiteral("bin"));
     const QString help = FindInstalledFile(HelpFileCandidates(QStringLiteral("qly.hlp"), bin));
     const QString license = FindInstalledFile(LicenseFileCandidates(bin));
+    // A German desktop's help, and English for a language the help lacks.
+    const QString german = FindInstalledFile(
+        HelpFileCandidates(QStringLiteral("qly.hlp"), bin, HelpLanguages({QStringLiteral("de-AT"), QStringLiteral("de")})));
+    const QString italian =
+        FindInstalledFile(HelpFileCandidates(QStringLiteral("qly.hlp"), bin, HelpLanguages({QStringLiteral("it-IT")})));
     QDir::setCurrent(oldCwd);
     QCOMPARE(help, QDir(share()).absoluteFilePath(QStringLiteral("quillery/qly.hlp")));
+    QCOMPARE(german, QDir(share()).absoluteFilePath(QStringLiteral("quillery/qly.de.hlp")));
+    QCOMPARE(italian, help);
     QCOMPARE(license, QDir(share()).absoluteFilePath(QStringLiteral("doc/quillery/License.txt")));
 }
 

@@ -153,30 +153,36 @@ void TestHelpLanguage::translationsInStep()
 
 void TestHelpLanguage::glossaryTermsAreUsed_data()
 {
-    QTest::addColumn<int>("column");
     QTest::addColumn<QString>("lang");
-    QTest::newRow("en") << 0 << QString();
-    QTest::newRow("de") << 1 << QStringLiteral("de");
-    QTest::newRow("fr") << 2 << QStringLiteral("fr");
+    QTest::newRow("en") << QString();
+    for (const QString& lang : shippedLanguages())
+        QTest::newRow(qPrintable(lang)) << lang;
 }
 
 // The glossary tells the interface's translators which words the help uses
-// for the program's captions, so each of its terms stands in that help.
+// for the program's captions, so each of its terms stands in that help. Its
+// header names each language's column, as "Deutsch (de)".
 void TestHelpLanguage::glossaryTermsAreUsed()
 {
-    QFETCH(int, column);
     QFETCH(QString, lang);
     const QString glossary = readText(QStringLiteral(QLY_SOURCE_DIR "/translations/help-terms.md"));
     QVERIFY(!glossary.isEmpty());
     const QString text = plainText(shippedHelp(lang));
-    int terms = 0;
+    const QString code = QStringLiteral("(%1)").arg(lang.isEmpty() ? QStringLiteral("en") : lang);
+    int column = -1, terms = 0;
     for (const QString& line : glossary.split(QLatin1Char('\n'))) {
-        if (!line.startsWith(QLatin1String("| ")) || line.startsWith(QLatin1String("| English")))
+        if (!line.startsWith(QLatin1String("| ")))
             continue;
         const QStringList cells = line.split(QLatin1Char('|'));
-        if (cells.size() < 5)
+        if (column < 0) { // the header
+            for (int c = 0; c < cells.size(); ++c)
+                if (cells[c].trimmed().endsWith(code))
+                    column = c;
+            QVERIFY2(column > 0, qPrintable(QStringLiteral("no column %1 in translations/help-terms.md").arg(code)));
             continue;
-        const QString term = cells[column + 1].trimmed();
+        }
+        QVERIFY2(cells.size() > column, qPrintable(line));
+        const QString term = cells[column].trimmed();
         QVERIFY2(!term.isEmpty(), qPrintable(line));
         QVERIFY2(text.contains(term), qPrintable(term));
         ++terms;

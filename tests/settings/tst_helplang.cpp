@@ -5,8 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -42,6 +44,32 @@ QString plainText(const QString& html)
     return doc.toPlainText().replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
+// The rows of translations/help-terms.md as (English, the term in lang); its
+// header names each language's column, as "Deutsch (de)". Empty when there
+// is no column for lang.
+QList<std::pair<QString, QString>> glossary(const QString& lang)
+{
+    const QString code = QStringLiteral("(%1)").arg(lang);
+    const QString md = readText(QStringLiteral(QLY_SOURCE_DIR "/translations/help-terms.md"));
+    QList<std::pair<QString, QString>> rows;
+    int column = -1;
+    for (const QString& line : md.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("| ")))
+            continue;
+        const QStringList cells = line.split(QLatin1Char('|'));
+        if (column < 0) { // the header
+            for (int c = 1; c < cells.size(); ++c)
+                if (cells[c].trimmed().endsWith(code))
+                    column = c;
+            if (column < 0)
+                return {};
+            continue;
+        }
+        rows.append({cells.value(1).trimmed(), cells.value(column).trimmed()});
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestHelpLanguage : public QObject {
@@ -53,6 +81,8 @@ private slots:
     void translationsInStep();
     void glossaryTermsAreUsed_data();
     void glossaryTermsAreUsed();
+    void glossaryMatchesInterface_data();
+    void glossaryMatchesInterface();
 };
 
 void TestHelpLanguage::lookup_data()
@@ -160,34 +190,61 @@ void TestHelpLanguage::glossaryTermsAreUsed_data()
 }
 
 // The glossary tells the interface's translators which words the help uses
-// for the program's captions, so each of its terms stands in that help. Its
-// header names each language's column, as "Deutsch (de)".
+// for the program's captions, so each of its terms stands in that help.
 void TestHelpLanguage::glossaryTermsAreUsed()
 {
     QFETCH(QString, lang);
-    const QString glossary = readText(QStringLiteral(QLY_SOURCE_DIR "/translations/help-terms.md"));
-    QVERIFY(!glossary.isEmpty());
+    const auto terms = glossary(lang.isEmpty() ? QStringLiteral("en") : lang);
+    QVERIFY2(!terms.isEmpty(), qPrintable(QStringLiteral("no column for %1 in translations/help-terms.md").arg(lang)));
     const QString text = plainText(shippedHelp(lang));
-    const QString code = QStringLiteral("(%1)").arg(lang.isEmpty() ? QStringLiteral("en") : lang);
-    int column = -1, terms = 0;
-    for (const QString& line : glossary.split(QLatin1Char('\n'))) {
-        if (!line.startsWith(QLatin1String("| ")))
-            continue;
-        const QStringList cells = line.split(QLatin1Char('|'));
-        if (column < 0) { // the header
-            for (int c = 0; c < cells.size(); ++c)
-                if (cells[c].trimmed().endsWith(code))
-                    column = c;
-            QVERIFY2(column > 0, qPrintable(QStringLiteral("no column %1 in translations/help-terms.md").arg(code)));
-            continue;
-        }
-        QVERIFY2(cells.size() > column, qPrintable(line));
-        const QString term = cells[column].trimmed();
-        QVERIFY2(!term.isEmpty(), qPrintable(line));
+    for (const auto& [english, term] : terms) {
+        QVERIFY2(!term.isEmpty(), qPrintable(english));
         QVERIFY2(text.contains(term), qPrintable(term));
-        ++terms;
     }
-    QVERIFY(terms > 0);
+}
+
+void TestHelpLanguage::glossaryMatchesInterface_data() { translationsInStep_data(); }
+
+// Where the interface's translation has a caption of the glossary, the
+// glossary (and so the help) uses the same words.
+void TestHelpLanguage::glossaryMatchesInterface()
+{
+    QFETCH(QString, lang);
+    QFile ts(QStringLiteral(QLY_SOURCE_DIR "/translations/quillery_%1.ts").arg(lang));
+    if (!ts.open(QIODevice::ReadOnly))
+        QSKIP("no interface translation in this language");
+    // A caption without its access letter, the colon or spaces of its label,
+    // or the status tip after "|".
+    const auto bare = [](QString caption) {
+        caption.remove(QLatin1Char('&'));
+        caption = caption.section(QLatin1Char('|'), 0, 0).simplified();
+        while (caption.endsWith(QLatin1Char(':')))
+            caption = caption.chopped(1).trimmed();
+        return caption;
+    };
+    QHash<QString, QStringList> captions; // English caption: its translations
+    QXmlStreamReader xml(&ts);
+    QString source;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("source")) {
+            source = bare(xml.readElementText());
+        } else if (xml.name() == QLatin1String("translation")) {
+            const bool finished = xml.attributes().value(QStringLiteral("type")).isEmpty();
+            const QString text = bare(xml.readElementText(QXmlStreamReader::SkipChildElements));
+            if (finished && !text.isEmpty())
+                captions[source] << text;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    for (const auto& [english, term] : glossary(lang)) {
+        const QStringList translated = captions.value(english);
+        QVERIFY2(translated.isEmpty() || translated.contains(term),
+                 qPrintable(QStringLiteral("%1: the glossary says \"%2\", the interface \"%3\"")
+                                .arg(english, term, translated.join(QStringLiteral("\", \"")))));
+    }
 }
 
 QTEST_MAIN(TestHelpLanguage)

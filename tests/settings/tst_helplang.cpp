@@ -158,7 +158,14 @@ void TestHelpLanguage::translationsInStep()
     QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
 
     const QStringList own = anchors(html);
-    QCOMPARE(own, anchors(english));
+    const QStringList wanted = anchors(english);
+    QStringList missing;
+    for (const QString& a : wanted)
+        if (!own.contains(a))
+            missing << a;
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("data/qly.%1.hlp lacks the sections of data/qly.hlp at %2: translate them")
+                                               .arg(lang, missing.join(QStringLiteral(", ")))));
+    QCOMPARE(own, wanted);
     for (const auto& m : QRegularExpression(QStringLiteral("href=\"#([^\"]+)\"")).globalMatch(html))
         QVERIFY2(own.contains(m.captured(1)), qPrintable(m.captured(1)));
 

@@ -246,12 +246,14 @@ void TestHelpLanguage::glossaryMatchesInterface()
         }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QStringList differ;
     for (const auto& [english, term] : glossary(lang)) {
         const QStringList translated = captions.value(english);
-        QVERIFY2(translated.isEmpty() || translated.contains(term),
-                 qPrintable(QStringLiteral("%1: the glossary says \"%2\", the interface \"%3\"")
-                                .arg(english, term, translated.join(QStringLiteral("\", \"")))));
+        if (!translated.isEmpty() && !translated.contains(term))
+            differ << QStringLiteral("%1: the glossary says \"%2\", the interface \"%3\"")
+                          .arg(english, term, translated.join(QStringLiteral("\", \"")));
     }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestHelpLanguage)

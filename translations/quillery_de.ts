@@ -1134,7 +1134,7 @@
     </message>
     <message>
         <source>Rem&amp;ove missing…</source>
-        <translation>Fehlende &amp;entfernen…</translation>
+        <translation>Fehlende Dateien &amp;entfernen…</translation>
     </message>
     <message numerus="yes">
         <source>Remove %Ln missing file reference(s) from the catalog?</source>

@@ -5,6 +5,7 @@
 #include "settings/InstalledFiles.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -15,7 +16,8 @@ QPointer<QTextBrowser> g_window;
 
 QStringList HelpFileCandidates(const QString& name)
 {
-    return HelpFileCandidates(name, QCoreApplication::applicationDirPath());
+    return HelpFileCandidates(name, QCoreApplication::applicationDirPath(),
+                              HelpLanguages(QLocale::system().uiLanguages()));
 }
 
 QString FindHelpFile(const QString& name) { return FindInstalledFile(HelpFileCandidates(name)); }

@@ -7,7 +7,8 @@
 class QTextBrowser;
 
 // Where a help file of that name is looked for, in order: the current
-// directory, beside the program, then the program's installed data directory.
+// directory, beside the program, then the program's installed data directory;
+// first in the user's languages, then in English.
 QStringList HelpFileCandidates(const QString& name); // for this program
 // The first candidate that exists as a file; empty when there is none.
 QString FindHelpFile(const QString& name);

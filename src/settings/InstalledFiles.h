@@ -9,6 +9,15 @@
 
 // For a program in programDir.
 QStringList HelpFileCandidates(const QString& name, const QString& programDir);
+// The same, with the help's translations first: for each language in turn,
+// "qly.de.hlp" for "qly.hlp" in every one of those places; the English file
+// last, where a language has none.
+QStringList HelpFileCandidates(const QString& name, const QString& programDir, const QStringList& languages);
+
+// The languages to look for a translated help file in, most wanted first,
+// from the user's interface languages as QLocale gives them: "de-AT" and
+// "de_AT" are "de". English is the help's own language: the list stops at it.
+QStringList HelpLanguages(const QStringList& uiLanguages);
 QStringList LicenseFileCandidates(const QString& programDir);
 
 // The first candidate that exists as a file; empty when there is none.

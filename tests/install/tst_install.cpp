@@ -4,12 +4,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
 #include <QImageReader>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <utility>
 
 namespace {
 struct Run {
@@ -72,6 +78,7 @@ private slots:
     void catalogType_data();
     void catalogType();
     void metainfo();
+    void translatedTexts();
     void sampleCatalog();
     void translations();
 
@@ -97,7 +104,10 @@ void TestInstall::programAndData()
     const struct {
         const char* source;
         const char* installed;
-    } optional[] = {{"data/qly.hlp", "share/quillery/qly.hlp"}, {"License.txt", "share/doc/quillery/License.txt"}};
+    } optional[] = {{"data/qly.hlp", "share/quillery/qly.hlp"},
+                    {"data/qly.de.hlp", "share/quillery/qly.de.hlp"},
+                    {"data/qly.fr.hlp", "share/quillery/qly.fr.hlp"},
+                    {"License.txt", "share/doc/quillery/License.txt"}};
     for (const auto& o : optional) {
         const QString src = QStringLiteral(QLY_SOURCE_DIR "/") + QLatin1String(o.source);
         if (QFileInfo::exists(src))
@@ -117,8 +127,15 @@ void TestInstall::programFindsItsFiles()
     const QString bin = m_prefix.filePath(QStringLiteral("bin"));
     const QString help = FindInstalledFile(HelpFileCandidates(QStringLiteral("qly.hlp"), bin));
     const QString license = FindInstalledFile(LicenseFileCandidates(bin));
+    // A German desktop's help, and English for a language the help lacks.
+    const QString german = FindInstalledFile(
+        HelpFileCandidates(QStringLiteral("qly.hlp"), bin, HelpLanguages({QStringLiteral("de-AT"), QStringLiteral("de")})));
+    const QString italian =
+        FindInstalledFile(HelpFileCandidates(QStringLiteral("qly.hlp"), bin, HelpLanguages({QStringLiteral("it-IT")})));
     QDir::setCurrent(oldCwd);
     QCOMPARE(help, QDir(share()).absoluteFilePath(QStringLiteral("quillery/qly.hlp")));
+    QCOMPARE(german, QDir(share()).absoluteFilePath(QStringLiteral("quillery/qly.de.hlp")));
+    QCOMPARE(italian, help);
     QCOMPARE(license, QDir(share()).absoluteFilePath(QStringLiteral("doc/quillery/License.txt")));
 }
 
@@ -229,6 +246,72 @@ void TestInstall::metainfo()
     QVERIFY(xml.contains("<launchable type=\"desktop-id\">quillery.desktop</launchable>"));
     QVERIFY(xml.contains("<mediatype>application/x-quillery-catalog</mediatype>"));
     QVERIFY(QFileInfo::exists(share() + QStringLiteral("/applications/quillery.desktop")));
+}
+
+// What the desktop shows of the program before it runs (its menus, the
+// software centre) speaks the program's languages too: every text in each.
+void TestInstall::translatedTexts()
+{
+    const QSet<QString> languages{QStringLiteral("de"), QStringLiteral("fr")};
+
+    // The desktop entry: Name[de]= beside Name=, and so on.
+    QFile entry(share() + QStringLiteral("/applications/quillery.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QHash<QString, QSet<QString>> translated;
+    const QRegularExpression line(QStringLiteral("^([A-Za-z]+)(?:\\[([^\\]]+)\\])?=(.*)$"));
+    for (const QByteArray& raw : entry.readAll().split('\n')) {
+        const auto m = line.match(QString::fromUtf8(raw));
+        if (!m.hasMatch() || m.captured(2).isEmpty())
+            continue;
+        QVERIFY2(!m.captured(3).trimmed().isEmpty(), raw.constData());
+        translated[m.captured(1)] << m.captured(2);
+    }
+    for (const char* key : {"Name", "GenericName", "Comment", "Keywords"})
+        QCOMPARE(translated.value(QLatin1String(key)), languages);
+    QCOMPARE(translated.size(), 4);
+
+    // The AppStream file: each text element is followed by its translations,
+    // <p xml:lang="de"> after its <p>, and none stands alone.
+    QFile meta(share() + QStringLiteral("/metainfo/io.github.quillery.Quillery.metainfo.xml"));
+    QVERIFY(meta.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&meta);
+    const QSet<QString> texts{QStringLiteral("name"), QStringLiteral("summary"), QStringLiteral("p"), QStringLiteral("li")};
+    QString source, sourceTag;
+    QSet<QString> seen;
+    int groups = 0;
+    const auto close = [&] {
+        const QString done = std::exchange(source, QString());
+        const QSet<QString> got = std::exchange(seen, {});
+        if (!done.isEmpty())
+            QVERIFY2(got == languages, qPrintable(sourceTag + QStringLiteral(": ") + done));
+    };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QString tag = xml.name().toString();
+        if (!texts.contains(tag)) {
+            close();
+            continue;
+        }
+        const QString lang = xml.attributes().value(QStringLiteral("xml:lang")).toString();
+        const QString text = xml.readElementText().simplified();
+        QVERIFY2(!text.isEmpty(), qPrintable(tag));
+        if (lang.isEmpty()) {
+            close();
+            source = text;
+            sourceTag = tag;
+            ++groups;
+        } else {
+            QVERIFY2(!source.isEmpty() && tag == sourceTag, qPrintable(lang + QStringLiteral(": ") + text));
+            QVERIFY2(!seen.contains(lang), qPrintable(lang + QStringLiteral(": ") + text));
+            QVERIFY2(text != source || tag == QLatin1String("name"), qPrintable(lang + QStringLiteral(": ") + text));
+            seen << lang;
+        }
+    }
+    close();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(groups > 2); // at least the name, the summary and a paragraph were read
 }
 
 void TestInstall::sampleCatalog()

@@ -95,8 +95,9 @@ void TestPackage::files_data()
           "usr/share/metainfo/io.github.quillery.Quillery.metainfo.xml", "usr/share/icons/hicolor/48x48/apps/quillery.png",
           "usr/share/icons/hicolor/scalable/apps/quillery.svg",
           "usr/share/icons/hicolor/scalable/mimetypes/application-x-quillery-catalog.svg", "usr/share/quillery/qly.hlp",
-          "usr/share/quillery/sample.qly", "usr/share/doc/quillery/License.txt", "usr/share/doc/quillery/copyright",
-          "usr/share/doc/quillery/changelog.gz", "usr/share/man/man1/quillery.1.gz"})
+          "usr/share/quillery/qly.de.hlp", "usr/share/quillery/qly.fr.hlp", "usr/share/quillery/sample.qly",
+          "usr/share/doc/quillery/License.txt", "usr/share/doc/quillery/copyright", "usr/share/doc/quillery/changelog.gz",
+          "usr/share/man/man1/quillery.1.gz"})
         QTest::newRow(p) << QString::fromLatin1(p);
 }
 

@@ -1,6 +1,7 @@
 // The About box, the licence and the help window through the real windows,
 // each test in its own working directory.
 #include "support/AppFixture.h"
+#include "support/LookupTree.h"
 
 #include "mainwin/Main.h"
 #include "settings/Aboutf.h"
@@ -130,23 +131,13 @@ void TestAbout::licenseLookup()
 {
     QFETCH(QStringList, present);
     QFETCH(QString, found);
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    const QString oldCwd = QDir::currentPath();
-    const auto back = qScopeGuard([&] { QDir::setCurrent(oldCwd); });
-    for (const QString& d : {QStringLiteral("work"), QStringLiteral("prefix/bin")})
-        QVERIFY(QDir(root.path()).mkpath(d));
-    for (const QString& f : present) {
-        QVERIFY(QDir(root.path()).mkpath(QFileInfo(f).path()));
-        QFile file(root.filePath(f));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    QVERIFY(QDir::setCurrent(root.filePath(QStringLiteral("work"))));
-    const QStringList c = LicenseFileCandidates(root.filePath(QStringLiteral("prefix/bin")));
+    const LookupTree tree(present);
+    QVERIFY(tree.ok());
+    const QStringList c = LicenseFileCandidates(tree.programDir());
     const QString got = FindInstalledFile(c);
     if (found.isEmpty() && got == c.last())
         QSKIP("a licence is installed where this build installs it");
-    QCOMPARE(got, found.isEmpty() ? QString() : QDir(root.path()).absoluteFilePath(found));
+    QCOMPARE(got, tree.path(found));
     // The program itself looks in the same places.
     const QStringList own = LicenseFileCandidates(QCoreApplication::applicationDirPath());
     QCOMPARE(own.value(0), QDir::current().absoluteFilePath(QStringLiteral("License.txt")));

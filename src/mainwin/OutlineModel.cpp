@@ -109,9 +109,17 @@ void OutlineModel::layOutShownRows(const std::vector<CatalogNode*>* given)
     }
     const std::vector<CatalogNode*>& nodes = *given;
     // Counted by parent, then placed: one block of rows, no list for each parent.
+    // Items come in runs of one parent: the map is looked up once a run.
     m_rowsOf.reserve(nodes.size() / 2 + 1);
-    for (const CatalogNode* n : nodes)
-        ++m_rowsOf[n->Parent()].count;
+    const CatalogNode* last = nullptr;
+    Rows* lastRows = nullptr;
+    for (const CatalogNode* n : nodes) {
+        if (n->Parent() != last) {
+            last = n->Parent();
+            lastRows = &m_rowsOf[last];
+        }
+        ++lastRows->count;
+    }
     std::uint32_t at = 0;
     for (auto& [parent, rows] : m_rowsOf) {
         rows.first = at;
@@ -119,9 +127,13 @@ void OutlineModel::layOutShownRows(const std::vector<CatalogNode*>* given)
         rows.count = 0;
     }
     m_rows.resize(nodes.size());
+    last = nullptr;
     for (CatalogNode* n : nodes) {
-        Rows& rows = m_rowsOf[n->Parent()];
-        m_rows[rows.first + rows.count++] = n;
+        if (n->Parent() != last) {
+            last = n->Parent();
+            lastRows = &m_rowsOf[last];
+        }
+        m_rows[lastRows->first + lastRows->count++] = n;
     }
     // Items named in the order of the tree come sorted already.
     const auto byRow = [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); };

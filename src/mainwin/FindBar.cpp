@@ -226,6 +226,7 @@ void TFindBar::Reset()
     m_follow->stop();
     m_applyLater->stop();
     m_gather->stop();
+    m_main.OutlineItems->clearStaged();
     m_opener->stop();
     m_toOpen.clear();
     m_stepOnFollow = false;
@@ -300,6 +301,7 @@ void TFindBar::search()
     ++m_generation;
     m_applyLater->stop();
     m_gather->stop(); // its matches are of the text before, or of the tree before
+    m_main.OutlineItems->clearStaged();
     m_stepOnFollow = false;
     FindNote->clear();
     if (m_query.empty()) {
@@ -432,9 +434,11 @@ void TFindBar::applyFilter()
     if (m_pending)
         return; // the filter follows once the matches are in
     // The set the view shows stays as it is until the new one is complete.
+    m_main.OutlineItems->clearStaged();
     m_nextShown.Clear();
     m_nextNodes.clear();
     m_gathered = 0;
+    m_gatherStep = GatherStep::Items;
     // A few matches are shown at once, many in slices.
     if (m_matchList.size() <= std::size_t(OpenSliceRows)) {
         gatherSlice();
@@ -447,18 +451,33 @@ void TFindBar::applyFilter()
 void TFindBar::gatherSlice()
 {
     CatalogTree& tree = m_main.Tree;
-    // The rows are shown in an event of their own, after the last slice.
-    if (m_gathered == m_matchList.size() && m_gather->isActive()) {
-        m_gather->stop();
-        showGathered();
-        return;
-    }
+    const bool sliced = m_gather->isActive();
     QElapsedTimer clock;
     clock.start();
-    while (m_gathered < m_matchList.size()) {
-        AddWithAncestors(tree, *m_matchList[m_gathered++], m_nextShown, &m_nextNodes);
-        if (m_gathered % 4096 == 0 && clock.elapsed() >= SliceMs && m_gather->isActive())
-            return;
+    switch (m_gatherStep) {
+    case GatherStep::Items:
+        while (m_gathered < m_matchList.size()) {
+            AddWithAncestors(tree, *m_matchList[m_gathered++], m_nextShown, &m_nextNodes);
+            if (sliced && m_gathered % 4096 == 0 && clock.elapsed() >= SliceMs)
+                return;
+        }
+        if (tree.ItemCount() > 0)
+            AddWithAncestors(tree, *tree.Current(), m_nextShown, &m_nextNodes);
+        for (ItemRef r : m_keep)
+            if (CatalogNode* n = tree.Find(r))
+                AddWithAncestors(tree, *n, m_nextShown, &m_nextNodes);
+        m_gatherStep = GatherStep::Rows;
+        break;
+    case GatherStep::Rows:
+        // The model's rows laid out ahead, so that its reset only takes them.
+        if (m_main.OutlineItems->stageRows(m_nextNodes, SliceMs))
+            m_gatherStep = GatherStep::Show;
+        break;
+    case GatherStep::Show:
+        // In an event of its own, after the last slice.
+        m_gather->stop();
+        showGathered();
+        break;
     }
 }
 
@@ -471,11 +490,6 @@ void TFindBar::showGathered()
         m_filtering = true;
     }
     std::vector<CatalogNode*>& nodes = m_nextNodes;
-    if (tree.ItemCount() > 0)
-        AddWithAncestors(tree, *tree.Current(), m_nextShown, &nodes);
-    for (ItemRef r : m_keep)
-        if (CatalogNode* n = tree.Find(r))
-            AddWithAncestors(tree, *n, m_nextShown, &nodes);
     // The folders that hold shown items open, told to the view with the
     // reset instead of item by item. The sets trade places, so that both
     // keep their room: no allocation for each keystroke.
@@ -497,6 +511,7 @@ void TFindBar::showGathered()
 void TFindBar::removeFilter()
 {
     m_gather->stop();
+    m_main.OutlineItems->clearStaged();
     if (!m_filtering)
         return;
     m_filtering = false;

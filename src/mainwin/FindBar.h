@@ -128,6 +128,7 @@ private:
     ItemSet m_nextShown;
     std::vector<CatalogNode*> m_nextNodes;
     std::size_t m_gathered = 0;
+    enum class GatherStep { Items, Rows, Show } m_gatherStep = GatherStep::Items;
     // The filter's rows still to open: each parent's row and its next child's row.
     QTimer* m_opener = nullptr;
     std::vector<std::pair<QModelIndex, int>> m_toOpen;

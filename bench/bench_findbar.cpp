@@ -5,7 +5,8 @@
 // cancelling the search before it, until the last search's matches are shown.
 // The baseline is one tick of the idle window thread, measured the same way.
 // Then the same stalls with "Show only matches": turned on, off, and while
-// typing. Every referenced file counts as there, so that the check of the
+// typing, and with it on a text that matches almost everything and then
+// the 1% again. Every referenced file counts as there, so that the check of the
 // files, which each of these sets off again, marks none.
 #include "BenchTiming.h"
 #include "SearchCatalog.h"
@@ -231,6 +232,22 @@ int main(int argc, char** argv)
         .add("matches", bar->MatchCount())
         .add("top_level_rows_shown", MainForm->OutlineItems->rowCount())
         .print();
+
+    // With the filter on, a text that almost every item matches ("pdf": the
+    // paths of nearly all file references) and then back to the 1% word:
+    // the view must not take a million rows in one go.
+    std::vector<double> most, mostTotal, back, backTotal;
+    std::size_t mostMatches = 0;
+    for (int r = 0; r < bench::MinRuns; ++r) {
+        double t = 0;
+        most.push_back(stallOf([&] { bar->FindEdit->setText(QStringLiteral("pdf")); }, t));
+        mostTotal.push_back(t);
+        mostMatches = bar->MatchCount();
+        back.push_back(stallOf([&] { bar->FindEdit->setText(typed); }, t));
+        backTotal.push_back(t);
+    }
+    stallCase("find_filter_to_most_matching", most, mostTotal, idleGap).add("matches", mostMatches).print();
+    stallCase("find_filter_back_to_1_percent", back, backTotal, idleGap).add("matches", bar->MatchCount()).print();
     bar->FindFilter->setChecked(false);
 
     DestroyWindows();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTextLayout>
 #include <QHBoxLayout>
@@ -36,6 +37,10 @@ template <class F> void forEachOpen(CatalogTree& tree, F&& f)
 
 // Items folded per slice of the snapshot's build on the window thread (a few ms).
 constexpr std::size_t BuildSlice = 5000;
+// The window thread's share of a slice of the filter's work, and the rows
+// the view lays out in one slice.
+constexpr qint64 SliceMs = 12;
+constexpr int OpenSliceRows = 50000;
 } // namespace
 
 TFindHighlight::TFindHighlight(TFindBar& bar, QObject* parent) : QStyledItemDelegate(parent), m_bar(bar) {}
@@ -162,6 +167,12 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     m_applyLater->setSingleShot(true);
     m_applyLater->setInterval(0);
     connect(m_applyLater, &QTimer::timeout, this, [this] { applyFilter(); });
+    m_gather = new QTimer(this);
+    m_gather->setInterval(0);
+    connect(m_gather, &QTimer::timeout, this, [this] { gatherSlice(); });
+    m_opener = new QTimer(this);
+    m_opener->setInterval(0);
+    connect(m_opener, &QTimer::timeout, this, [this] { openSlice(); });
 
     m_builder = new QTimer(this);
     m_builder->setInterval(0);
@@ -214,6 +225,10 @@ void TFindBar::Reset()
     m_builder->stop();
     m_follow->stop();
     m_applyLater->stop();
+    m_gather->stop();
+    m_main.OutlineItems->clearStaged();
+    m_opener->stop();
+    m_toOpen.clear();
     m_stepOnFollow = false;
     m_search.Reset();
     m_matches.Clear();
@@ -285,6 +300,8 @@ void TFindBar::search()
     m_pool.clear();
     ++m_generation;
     m_applyLater->stop();
+    m_gather->stop(); // its matches are of the text before, or of the tree before
+    m_main.OutlineItems->clearStaged();
     m_stepOnFollow = false;
     FindNote->clear();
     if (m_query.empty()) {
@@ -412,39 +429,90 @@ void TFindBar::applyFilter()
     }
     if (m_pending)
         return; // the filter follows once the matches are in
+    // The set the view shows stays as it is until the new one is complete.
+    m_main.OutlineItems->clearStaged();
+    m_nextShown.Clear();
+    m_nextNodes.clear();
+    m_gathered = 0;
+    m_gatherStep = GatherStep::Items;
+    // A few matches are shown at once, many in slices.
+    if (m_matchList.size() <= std::size_t(OpenSliceRows)) {
+        gatherSlice();
+        showGathered();
+    } else {
+        m_gather->start();
+    }
+}
+
+void TFindBar::gatherSlice()
+{
+    CatalogTree& tree = m_main.Tree;
+    const bool sliced = m_gather->isActive();
+    QElapsedTimer clock;
+    clock.start();
+    switch (m_gatherStep) {
+    case GatherStep::Items:
+        while (m_gathered < m_matchList.size()) {
+            AddWithAncestors(tree, *m_matchList[m_gathered++], m_nextShown, &m_nextNodes);
+            if (sliced && m_gathered % 4096 == 0 && clock.elapsed() >= SliceMs)
+                return;
+        }
+        if (tree.ItemCount() > 0)
+            AddWithAncestors(tree, *tree.Current(), m_nextShown, &m_nextNodes);
+        for (ItemRef r : m_keep)
+            if (CatalogNode* n = tree.Find(r))
+                AddWithAncestors(tree, *n, m_nextShown, &m_nextNodes);
+        m_gatherStep = GatherStep::Rows;
+        break;
+    case GatherStep::Rows:
+        // The model's rows laid out ahead, so that its reset only takes them.
+        if (m_main.OutlineItems->stageRows(m_nextNodes, SliceMs))
+            m_gatherStep = GatherStep::Show;
+        break;
+    case GatherStep::Show:
+        // In an event of its own, after the last slice.
+        m_gather->stop();
+        showGathered();
+        break;
+    }
+}
+
+void TFindBar::showGathered()
+{
     CatalogTree& tree = m_main.Tree;
     if (!m_filtering) {
         m_expandedBefore.clear();
         m_remembered.Clear();
         m_filtering = true;
     }
-    // Cleared, the set keeps its room: no allocation for each keystroke.
-    m_shown.Clear();
-    std::vector<CatalogNode*> nodes;
-    for (CatalogNode* m : m_matchList)
-        AddWithAncestors(tree, *m, m_shown, &nodes);
-    if (tree.ItemCount() > 0)
-        AddWithAncestors(tree, *tree.Current(), m_shown, &nodes);
-    for (ItemRef r : m_keep)
-        if (CatalogNode* n = tree.Find(r))
-            AddWithAncestors(tree, *n, m_shown, &nodes);
+    std::vector<CatalogNode*>& nodes = m_nextNodes;
     // The folders that hold shown items open, told to the view with the
-    // reset instead of item by item.
+    // reset instead of item by item. The sets trade places, so that both
+    // keep their room: no allocation for each keystroke.
+    m_opener->stop();
+    m_toOpen.clear();
     m_main.OutlineItems->setFilter(&m_shown, &nodes, [&] {
+        std::swap(m_shown, m_nextShown);
         for (const CatalogNode* n : nodes)
             if (CatalogNode* p = n->Parent(); !p->IsRoot() && !p->Expanded()) {
                 remember(*p, false);
                 tree.SetOwnExpanded(*p, true);
             }
     });
+    m_nextShown.Clear();
+    nodes.clear();
     expandShown(false);
 }
 
 void TFindBar::removeFilter()
 {
+    m_gather->stop();
+    m_main.OutlineItems->clearStaged();
     if (!m_filtering)
         return;
     m_filtering = false;
+    m_opener->stop();
+    m_toOpen.clear();
     CatalogTree& tree = m_main.Tree;
     CatalogNode* current = tree.ItemCount() ? tree.Current() : nullptr;
     // The folders as they were before the filter, and those above the
@@ -483,17 +551,54 @@ void TFindBar::expandShown(bool selectNow)
 {
     if (!m_filtering)
         return;
+    m_toOpen.assign(1, {QModelIndex(), 0});
+    m_selectWhenOpen = selectNow;
+    // A few rows the view lays out at once, in its next layout; many are
+    // opened in slices, in the order of the tree, so that each parent's row
+    // is laid out before its children's and the view only adds the rows of
+    // each one it opens.
+    m_openAtOnce = m_shown.Count() <= OpenSliceRows;
+    if (m_openAtOnce)
+        openSlice();
+    else
+        m_opener->start();
+}
+
+void TFindBar::openSlice()
+{
+    OutlineModel& model = *m_main.OutlineItems;
     CatalogTree& tree = m_main.Tree;
-    for (const QModelIndex& at : m_main.OutlineItems->shownParents()) {
+    QElapsedTimer clock;
+    clock.start();
+    // What the view still holds back, a few rows at most: opened rows go into its layout one by one.
+    if (!m_openAtOnce)
+        m_main.Outline->layOutNow();
+    int rows = 0;
+    int steps = 0;
+    while (!m_toOpen.empty()) {
+        if (!m_openAtOnce && (rows >= OpenSliceRows || (++steps % 256 == 0 && clock.elapsed() >= SliceMs)))
+            return;
+        auto& [parent, next] = m_toOpen.back();
+        if (next >= model.rowCount(parent)) {
+            m_toOpen.pop_back();
+            continue;
+        }
+        const QModelIndex at = model.index(next++, 0, parent);
+        const int children = model.rowCount(at);
+        if (children == 0)
+            continue;
         // Opening it in the tree opens its row too; an open one only needs its row.
-        if (CatalogNode* n = m_main.OutlineItems->node(at); !n->Expanded()) {
+        if (CatalogNode* n = model.node(at); !n->Expanded()) {
             remember(*n, false);
             tree.SetExpanded(*n, true);
         } else {
             m_main.Outline->expand(at);
         }
+        rows += children;
+        m_toOpen.emplace_back(at, 0);
     }
-    if (!selectNow) {
+    m_opener->stop();
+    if (!m_selectWhenOpen) {
         followLater();
     } else if (tree.ItemCount() > 0) {
         m_main.SelectNode(tree.Current());
@@ -522,7 +627,11 @@ void TFindBar::follow()
     m_main.Outline->scrollTo(m_main.IndexOf(tree.Current()));
 }
 
-bool TFindBar::Busy() const { return m_pending || m_applyLater->isActive() || m_follow->isActive(); }
+bool TFindBar::Busy() const
+{
+    return m_pending || m_applyLater->isActive() || m_gather->isActive() || m_opener->isActive()
+           || m_follow->isActive();
+}
 
 void TFindBar::WaitForSearch()
 {
@@ -535,6 +644,10 @@ void TFindBar::WaitForSearch()
             m_applyLater->stop();
             applyFilter();
         }
+        while (m_gather->isActive())
+            gatherSlice();
+        while (m_opener->isActive())
+            openSlice();
         if (!m_pending && m_follow->isActive()) {
             m_follow->stop();
             follow();

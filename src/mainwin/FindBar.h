@@ -9,8 +9,12 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <QModelIndex>
+
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -88,12 +92,17 @@ private:
     void buildSlice();
     void results(std::uint64_t generation, std::vector<SearchHit> hits);
     void showCount();
-    // "Show only matches": on with the matches of the query, or off.
+    // "Show only matches": on with the matches of the query, or off. The
+    // items it shows are gathered in slices, then shown at once.
     void applyFilter();
+    void gatherSlice();
+    void showGathered();
     void removeFilter();
     // The view's rows of the filtered tree all open, the current item shown
-    // (now, or after the view's next layout).
+    // once they are (now, or after the view's next layout). The rows open a
+    // few at a time, so that the view never lays out a million in one go.
     void expandShown(bool selectNow = true);
+    void openSlice();
     // Keeps node's expanded state of before the filter, to put back when it ends.
     void remember(const CatalogNode& node, bool expandedBefore);
     // After the view has laid out the rows of a filter turned on or off: the
@@ -114,6 +123,17 @@ private:
     bool m_filtering = false;
     ItemSet m_shown;
     std::vector<CatalogNode*> m_matchList;
+    // The filter being gathered: its set, its items in order, the matches done.
+    QTimer* m_gather = nullptr;
+    ItemSet m_nextShown;
+    std::vector<CatalogNode*> m_nextNodes;
+    std::size_t m_gathered = 0;
+    enum class GatherStep { Items, Rows, Show } m_gatherStep = GatherStep::Items;
+    // The filter's rows still to open: each parent's row and its next child's row.
+    QTimer* m_opener = nullptr;
+    std::vector<std::pair<QModelIndex, int>> m_toOpen;
+    bool m_selectWhenOpen = false;
+    bool m_openAtOnce = false;
     // The items whose expanded state changed while filtered, with their state before.
     std::vector<std::pair<ItemRef, bool>> m_expandedBefore;
     ItemSet m_remembered;

@@ -24,6 +24,8 @@ public:
     void setRowPainter(QStyledItemDelegate* painter) { m_rowPainter = painter; }
     QStyledItemDelegate* rowPainter() const { return m_rowPainter; }
     void deferLayout() { scheduleDelayedItemsLayout(); }
+    // A layout the view has put off, done now (nothing when there is none).
+    void layOutNow() { executeDelayedItemsLayout(); }
 
 signals:
     // Letters typed in the tree, for the find bar (the view's own type-ahead

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QUrl>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -60,13 +61,105 @@ void OutlineModel::setFilter(const ItemSet* shown, const std::vector<CatalogNode
             during();
         m_filter = shown;
         m_shownItems.clear();
+        m_rows.clear();
+        m_rowsOf.clear();
         if (shown && nodes) {
-            m_shownItems.reserve(nodes->size());
-            for (const CatalogNode* n : *nodes)
-                m_shownItems.push_back(m_tree.Ref(*n));
+            if (m_staged.nodes != nodes || m_staged.step != 3 || m_staged.rows.size() != nodes->size()) {
+                clearStaged();
+                m_staged.nodes = nodes;
+                m_staged.named = true;
+                layOut(m_staged, -1);
+            }
+            m_rows.swap(m_staged.rows);
+            m_rowsOf.swap(m_staged.rowsOf);
+            m_shownItems.swap(m_staged.refs);
         }
-        layOutShownRows(nodes);
     });
+    clearStaged();
+}
+
+bool OutlineModel::stageRows(const std::vector<CatalogNode*>& nodes, qint64 ms)
+{
+    if (m_staged.nodes != &nodes) {
+        clearStaged();
+        m_staged.nodes = &nodes;
+        m_staged.named = true;
+    }
+    return layOut(m_staged, ms);
+}
+
+void OutlineModel::clearStaged()
+{
+    m_staged.nodes = nullptr;
+    m_staged.step = 0;
+    m_staged.at = 0;
+    m_staged.rows.clear();
+    m_staged.rowsOf.clear();
+    m_staged.refs.clear();
+}
+
+bool OutlineModel::layOut(Layout& l, qint64 ms) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<CatalogNode*>& nodes = *l.nodes;
+    const auto enough = [&] { return ms >= 0 && l.at % 4096 == 0 && clock.elapsed() >= ms; };
+    // Items come in runs of one parent: the map is looked up once a run.
+    const CatalogNode* last = nullptr;
+    Rows* lastRows = nullptr;
+    const auto rowsOf = [&](const CatalogNode* n) -> Rows& {
+        if (n->Parent() != last) {
+            last = n->Parent();
+            lastRows = &l.rowsOf[last];
+        }
+        return *lastRows;
+    };
+    if (l.step == 0) {
+        if (l.at == 0) {
+            l.rowsOf.reserve(nodes.size() / 2 + 1);
+            if (l.named)
+                l.refs.reserve(nodes.size());
+        }
+        while (l.at < nodes.size()) {
+            const CatalogNode* n = nodes[l.at++];
+            ++rowsOf(n).count;
+            if (l.named)
+                l.refs.push_back(m_tree.Ref(*n));
+            if (enough())
+                return false;
+        }
+        // One block of rows, no list for each parent.
+        std::uint32_t at = 0;
+        for (auto& [parent, rows] : l.rowsOf) {
+            rows.first = at;
+            at += rows.count;
+            rows.count = 0;
+        }
+        l.rows.resize(nodes.size());
+        l.step = 1;
+        l.at = 0;
+    }
+    if (l.step == 1) {
+        while (l.at < nodes.size()) {
+            CatalogNode* n = nodes[l.at++];
+            Rows& rows = rowsOf(n);
+            l.rows[rows.first + rows.count++] = n;
+            if (enough())
+                return false;
+        }
+        l.step = 2;
+    }
+    if (l.step == 2) {
+        // Items named in the order of the tree come sorted already.
+        const auto byRow = [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); };
+        for (const auto& [parent, rows] : l.rowsOf) {
+            const auto begin = l.rows.begin() + rows.first;
+            if (!std::is_sorted(begin, begin + rows.count, byRow))
+                std::sort(begin, begin + rows.count, byRow);
+        }
+        l.step = 3;
+    }
+    return true;
 }
 
 void OutlineModel::resetRows(const std::function<void()>& change)
@@ -107,29 +200,11 @@ void OutlineModel::layOutShownRows(const std::vector<CatalogNode*>* given)
                 found.push_back(n);
         given = &found;
     }
-    const std::vector<CatalogNode*>& nodes = *given;
-    // Counted by parent, then placed: one block of rows, no list for each parent.
-    m_rowsOf.reserve(nodes.size() / 2 + 1);
-    for (const CatalogNode* n : nodes)
-        ++m_rowsOf[n->Parent()].count;
-    std::uint32_t at = 0;
-    for (auto& [parent, rows] : m_rowsOf) {
-        rows.first = at;
-        at += rows.count;
-        rows.count = 0;
-    }
-    m_rows.resize(nodes.size());
-    for (CatalogNode* n : nodes) {
-        Rows& rows = m_rowsOf[n->Parent()];
-        m_rows[rows.first + rows.count++] = n;
-    }
-    // Items named in the order of the tree come sorted already.
-    const auto byRow = [](const CatalogNode* a, const CatalogNode* b) { return a->Row() < b->Row(); };
-    for (const auto& [parent, rows] : m_rowsOf) {
-        const auto begin = m_rows.begin() + rows.first;
-        if (!std::is_sorted(begin, begin + rows.count, byRow))
-            std::sort(begin, begin + rows.count, byRow);
-    }
+    Layout l;
+    l.nodes = given;
+    layOut(l, -1);
+    m_rows.swap(l.rows);
+    m_rowsOf.swap(l.rowsOf);
 }
 
 std::span<CatalogNode* const> OutlineModel::shownRows(const CatalogNode* parent) const

@@ -63,6 +63,11 @@ public:
     void setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes = nullptr,
                    const std::function<void()>& during = {});
     const ItemSet* filter() const { return m_filter; }
+    // The rows of the filter to come laid out ahead, a slice of about ms
+    // milliseconds a call; true once complete. setFilter with the same nodes
+    // takes them; the tree must not change in between (or clearStaged first).
+    bool stageRows(const std::vector<CatalogNode*>& nodes, qint64 ms);
+    void clearStaged();
     // Items put into the filter's set since (with their ancestors): their rows too.
     void showAlso(const std::vector<CatalogNode*>& nodes);
     // The filter's rows that hold rows of their own, each after its parent.
@@ -154,6 +159,19 @@ private:
         std::uint32_t first = 0;
         std::uint32_t count = 0;
     };
+    // Rows laid out from nodes, in slices: counted by parent, then placed, then put in order.
+    struct Layout {
+        const std::vector<CatalogNode*>* nodes = nullptr;
+        bool named = false; // also each item's ref
+        int step = 0;       // 3: complete
+        std::size_t at = 0;
+        std::vector<CatalogNode*> rows;
+        std::unordered_map<const CatalogNode*, Rows> rowsOf;
+        std::vector<ItemRef> refs;
+    };
+    // Goes on with layout for about ms milliseconds (no limit when negative); true once complete.
+    bool layOut(Layout& layout, qint64 ms) const;
+    Layout m_staged;
     // All parents' rows end to end; m_rowsOf says where each parent's are.
     mutable std::vector<CatalogNode*> m_rows;
     mutable std::unordered_map<const CatalogNode*, Rows> m_rowsOf;

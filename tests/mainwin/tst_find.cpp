@@ -105,6 +105,8 @@ private slots:
     void hiddenCurrentEndsFilter();
     void highlightInPalette_data();
     void highlightInPalette();
+    void manyMatchesInterrupted_data();
+    void manyMatchesInterrupted();
 };
 
 void TestFind::keysOpenStepAndClose()
@@ -614,3 +616,92 @@ void TestFind::highlightInPalette()
 
 QLY_GUI_TEST_MAIN(TestFind)
 #include "tst_find.moc"
+
+namespace {
+constexpr int Boxes = 300, Scans = 200;
+
+// Other (note.pdf, note.txt), then Box 0 to Box 299 of Scans files "scan N.pdf"
+// each: "pdf" matches too many items for the filter to show them at once.
+void bigCatalog()
+{
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogTree side;
+    const auto other = side.AddChild(0, "Other", TNodeData{"", 0, ""});
+    side.AddChild(other, "note.pdf", TNodeData{"", 1, "/d/note.pdf"});
+    side.AddChild(other, "note.txt", TNodeData{"", 1, "/d/note.txt"});
+    for (int b = 0; b < Boxes; ++b) {
+        const auto box = side.AddChild(0, "Box " + std::to_string(b), TNodeData{"", 0, ""});
+        for (int s = 0; s < Scans; ++s)
+            side.AddChild(box, "scan " + std::to_string(s) + ".pdf", TNodeData{"", 1, "/d/scan.pdf"});
+    }
+    tree().ReplaceWith(side);
+    MainForm->ApplyEnabling(EnableEvent::OpenedAfterLoad);
+    MainForm->SelectNode(tree().Root().Child(0)->Child(0));
+    MainForm->OutlineClick();
+    Modified = false;
+}
+} // namespace
+
+void TestFind::manyMatchesInterrupted_data()
+{
+    QTest::addColumn<int>("events");
+    QTest::addColumn<QString>("interruption");
+    // The filter of "pdf" goes through several steps, each in events of its
+    // own: its items gathered, the model's rows laid out, shown, the view's
+    // rows opened. Each is interrupted somewhere.
+    for (int events : {0, 1, 2, 3, 5})
+        for (const char* what : {"keystroke", "delete", "clear"})
+            QTest::addRow("%s after %d events", what, events) << events << QString::fromLatin1(what);
+}
+
+void TestFind::manyMatchesInterrupted()
+{
+    QFETCH(int, events);
+    QFETCH(QString, interruption);
+    AppFixture app;
+    bigCatalog();
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("note"));
+    bar()->FindFilter->setChecked(true);
+    bar()->WaitForSearch();
+    QCOMPARE(shownRows(), (QStringList{"Other", " note.pdf", " note.txt"}));
+
+    bar()->FindEdit->setText(QStringLiteral("pdf"));
+    while (bar()->Searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (int e = 0; e < events; ++e)
+        QCoreApplication::processEvents();
+    QVERIFY(bar()->Busy());
+    OutlineModel& model = *MainForm->OutlineItems;
+    if (interruption == u"keystroke") {
+        type(QStringLiteral(" note"));
+        QCOMPARE(shownRows(), (QStringList{"Other", " note.pdf"}));
+    } else if (interruption == u"clear") {
+        bar()->FindEdit->clear();
+        bar()->WaitForSearch();
+        // The folders as they were before the filter: only the current item's open.
+        QCOMPARE(model.rowCount(), Boxes + 1);
+        for (int b = 1; b <= Boxes; ++b) {
+            const QModelIndex box = model.index(b, 0);
+            QVERIFY(!MainForm->Outline->isExpanded(box));
+            QVERIFY(!model.node(box)->Expanded());
+        }
+        QVERIFY(MainForm->Outline->isExpanded(model.index(0, 0)));
+    } else {
+        MainForm->Record(MainForm->Editor.Delete(*tree().Root().Child(1)));
+        bar()->WaitForSearch();
+        QCOMPARE(bar()->MatchCount(), std::size_t((Boxes - 1) * Scans + 1));
+        // Every box left shows all its files, opened in the view as in the tree.
+        QCOMPARE(model.rowCount(), Boxes);
+        QCOMPARE(model.rowCount(model.index(0, 0)), 1);
+        for (int b = 1; b < Boxes; ++b) {
+            const QModelIndex box = model.index(b, 0);
+            QCOMPARE(box.data().toString(), QStringLiteral("Box %1").arg(b));
+            QCOMPARE(model.rowCount(box), Scans);
+            QVERIFY(MainForm->Outline->isExpanded(box));
+            QVERIFY(model.node(box)->Expanded());
+        }
+    }
+    QCOMPARE(currentText(), QStringLiteral("note.pdf"));
+    QCOMPARE(MainForm->Outline->currentIndex(), MainForm->IndexOf(tree().Current()));
+}

@@ -73,11 +73,11 @@
     </message>
     <message>
         <source>Relink</source>
-        <translation type="unfinished"></translation>
+        <translation>Relier</translation>
     </message>
     <message>
         <source>A path longer than 255 bytes, or one holding a zero byte, cannot be kept.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un chemin de plus de 255 octets, ou contenant un octet nul, ne peut pas être conservé.</translation>
     </message>
 </context>
 <context>
@@ -161,26 +161,26 @@
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished">Aide</translation>
+        <translation>Aide</translation>
     </message>
 </context>
 <context>
     <name>MsgBox</name>
     <message>
         <source>Information</source>
-        <translation type="unfinished">Informations</translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished">Avertissement</translation>
+        <translation>Avertissement</translation>
     </message>
     <message>
         <source>Question</source>
-        <translation type="unfinished"></translation>
+        <translation>Question</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Erreur</translation>
+        <translation>Erreur</translation>
     </message>
 </context>
 <context>
@@ -222,7 +222,7 @@
     </message>
     <message>
         <source>Programs</source>
-        <translation type="unfinished"></translation>
+        <translation>Programmes</translation>
     </message>
 </context>
 <context>
@@ -237,31 +237,31 @@
     </message>
     <message>
         <source>Missing file</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier manquant</translation>
     </message>
     <message>
         <source>File not reachable</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier inaccessible</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier</translation>
     </message>
     <message>
         <source>Folder with missing files</source>
-        <translation type="unfinished"></translation>
+        <translation>Dossier avec des fichiers manquants</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Dossier</translation>
     </message>
     <message>
         <source>%1, level %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, niveau %2</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished">Nom</translation>
+        <translation>Nom</translation>
     </message>
 </context>
 <context>
@@ -342,7 +342,7 @@
     </message>
     <message>
         <source>Quillery icon</source>
-        <translation type="unfinished"></translation>
+        <translation>Icône de Quillery</translation>
     </message>
 </context>
 <context>
@@ -434,23 +434,23 @@
     </message>
     <message>
         <source>File type icon</source>
-        <translation type="unfinished"></translation>
+        <translation>Icône du type de fichier</translation>
     </message>
     <message>
         <source>The file&apos;s type</source>
-        <translation type="unfinished"></translation>
+        <translation>Le type du fichier</translation>
     </message>
     <message>
         <source>Application icon</source>
-        <translation type="unfinished"></translation>
+        <translation>Icône de l&apos;application</translation>
     </message>
     <message>
         <source>The application that opens the file</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;application qui ouvre le fichier</translation>
     </message>
     <message>
         <source>&amp;Locate…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Localiser…</translation>
     </message>
 </context>
 <context>
@@ -500,43 +500,43 @@
     </message>
     <message>
         <source>Find bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Barre de recherche</translation>
     </message>
     <message>
         <source>Find</source>
-        <translation type="unfinished">Rechercher</translation>
+        <translation>Rechercher</translation>
     </message>
     <message>
         <source>Finds the words typed in names, descriptions and paths</source>
-        <translation type="unfinished"></translation>
+        <translation>Recherche les mots saisis dans les noms, les descriptions et les chemins</translation>
     </message>
     <message>
         <source>Clear</source>
-        <translation type="unfinished"></translation>
+        <translation>Effacer</translation>
     </message>
     <message>
         <source>Previous match</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultat précédent</translation>
     </message>
     <message>
         <source>Next match</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultat suivant</translation>
     </message>
     <message>
         <source>How many items match</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre d&apos;éléments correspondants</translation>
     </message>
     <message>
         <source>What the search has to say</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce que la recherche signale</translation>
     </message>
     <message>
         <source>Show only &amp;matches</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultats &amp;uniquement</translation>
     </message>
     <message>
         <source>Hides the items that do not match</source>
-        <translation type="unfinished"></translation>
+        <translation>Masque les éléments qui ne correspondent pas</translation>
     </message>
 </context>
 <context>
@@ -1040,112 +1040,114 @@
     </message>
     <message>
         <source>Menu bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Barre de menus</translation>
     </message>
     <message>
         <source>Speed bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Barre d&apos;outils</translation>
     </message>
     <message>
         <source>More buttons</source>
-        <translation type="unfinished"></translation>
+        <translation>Plus de boutons</translation>
     </message>
     <message>
         <source>Catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Catalogue</translation>
     </message>
     <message>
         <source>The folders and files of the catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Les dossiers et fichiers du catalogue</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">Description</translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>The description of the current item</source>
-        <translation type="unfinished"></translation>
+        <translation>La description de l&apos;élément actuel</translation>
     </message>
     <message>
         <source>The current item&apos;s place in the catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;emplacement de l&apos;élément actuel dans le catalogue</translation>
     </message>
     <message>
         <source>Divider between the tree and the description</source>
-        <translation type="unfinished"></translation>
+        <translation>Séparateur entre l&apos;arborescence et la description</translation>
     </message>
     <message>
         <source>No current item</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun élément actuel</translation>
     </message>
     <message>
         <source>Status bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Barre d&apos;état</translation>
     </message>
     <message>
         <source>What the check of the files found</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce que la vérification des fichiers a trouvé</translation>
     </message>
     <message>
         <source>Checking files</source>
-        <translation type="unfinished"></translation>
+        <translation>Vérification des fichiers</translation>
     </message>
     <message numerus="yes">
         <source>Relink %n file(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Relier %n fichier</numerusform>
+            <numerusform>Relier %n fichiers</numerusform>
         </translation>
     </message>
     <message>
         <source>&amp;Locate…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Localiser…</translation>
     </message>
     <message>
         <source>Relin&amp;k folder…</source>
-        <translation type="unfinished"></translation>
+        <translation>Relier le &amp;dossier…</translation>
     </message>
     <message>
         <source>Locate %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Localiser %1</translation>
     </message>
     <message>
         <source>The file dialog cannot give back the name of this file exactly as the disk stores it, so the reference would name another file. Rename the file, then try again.
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>La boîte de dialogue de fichiers ne peut pas rendre le nom de ce fichier exactement tel que le disque l&apos;enregistre ; la référence désignerait donc un autre fichier. Renommez le fichier, puis réessayez.
+%1</translation>
     </message>
     <message>
         <source>Looking for other moved files…</source>
-        <translation type="unfinished"></translation>
+        <translation>Recherche d&apos;autres fichiers déplacés…</translation>
     </message>
     <message numerus="yes">
         <source>%Ln other missing file(s) were found under %1. Relink them too?</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln autre fichier manquant a été trouvé sous %1. Le relier aussi ?</numerusform>
+            <numerusform>%Ln autres fichiers manquants ont été trouvés sous %1. Les relier aussi ?</numerusform>
         </translation>
     </message>
     <message>
         <source>Not relinked, because the path is longer than 255 bytes:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Non relié, car le chemin dépasse 255 octets :
+%1</translation>
     </message>
     <message>
         <source>Rem&amp;ove missing…</source>
-        <translation type="unfinished"></translation>
+        <translation>Retirer les fichiers &amp;manquants…</translation>
     </message>
     <message numerus="yes">
         <source>Remove %Ln missing file reference(s) from the catalog?</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Supprimer %Ln référence de fichier manquant du catalogue ?</numerusform>
+            <numerusform>Supprimer %Ln références de fichiers manquants du catalogue ?</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Remove %Ln missing file(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Supprimer %Ln fichier manquant</numerusform>
+            <numerusform>Supprimer %Ln fichiers manquants</numerusform>
         </translation>
     </message>
 </context>
@@ -1185,7 +1187,7 @@
     </message>
     <message>
         <source>Catalogs</source>
-        <translation type="unfinished"></translation>
+        <translation>Catalogues</translation>
     </message>
 </context>
 <context>
@@ -1258,61 +1260,61 @@
     <name>TRelinkForm</name>
     <message>
         <source>Relink folder “%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>Relier le dossier « %1 »</translation>
     </message>
     <message>
         <source>&amp;Old folder:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ancien &amp;dossier :</translation>
     </message>
     <message>
         <source>&amp;New folder:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Nouveau dossier :</translation>
     </message>
     <message>
         <source>&amp;Browse…</source>
-        <translation type="unfinished">&amp;Parcourir…</translation>
+        <translation>&amp;Parcourir…</translation>
     </message>
     <message>
         <source>&amp;Relink</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Relier</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished">&amp;Annuler</translation>
+        <translation>&amp;Annuler</translation>
     </message>
     <message>
         <source>This folder holds no file references.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce dossier ne contient aucune référence de fichier.</translation>
     </message>
     <message numerus="yes">
         <source>%1 of %Ln reference(s) in this folder would change</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%1 sur %Ln référence de ce dossier changerait</numerusform>
+            <numerusform>%1 sur %Ln références de ce dossier changeraient</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%Ln would be longer than 255 bytes and stay as they are.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln dépasserait 255 octets et reste inchangée.</numerusform>
+            <numerusform>%Ln dépasseraient 255 octets et restent inchangées.</numerusform>
         </translation>
     </message>
     <message>
         <source>New folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouveau dossier</translation>
     </message>
     <message>
         <source>Both folders must be full paths, starting with “/”.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les deux dossiers doivent être des chemins complets, commençant par « / ».</translation>
     </message>
     <message>
         <source>Attention</source>
-        <translation type="unfinished">Attention</translation>
+        <translation>Attention</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Erreur</translation>
+        <translation>Erreur</translation>
     </message>
 </context>
 <context>
@@ -1367,7 +1369,7 @@
     </message>
     <message>
         <source>Report file</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier du rapport</translation>
     </message>
 </context>
 <context>
@@ -1402,7 +1404,7 @@
     </message>
     <message>
         <source>File name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom du fichier</translation>
     </message>
 </context>
 </TS>

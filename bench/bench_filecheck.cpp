@@ -6,6 +6,7 @@
 // one walk over every item of the tree.
 //   bench_filecheck [references]
 #include "BenchTiming.h"
+#include "StallMeter.h"
 
 #include "catalog/CatalogEditor.h"
 #include "catalog/CatalogTree.h"
@@ -14,7 +15,6 @@
 #include "shell/FileCheck.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -98,30 +98,22 @@ int main(int argc, char** argv)
     OutlineModel model(tree);
     MissingMarks marks(tree, model);
     model.setMarks(&marks);
-    qint64 longest = 0;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
+    bench::StallMeter stalls;
     const bench::Times window = bench::measure(bench::MinRuns, [&] {
         QEventLoop loop;
         QObject::connect(&marks, &MissingMarks::progressChanged, &loop, [&] {
             if (!marks.checking())
                 loop.quit();
         });
-        tick.start(1);
-        sinceTick.start();
+        stalls.start();
         // The snapshot is taken on the window thread too: it counts in the stall.
         QTimer::singleShot(5, &marks, [&] { marks.check(); });
         loop.exec();
-        tick.stop();
+        stalls.stop();
     });
     bench::Case("check_with_marks", n, window, "stat_loop", plain)
         .add("threads", std::thread::hardware_concurrency())
-        .add("longest_stall_ms", static_cast<double>(longest) / 1e6)
+        .add("longest_stall_ms", static_cast<double>(stalls.longestNs()) / 1e6)
         .add("stall_bound_ms", 50)
         .add("missing", static_cast<long long>(marks.missing()))
         .add("found_by_stat", static_cast<long long>(found))

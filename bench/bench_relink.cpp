@@ -4,6 +4,7 @@
 // between timer events), then with the answer Yes, the relink of them all.
 //   bench_relink [references]
 #include "BenchTiming.h"
+#include "StallMeter.h"
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
@@ -113,15 +114,8 @@ int main(int argc, char** argv)
 
     CatalogNode* located = tree.Item(first).Child(0);
     tree.SetExpanded(tree.Item(first), true);
-    qint64 longest = 0;
+    bench::StallMeter stalls;
     int steps = 0;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
     // From the located file's relink (the file dialog has closed) to the
     // question, or to the others relinked.
     bool armed = false;
@@ -131,9 +125,8 @@ int main(int argc, char** argv)
             return;
         armed = false;
         took.start();
-        longest = 0;
-        tick.start(1);
-        sinceTick.start();
+        stalls.reset();
+        stalls.start();
     });
     auto locate = [&](bool yes) {
         MsgBoxScript::clear();
@@ -144,7 +137,7 @@ int main(int argc, char** argv)
         armed = true;
         MainForm->IDM_LocateClick();
         waitFor([] { return !MainForm->RelinkSearching(); });
-        tick.stop();
+        stalls.stop();
         const double seconds = static_cast<double>(took.nsecsElapsed()) / 1e9;
         const bool asked = MsgBoxScript::shown().size() == 1;
         steps = MainForm->UndoStack->count();
@@ -163,13 +156,13 @@ int main(int argc, char** argv)
     for (int r = 0; r < bench::MinRuns; ++r) {
         const auto [s, a] = locate(false);
         search.push_back(s);
-        searchStall = std::max(searchStall, static_cast<double>(longest) / 1e6);
+        searchStall = std::max(searchStall, static_cast<double>(stalls.longestNs()) / 1e6);
         asked = asked && a;
     }
     for (int r = 0; r < bench::MinRuns; ++r) {
         const auto [s, a] = locate(true);
         relinked.push_back(s);
-        relinkStall = std::max(relinkStall, static_cast<double>(longest) / 1e6);
+        relinkStall = std::max(relinkStall, static_cast<double>(stalls.longestNs()) / 1e6);
         asked = asked && a;
     }
     bench::Case("relink_search_others", n, bench::summary(search), "stat_loop", plain)

@@ -52,9 +52,8 @@ public:
     void MarkUnsaved();
     // Shows a refused edit's reason.
     void ShowRefusal(const EditRefused& refused);
-    // The item Cut or Copy marked, or nullptr; true when it was cut.
+    // The item Cut or Copy marked, or nullptr.
     CatalogNode* ClipItem() const;
-    bool ClipIsCut() const { return m_clipCut; }
 
     // Controls, named as their objectName.
     QToolBar* SpeedBar = nullptr;

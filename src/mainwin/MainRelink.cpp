@@ -136,16 +136,16 @@ void TMainForm::relinkTo(ItemRef item, const QString& chosen)
     // A name that is not UTF-8 reaches the dialog with stand-ins for its odd
     // bytes; what it gives back would name another file, or none.
     const bool sameBytes = !chosen.contains(QChar::ReplacementCharacter) && PathString(newPath) == chosen;
-    if (sameBytes && !Shell().fileExists(newPath)) {
-        // Gone since the dialog saw it.
-        ShowMessage(tr("File not found.\n%1").arg(chosen), tr("Error"), MsgIcon::Warning);
-        return;
-    }
     if (!sameBytes) {
         ShowMessage(tr("The file dialog cannot give back the name of this file exactly as the disk stores it, "
                        "so the reference would name another file. Rename the file, then try again.\n%1")
                         .arg(chosen),
                     tr("Error"), MsgIcon::Warning);
+        return;
+    }
+    if (!Shell().fileExists(newPath)) {
+        // Gone since the dialog saw it.
+        ShowMessage(tr("File not found.\n%1").arg(chosen), tr("Error"), MsgIcon::Warning);
         return;
     }
     if (!StorablePath(newPath)) {

@@ -222,25 +222,6 @@ std::span<CatalogNode* const> OutlineModel::shownRows(const CatalogNode* parent)
     return {m_rows.data() + rows.first, rows.count};
 }
 
-std::vector<QModelIndex> OutlineModel::shownParents() const
-{
-    std::vector<QModelIndex> out;
-    if (!m_filter)
-        return out;
-    std::vector<const CatalogNode*> todo{&m_tree.Root()};
-    while (!todo.empty()) {
-        const CatalogNode* p = todo.back();
-        todo.pop_back();
-        // Rows made when asked for may move the block: each row is looked up afresh.
-        for (std::size_t r = 0; r < shownRows(p).size(); ++r)
-            if (CatalogNode* c = shownRows(p)[r]; !shownRows(c).empty()) {
-                out.push_back(createIndex(int(r), 0, c));
-                todo.push_back(c);
-            }
-    }
-    return out;
-}
-
 int OutlineModel::realRow(CatalogNode* parent, int shownRow) const
 {
     if (!m_filter || shownRow < 0)
@@ -384,10 +365,12 @@ void OutlineModel::marksChanged(const std::vector<const CatalogNode*>& nodes)
 {
     if (m_inChange)
         return;
+    const QList<int> roles{Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole, FileStateRole,
+                           HoldsMissingRole};
     if (nodes.empty()) {
         // The rows shown, which a filter makes fewer than the tree's.
         if (const int rows = rowCount(); rows > 0)
-            emit dataChanged(index(0, 0), index(rows - 1, 0), {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
+            emit dataChanged(index(0, 0), index(rows - 1, 0), roles);
         return;
     }
     // One signal for each parent's run of rows: a view looks each single row
@@ -404,8 +387,6 @@ void OutlineModel::marksChanged(const std::vector<const CatalogNode*>& nodes)
             it->second.second = std::max(it->second.second, row);
         }
     }
-    const QList<int> roles{Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole, FileStateRole,
-                           HoldsMissingRole};
     for (const auto& [parent, range] : rows) {
         const QModelIndex up = indexOf(const_cast<CatalogNode*>(parent));
         if (!parent->IsRoot() && !up.isValid())

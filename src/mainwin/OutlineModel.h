@@ -62,7 +62,6 @@ public:
     // view with the reset, not one by one.
     void setFilter(const ItemSet* shown, const std::vector<CatalogNode*>* nodes = nullptr,
                    const std::function<void()>& during = {});
-    const ItemSet* filter() const { return m_filter; }
     // The rows of the filter to come laid out ahead, a slice of about ms
     // milliseconds a call; true once complete. setFilter with the same nodes
     // takes them; the tree must not change in between (or clearStaged first).
@@ -70,8 +69,6 @@ public:
     void clearStaged();
     // Items put into the filter's set since (with their ancestors): their rows too.
     void showAlso(const std::vector<CatalogNode*>& nodes);
-    // The filter's rows that hold rows of their own, each after its parent.
-    std::vector<QModelIndex> shownParents() const;
     // The real row a shown row of parent stands for (its child count past the last).
     int realRow(CatalogNode* parent, int shownRow) const;
 

@@ -274,7 +274,10 @@ void TFileForm::FormActivate()
     const FilePathParts parts = SplitFilePath(path);
     NLabel->setText(ToQString(parts.name));
     PLabel->setText(ToQString(parts.folder));
-    if (shell.fileExists(path)) {
+    // A disk that did not answer the check would hold the window here, and
+    // is no place to look for the file either.
+    const bool unreachable = MainForm->Marks->stateOf(tree.Current()) == FileState::Unreachable;
+    if (!unreachable && shell.fileExists(path)) {
         // A file gone since the existence test shows no date and no size.
         DLabel->setText(DateTimeText(shell.fileAge(path)));
         const std::optional<std::int64_t> size = shell.entrySize(path);
@@ -283,9 +286,7 @@ void TFileForm::FormActivate()
     } else {
         DLabel->setText(tr("File not found"));
         SLabel->clear();
-        // A disk that is not there today is no file to look for.
-        const CatalogNode* item = tree.Current();
-        LocateBitBtn->setVisible(MainForm->Marks->stateOf(item) != FileState::Unreachable);
+        LocateBitBtn->setVisible(!unreachable);
     }
 
     DescrEdit->setText(CurData ? ToQString(CurData->Descr.view()) : QString());
@@ -296,7 +297,7 @@ void TFileForm::FormActivate()
     DescrEdit->setFocus();
 
     const QIcon defaultIcon(DefaultImage->pixmap());
-    QIcon icon = shell.fileIcon(path);
+    QIcon icon = unreachable ? QIcon() : shell.fileIcon(path);
     const FileTypeInfo type = shell.fileType(path);
     if (!type.registered) {
         AppLabel->setText(tr("Unregistered"));

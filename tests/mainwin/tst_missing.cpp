@@ -10,6 +10,7 @@
 #include "mainwin/MissingMarks.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
+#include "shell/Filef.h"
 #include "shell/FreedesktopShell.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QUndoStack>
 
@@ -453,6 +455,21 @@ void TestMissing::hungLookUp()
     // look-up for each thread that was there.
     QVERIFY2(onHung <= 2, qPrintable(QString::number(onHung)));
     QCOMPARE(role(dead[0], Qt::ToolTipRole).toString(), QStringLiteral("Not reachable: /net/dead/0"));
+
+    // Its properties open without asking the mount again, and offer no Locate.
+    MainForm->SelectNode(dead[0]);
+    MainForm->OutlineClick();
+    const int asked = app.shell.existsAsked;
+    bool shown = false;
+    AppFixture::whenModal([&](QWidget* w) {
+        shown = w == static_cast<QWidget*>(FileForm);
+        QCOMPARE(FileForm->DLabel->text(), QStringLiteral("File not found"));
+        QVERIFY(!FileForm->LocateBitBtn->isVisible());
+        FileForm->CancelBitBtn->click();
+    });
+    AppFixture::trigger("IDM_FProp");
+    QVERIFY(shown);
+    QCOMPARE(app.shell.existsAsked, asked);
 
     // New does not wait for the stuck threads either.
     QElapsedTimer t;

@@ -55,6 +55,7 @@ bool FakeShell::openFileManager(const std::string& directory)
 
 bool FakeShell::fileExists(const std::string& path)
 {
+    ++existsAsked;
     return useRealFiles ? real().fileExists(path) : files.count(path) > 0;
 }
 

@@ -29,6 +29,7 @@ public:
     // Paths that exist as regular files; when useRealFiles is set the file system answers instead.
     std::set<std::string> files;
     bool useRealFiles = true;
+    int existsAsked = 0; // fileExists calls
     // The missing-file check's look-up: when set it answers (from the check's
     // threads); otherwise files or the file system do.
     std::function<FileState(const std::string& path)> lookUp;

@@ -29,7 +29,12 @@ public:
         m_tick.start(1);
         m_since.start();
     }
-    void stop() { m_tick.stop(); }
+    // The time since the last tick counts too: a hold at the very end is a stall.
+    void stop()
+    {
+        m_longest = std::max(m_longest, m_since.nsecsElapsed());
+        m_tick.stop();
+    }
     qint64 longestNs() const { return m_longest; }
 
 private:

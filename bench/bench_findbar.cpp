@@ -10,6 +10,7 @@
 // files, which each of these sets off again, marks none.
 #include "BenchTiming.h"
 #include "SearchCatalog.h"
+#include "StallMeter.h"
 #include "app/Application.h"
 #include "app/MsgBox.h"
 #include "app/Windows.h"
@@ -69,25 +70,19 @@ private:
 };
 
 
-// The largest gap between ticks of a 1 ms timer while until() is false.
+// The longest hold of the window thread while until() is false.
 double longestGap(const std::function<bool()>& until, double& total)
 {
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.nsecsElapsed(), worst = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    tick.start();
+    bench::StallMeter meter;
+    meter.start();
     while (!until())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     QCoreApplication::processEvents();
+    meter.stop();
     total = double(clock.nsecsElapsed()) / 1e9;
-    return double(worst) / 1e9;
+    return double(meter.longestNs()) / 1e9;
 }
 
 // A stall is one sample: the case's seconds are the longest gap.

@@ -3,6 +3,7 @@
 // laid out and painted the result. Where one makes sense, the baseline is
 // the same work done on the model alone, in the same run.
 #include "BenchTiming.h"
+#include "StallMeter.h"
 #include "app/Application.h"
 #include "app/MsgBox.h"
 #include "app/Windows.h"
@@ -108,26 +109,15 @@ std::function<void()> inWindow(std::function<void()> f)
     };
 }
 
-// The longest time the window thread went without handling an event while f
-// ran: the gaps between the ticks of a timer that fires as often as it can.
+// The longest time the window thread went without handling an event while f ran.
 double longestStall(const std::function<void()>& f)
 {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    tick.start();
-    clock.start();
+    bench::StallMeter meter;
+    meter.start();
     f();
     QCoreApplication::processEvents();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return longest / 1e9;
+    meter.stop();
+    return double(meter.longestNs()) / 1e9;
 }
 
 // The longest stall of each of a few runs of f: best and median.

@@ -4,6 +4,7 @@
 // from the first slice to the copy on disk, beside a save of the same tree on
 // the window thread, which holds it for the whole write.
 #include "BenchTiming.h"
+#include "StallMeter.h"
 #include "app/Application.h"
 #include "app/MsgBox.h"
 #include "app/Windows.h"
@@ -61,17 +62,9 @@ int main(int argc, char** argv)
         std::vector<double> holds, copies;
         bool ok = true;
         for (int run = 0; run < bench::MinRuns; ++run) {
-            // Ticks every millisecond; the longest gap is the longest the window thread was held.
-            QElapsedTimer clock;
-            qint64 last = 0, longest = 0;
-            QTimer ticks;
-            ticks.setInterval(1);
-            QObject::connect(&ticks, &QTimer::timeout, [&] {
-                const qint64 now = clock.nsecsElapsed();
-                if (last)
-                    longest = std::max(longest, now - last);
-                last = now;
-            });
+            // The longest the window thread was held, from just before the copy starts.
+            bench::StallMeter meter;
+            bool metering = false;
             QEventLoop loop;
             QObject::connect(recovery, &DocumentRecovery::copyWritten, &loop, [&](bool written) {
                 ok = ok && written;
@@ -79,16 +72,16 @@ int main(int argc, char** argv)
             });
             // The copy starts once the changes have been quiet a few seconds.
             QTimer::singleShot(2900, [&] {
-                clock.start();
-                last = 0;
-                ticks.start();
+                meter.start();
+                metering = true;
             });
             QElapsedTimer sinceChange;
             sinceChange.start();
             SetModified(true);
             loop.exec();
-            ticks.stop();
-            holds.push_back(double(longest) / 1e9);
+            if (metering)
+                meter.stop();
+            holds.push_back(double(meter.longestNs()) / 1e9);
             // The copy begins 3 s after the change.
             copies.push_back(double(sinceChange.nsecsElapsed()) / 1e9 - 3.0);
             SetModified(false);

@@ -35,18 +35,35 @@ QStringList HelpFileCandidates(const QString& name, const QString& programDir, c
     return files << HelpFileCandidates(name, programDir);
 }
 
+UiLanguage ParseUiLanguage(const QString& name)
+{
+    QString base = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    base.replace(QLatin1Char('-'), QLatin1Char('_'));
+    const QString code = base.section(QLatin1Char('_'), 0, 0).toLower();
+    UiLanguage l;
+    l.source = code == QLatin1String("en") || code == QLatin1String("c") || code == QLatin1String("posix");
+    // Only plain names become part of a file name: nothing from outside
+    // becomes a path of its own.
+    static const QRegularExpression plainCode(QStringLiteral("^[a-z]{2,3}$"));
+    static const QRegularExpression plainParts(QStringLiteral("^(_[A-Za-z0-9]+)+$"));
+    if (l.source || !plainCode.match(code).hasMatch())
+        return l;
+    l.code = code;
+    const QString rest = base.mid(code.size());
+    if (plainParts.match(rest).hasMatch())
+        l.variant = code + rest;
+    return l;
+}
+
 QStringList HelpLanguages(const QStringList& uiLanguages)
 {
     QStringList langs;
     for (const QString& ui : uiLanguages) {
-        const QString lang = ui.section(QRegularExpression(QStringLiteral("[-_.@]")), 0, 0).toLower();
-        if (lang == QLatin1String("en") || lang == QLatin1String("c") || lang == QLatin1String("posix"))
+        const UiLanguage l = ParseUiLanguage(ui);
+        if (l.source)
             break;
-        // Only a plain language code names a file: nothing from outside
-        // becomes a path of its own.
-        static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}$"));
-        if (code.match(lang).hasMatch() && !langs.contains(lang))
-            langs << lang;
+        if (!l.code.isEmpty() && !langs.contains(l.code))
+            langs << l.code;
     }
     return langs;
 }

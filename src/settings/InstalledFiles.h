@@ -14,6 +14,17 @@ QStringList HelpFileCandidates(const QString& name, const QString& programDir);
 // last, where a language has none.
 QStringList HelpFileCandidates(const QString& name, const QString& programDir, const QStringList& languages);
 
+// One of the user's languages as QLocale or the environment names it ("de-AT",
+// "de_AT.UTF-8", "sr@latin", "C"), read for the names of translated files.
+struct UiLanguage {
+    bool source = false; // English, C or POSIX: the program's own language
+    QString code;        // "de"; empty when the name starts with no plain language code
+    // "de_AT", "sr_Latn_RS": the code with its territory or script, without
+    // the encoding or modifier; empty when there is none or it is not plain.
+    QString variant;
+};
+UiLanguage ParseUiLanguage(const QString& name);
+
 // The languages to look for a translated help file in, most wanted first,
 // from the user's interface languages as QLocale gives them: "de-AT" and
 // "de_AT" are "de". English is the help's own language: the list stops at it.

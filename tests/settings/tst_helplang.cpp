@@ -75,6 +75,8 @@ QList<std::pair<QString, QString>> glossary(const QString& lang)
 class TestHelpLanguage : public QObject {
     Q_OBJECT
 private slots:
+    void parseLanguage_data();
+    void parseLanguage();
     void lookup_data();
     void lookup();
     void translationsInStep_data();
@@ -84,6 +86,40 @@ private slots:
     void glossaryMatchesInterface_data();
     void glossaryMatchesInterface();
 };
+
+void TestHelpLanguage::parseLanguage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("source");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("variant");
+    QTest::newRow("code") << "de" << false << "de" << "";
+    QTest::newRow("as Qt gives it") << "de-AT" << false << "de" << "de_AT";
+    QTest::newRow("with a script") << "sr-Latn-RS" << false << "sr" << "sr_Latn_RS";
+    QTest::newRow("glibc's spelling") << "de_DE.UTF-8" << false << "de" << "de_DE";
+    QTest::newRow("modifier") << "sr_RS@latin" << false << "sr" << "sr_RS";
+    QTest::newRow("capitals") << "DE-at" << false << "de" << "de_at";
+    QTest::newRow("three letters") << "ast-ES" << false << "ast" << "ast_ES";
+    QTest::newRow("English") << "en" << true << "" << "";
+    QTest::newRow("English of Britain") << "en_GB.UTF-8" << true << "" << "";
+    QTest::newRow("C") << "C" << true << "" << "";
+    QTest::newRow("C.UTF-8") << "C.UTF-8" << true << "" << "";
+    QTest::newRow("POSIX") << "POSIX" << true << "" << "";
+    QTest::newRow("empty") << "" << false << "" << "";
+    QTest::newRow("a word") << "english" << false << "" << "";
+    QTest::newRow("a path") << "../de" << false << "" << "";
+    QTest::newRow("a path after the code") << "de_AT/../x" << false << "de" << "";
+    QTest::newRow("a slash in the code") << "de/x" << false << "" << "";
+}
+
+void TestHelpLanguage::parseLanguage()
+{
+    QFETCH(QString, name);
+    const UiLanguage l = ParseUiLanguage(name);
+    QTEST(l.source, "source");
+    QTEST(l.code, "code");
+    QTEST(l.variant, "variant");
+}
 
 void TestHelpLanguage::lookup_data()
 {

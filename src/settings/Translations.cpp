@@ -1,5 +1,7 @@
 #include "settings/Translations.h"
 
+#include "settings/InstalledFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,50 +10,52 @@
 #include <QTranslator>
 
 #include <memory>
-#include <vector>
 
 namespace {
 const QString Prefix = QStringLiteral("quillery_");
 const QString Suffix = QStringLiteral(".qm");
 
-std::vector<std::unique_ptr<QTranslator>>& installed()
-{
-    static std::vector<std::unique_ptr<QTranslator>> translators;
-    return translators;
-}
-bool g_installedOnce = false;
+// The translators this program installed are children of one object that
+// the application object owns: they end with it, and a new application
+// object starts with none.
+class InstalledTranslators : public QObject {
+public:
+    using QObject::QObject;
+};
 
-void install(std::unique_ptr<QTranslator> t)
+InstalledTranslators* installed(bool create)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    for (QObject* child : app->children())
+        if (auto* set = dynamic_cast<InstalledTranslators*>(child))
+            return set;
+    return create ? new InstalledTranslators(app) : nullptr;
+}
+
+void install(InstalledTranslators* set, std::unique_ptr<QTranslator> t)
 {
     QCoreApplication::installTranslator(t.get());
-    installed().push_back(std::move(t));
+    t.release()->setParent(set);
 }
 
-void removeAll()
+void removeAll(InstalledTranslators* set)
 {
-    for (const auto& t : installed())
-        QCoreApplication::removeTranslator(t.get());
-    installed().clear();
-}
-
-bool isSourceLanguage(const QString& language)
-{
-    const QString l = language.toLower();
-    return l == QLatin1String("c") || l == QLatin1String("posix") || l == QLatin1String("en") ||
-           l.startsWith(QLatin1String("en-")) || l.startsWith(QLatin1String("en_")) ||
-           l.startsWith(QLatin1String("c.")) || l.startsWith(QLatin1String("c-"));
+    for (QTranslator* t : set->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
 }
 
 // "de-DE" tries "de_DE", then "de".
-QStringList fileLanguages(const QString& language)
+QStringList fileLanguages(const UiLanguage& language)
 {
-    QString name = language;
-    name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    name = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
-    QStringList names{name};
-    const QString base = name.section(QLatin1Char('_'), 0, 0);
-    if (base != name)
-        names << base;
+    QStringList names;
+    if (!language.variant.isEmpty())
+        names << language.variant;
+    if (!language.code.isEmpty())
+        names << language.code;
     return names;
 }
 } // namespace
@@ -67,13 +71,16 @@ QStringList TranslationDirectories(const QString& programDir)
 
 QString InstallTranslators(const QStringList& languages, const QStringList& dirs)
 {
-    removeAll();
-    g_installedOnce = true;
+    InstalledTranslators* set = installed(true);
+    if (!set)
+        return QStringLiteral("en");
+    removeAll(set);
     auto plurals = std::make_unique<QTranslator>();
     if (plurals->load(QStringLiteral(":/i18n/quillery_en.qm")))
-        install(std::move(plurals));
-    for (const QString& language : languages) {
-        if (isSourceLanguage(language))
+        install(set, std::move(plurals));
+    for (const QString& ui : languages) {
+        const UiLanguage language = ParseUiLanguage(ui);
+        if (language.source)
             return QStringLiteral("en");
         for (const QString& name : fileLanguages(language)) {
             for (const QString& dir : dirs) {
@@ -83,10 +90,10 @@ QString InstallTranslators(const QStringList& languages, const QStringList& dirs
                 auto own = std::make_unique<QTranslator>();
                 if (!QFileInfo(file).isFile() || !own->load(file))
                     continue;
-                install(std::move(own));
+                install(set, std::move(own));
                 auto qt = std::make_unique<QTranslator>();
                 if (qt->load(QStringLiteral("qtbase_") + name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-                    install(std::move(qt));
+                    install(set, std::move(qt));
                 return name;
             }
         }
@@ -102,7 +109,7 @@ QString InstallDesktopTranslators()
 
 void EnsureSourceTranslator()
 {
-    if (!g_installedOnce)
+    if (!installed(false))
         InstallTranslators({}, {});
 }
 

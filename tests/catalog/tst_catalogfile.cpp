@@ -6,6 +6,7 @@
 #include "catalog/CatalogSnapshot.h"
 #include "catalog/CatalogMemory.h"
 #include "catalog/FileStamp.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,19 +28,6 @@
 Q_DECLARE_METATYPE(Recs)
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 std::string bytesOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QStringList messagesOf(const CatalogReadResult& r)
@@ -48,11 +36,6 @@ QStringList messagesOf(const CatalogReadResult& r)
     for (const char* m : r.messages)
         out << QString::fromLatin1(m);
     return out;
-}
-
-QStringList entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // A chain of n folders, each the only child of the one before.
@@ -182,7 +165,7 @@ void TestCatalogFile::snapshotRefusesChangeAndCancels()
     while (!snapshot.takeSlice(tree, 4)) {
     }
     const QString path = dir.filePath(QStringLiteral("c.qly"));
-    writeAll(path, "old");
+    QVERIFY(writeFile(path, "old"));
     std::atomic<bool> cancel{true};
     QCOMPARE(snapshot.write(bytesOf(path), &cancel).error, EIO);
     QCOMPARE(readAll(path), QByteArray("old"));
@@ -283,7 +266,7 @@ void TestCatalogFile::crafted()
     QFETCH(QStringList, tree);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.qly"));
-    writeAll(path, bytes);
+    QVERIFY(writeFile(path, bytes));
 
     CatalogTree into;
     const CatalogReadResult r = ReadCatalog(bytesOf(path), into);
@@ -318,7 +301,7 @@ void TestCatalogFile::cannotOpen()
         QSKIP("root reads files whatever their mode");
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    writeAll(dir.filePath(QStringLiteral("locked.qly")), catalogFile(Recs{{1, "a"}}));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("locked.qly")), catalogFile(Recs{{1, "a"}})));
     QFile::setPermissions(dir.filePath(QStringLiteral("locked.qly")), {});
 
     CatalogTree into;
@@ -433,7 +416,7 @@ void TestCatalogFile::parallelMatchesSequential()
     const std::string_view view(bytes.constData(), std::size_t(bytes.size()));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.qly"));
-    writeAll(path, bytes);
+    QVERIFY(writeFile(path, bytes));
 
     CatalogTree alone;
     const CatalogReadResult expected = ReadCatalogBytes(view, alone, {1, 1 << 20});
@@ -472,7 +455,7 @@ void TestCatalogFile::hugeCountInASmallFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.qly"));
-    writeAll(path, (catalogHeader(2147483647) + catalogRecord({1, "a"})).leftJustified(1024, '\0'));
+    QVERIFY(writeFile(path, (catalogHeader(2147483647) + catalogRecord({1, "a"})).leftJustified(1024, '\0')));
     CatalogTree into;
     const CatalogReadResult r = ReadCatalog(bytesOf(path), into);
     QCOMPARE(int(r.status), int(CatalogReadStatus::Truncated));
@@ -487,7 +470,7 @@ void TestCatalogFile::sparseTenGigabytes()
     const QString path = dir.filePath(QStringLiteral("sparse.qly"));
     constexpr qint64 Size = 10LL * 1024 * 1024 * 1024;
     const qint32 count = qint32((Size - 26) / 771);
-    writeAll(path, catalogHeader(count) + catalogRecord({1, "a"}) + catalogRecord({0, "b"}).replace(256, 2, le16(7)));
+    QVERIFY(writeFile(path, catalogHeader(count) + catalogRecord({1, "a"}) + catalogRecord({0, "b"}).replace(256, 2, le16(7))));
     // Levels 1, then 7 makes a child; then zero records (level 0) climb 7 levels from it: refused.
     if (::truncate(QFile::encodeName(path).constData(), Size) != 0)
         QSKIP("the file system takes no 10 GB sparse file");
@@ -526,7 +509,7 @@ void TestCatalogFile::sizeCheck()
     QFETCH(bool, fits);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("c.qly"));
-    writeAll(path, bytes);
+    QVERIFY(writeFile(path, bytes));
     if (sparseSize && ::truncate(QFile::encodeName(path).constData(), sparseSize) != 0)
         QSKIP("the file system takes no sparse file that large");
     // Room for 4096 items of 256 bytes.
@@ -577,7 +560,7 @@ void TestCatalogFile::stamps()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("c.qly"));
     QByteArray bytes(3 << 20, 'a'); // beyond what is read whole
-    writeAll(path, bytes);
+    QVERIFY(writeFile(path, bytes));
     const FileStamp first = StampFile(bytesOf(path));
     QVERIFY(first.exists);
     QCOMPARE(first.size, std::uint64_t(bytes.size()));
@@ -672,7 +655,7 @@ void TestCatalogFile::writeFaults()
     QVERIFY(d.mkdir(QStringLiteral("sub")) && d.mkdir(QStringLiteral("rodir")));
     const QByteArray previous = catalogFile(Recs{{1, "previous"}});
     for (const char* f : {"c.qly", "ro.qly", "rodir/c.qly"})
-        writeAll(dir.filePath(QLatin1String(f)), previous);
+        QVERIFY(writeFile(dir.filePath(QLatin1String(f)), previous));
     QFile::setPermissions(dir.filePath(QStringLiteral("ro.qly")), QFile::ReadOwner | QFile::ReadGroup);
     QFile::setPermissions(dir.filePath(QStringLiteral("rodir")), QFile::ReadOwner | QFile::ExeOwner);
 
@@ -710,7 +693,7 @@ void TestCatalogFile::writeKeepsModeAndLinks()
     QTemporaryDir dir;
     const QString real = dir.filePath(QStringLiteral("real.qly"));
     const QString link = dir.filePath(QStringLiteral("link.qly"));
-    writeAll(real, "old");
+    QVERIFY(writeFile(real, "old"));
     QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(QFile::link(real, link));
 

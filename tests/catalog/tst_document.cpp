@@ -10,6 +10,7 @@
 #include "catalog/Openf.h"
 #include "catalog/Savef.h"
 #include "mainwin/Main.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,11 +113,6 @@ void change()
 {
     MainForm->Tree.AddChild(0, "added", TNodeData{"", 0, ""});
     Modified = true;
-}
-
-QStringList entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The flags that say which of the three document states the program is in.

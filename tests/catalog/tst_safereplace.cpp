@@ -6,6 +6,7 @@
 #include "catalog/SafeReplace.h"
 #include "report/ReportText.h"
 #include "settings/OptionsRecord.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -88,24 +89,6 @@ void addWriterRows(const char* what)
 {
     for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report})
         QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(targetName(w)), QLatin1String(what)))) << w;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QStringList entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 struct stat statOf(const QString& path)
@@ -240,7 +223,7 @@ void TestSafeReplace::writtenInPlace()
     }
     const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
     const QString other = m_tmp->filePath(QStringLiteral("other name"));
-    writeAll(target, OldBytes);
+    QVERIFY(writeFile(target, OldBytes));
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0646), 0);
     const bool linked = how.contains(QLatin1String("hard link"));
     if (linked)
@@ -297,7 +280,7 @@ void TestSafeReplace::failedInPlaceWritePutsBack()
     QFETCH(int, error);
     const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
     const QString other = m_tmp->filePath(QStringLiteral("other name"));
-    writeAll(target, OldBytes);
+    QVERIFY(writeFile(target, OldBytes));
     QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
     const struct stat before = statOf(target);
     failAt(step, error, atWrite);
@@ -335,7 +318,7 @@ void TestSafeReplace::killedWriteRestoredAtNextStart()
     QFETCH(ReplaceStep, step);
     QFETCH(int, atWrite);
     const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
-    writeAll(target, OldBytes);
+    QVERIFY(writeFile(target, OldBytes));
     // Relative to the working directory, as the program names its files.
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir));
@@ -370,7 +353,7 @@ void TestSafeReplace::killedWriteRestoredAtNextStart()
 void TestSafeReplace::runningWriteLeftAlone()
 {
     const QString target = QDir(m_dir).filePath(QStringLiteral("cat.qly"));
-    writeAll(target, OldBytes);
+    QVERIFY(writeFile(target, OldBytes));
     QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(m_tmp->filePath("hard")).constData()), 0);
     int toParent[2], toChild[2];
     QVERIFY(::pipe(toParent) == 0 && ::pipe(toChild) == 0);
@@ -408,11 +391,11 @@ void TestSafeReplace::runningWriteLeftAlone()
 void TestSafeReplace::replacedSinceKeptAside()
 {
     const QString target = QDir(m_dir).filePath(QStringLiteral("report.txt"));
-    writeAll(target, OldBytes);
+    QVERIFY(writeFile(target, OldBytes));
     QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(m_tmp->filePath("hard")).constData()), 0);
     QVERIFY(killedAt(ReplaceStep::Sync, 0, false, [&] { write(Writer::Report, target, m_state); }));
     QVERIFY(QFile::remove(target));
-    writeAll(target, "the user's own new file");
+    QVERIFY(writeFile(target, "the user's own new file"));
 
     const std::vector<InterruptedReplace> found = RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString());
     QCOMPARE(found.size(), std::size_t(1));
@@ -490,7 +473,7 @@ void TestSafeReplace::keepsOwnerModeAndAttributes()
     QFETCH(Writer, writer);
     const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
     const QByteArray t = QFile::encodeName(target);
-    writeAll(target, OldBytes);
+    QVERIFY(writeFile(target, OldBytes));
     if (::setxattr(t.constData(), "user.quillery.note", "kept", 4, 0) != 0)
         QSKIP("the file system takes no user attributes here");
     const bool root = ::geteuid() == 0;
@@ -532,7 +515,7 @@ void TestSafeReplace::staleTemporaries()
     const QStringList others{QStringLiteral(".quillery-notes.tmp"), QStringLiteral(".quillery-ABCDEFGHIJ.tmp"),
                              QStringLiteral(".quillery-0a1b2c3d4e.tmp.keep"), QStringLiteral(".report.txt.tmp-AB12CD34")};
     for (const QString& name : stale + others + QStringList{legacy, held})
-        writeAll(dir.filePath(name), "left over");
+        QVERIFY(writeFile(dir.filePath(name), "left over"));
     const int holder = ::open(QFile::encodeName(dir.filePath(held)).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(holder >= 0);
     const auto release = qScopeGuard([holder] { ::close(holder); });
@@ -566,7 +549,7 @@ void TestSafeReplace::newFileUnnamedOrLocked()
     QFETCH(Writer, writer);
     QFETCH(bool, unnamedFiles);
     const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
-    writeAll(target, OldBytes);
+    QVERIFY(writeFile(target, OldBytes));
     // What the directory holds besides the target, each with whether a writer holds it.
     auto temporaries = [this, writer] {
         QStringList out;
@@ -612,7 +595,7 @@ void TestSafeReplace::replacedFileLetGo()
 {
     QFETCH(Writer, writer);
     const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
-    writeAll(target, OldBytes);
+    QVERIFY(writeFile(target, OldBytes));
     const struct stat old = statOf(target);
     // Whether a descriptor of this process still leads to the old file.
     auto held = [&] {
@@ -651,7 +634,7 @@ void TestSafeReplace::writeBehind()
     QFETCH(ReplaceStep, step);
     QFETCH(int, error);
     const QString target = QDir(m_dir).filePath(QStringLiteral("written behind"));
-    writeAll(target, OldBytes);
+    QVERIFY(writeFile(target, OldBytes));
     if (step != ReplaceStep::Restore)
         failAt(step, error, 2);
     QByteArray bytes;

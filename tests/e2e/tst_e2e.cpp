@@ -1,6 +1,9 @@
 // The built program on a real X server (Xvfb), driven from outside as a
 // person would: keys through the menus, a file dragged over from another
 // program, File, Exit; then the files it left behind, byte for byte.
+#include "support/OptionsBytes.h"
+#include "support/TestFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -52,22 +55,6 @@ QByteArray catalogRecord(const QByteArray& name, quint16 level, bool isFile, con
     r.append(shortString(path, 255));
     r.append(shortString(descr, 255));
     return r;
-}
-
-QByteArray optionsRecord(bool autoOpen, const QByteArray& program, bool showProperties, const QByteArray& lastFile)
-{
-    QByteArray r;
-    r.append(autoOpen ? '\x01' : '\x00');
-    r.append(shortString(program, 13));
-    r.append(showProperties ? '\x01' : '\x00');
-    r.append(shortString(lastFile, 13));
-    return r;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Where two byte strings part, for a readable failure.
@@ -357,7 +344,7 @@ struct Reaper {
     }
 };
 
-const QByteArray kDefaultOptions = optionsRecord(true, "", true, "");
+const QByteArray kDefaultOptions = laidOut(1, "", 1, "");
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -394,7 +381,7 @@ void TestEndToEnd::startsAndEndsOnTerminate()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     const QByteArray options = readAll(desk.work(QStringLiteral("options.dat")));
-    const QByteArray want = optionsRecord(true, "", true, "Untitled.qly");
+    const QByteArray want = laidOut(1, "", 1, "Untitled.qly");
     QVERIFY2(options == want, firstDifference(options, want).constData());
 }
 
@@ -483,7 +470,7 @@ void TestEndToEnd::session()
                             catalogRecord(dropped.toUtf8(), 2, true, desk.work(dropped).toUtf8(), "");
     QVERIFY2(got == want, ("notes.qly at the end: " + firstDifference(got, want)).constData());
     const QByteArray options = readAll(desk.work(QStringLiteral("options.dat")));
-    const QByteArray wantOptions = optionsRecord(true, "", true, "notes.qly");
+    const QByteArray wantOptions = laidOut(1, "", 1, "notes.qly");
     QVERIFY2(options == wantOptions, ("options.dat: " + firstDifference(options, wantOptions)).constData());
 }
 
@@ -503,7 +490,7 @@ void TestEndToEnd::onlyTheLeftButtonPicks()
         catalog += catalogRecord(QStringLiteral("item %1").arg(i, 2, 10, QLatin1Char('0')).toUtf8(), 1, true,
                                  desk.work(QStringLiteral("doc.txt")).toUtf8(), "");
     desk.writeFile(QStringLiteral("clicks.qly"), catalog);
-    desk.writeFile(QStringLiteral("options.dat"), optionsRecord(true, "", true, "clicks.qly"));
+    desk.writeFile(QStringLiteral("options.dat"), laidOut(1, "", 1, "clicks.qly"));
 
     QProcess program;
     Reaper reaper{program};
@@ -657,7 +644,7 @@ void TestEndToEnd::recoveredAfterKill()
     const QByteArray changes = catalogRecord("Changes", 1, false, "", "");
     if (named) {
         desk.writeFile(QStringLiteral("notes.qly"), catalogHeader(1) + letters);
-        desk.writeFile(QStringLiteral("options.dat"), optionsRecord(true, "", true, "notes.qly"));
+        desk.writeFile(QStringLiteral("options.dat"), laidOut(1, "", 1, "notes.qly"));
     } else {
         desk.writeFile(QStringLiteral("options.dat"), kDefaultOptions);
     }
@@ -766,7 +753,7 @@ void TestEndToEnd::endsWithoutBox()
     const bool recovering = state.startsWith(QLatin1String("Recover"));
     // A text file as the last catalog: "Invalid file format.", then "Wrong file version."
     desk.writeFile(QStringLiteral("options.dat"),
-                   optionsRecord(true, "", true, atStartup || recovering ? "notes.txt" : ""));
+                   laidOut(1, "", 1, atStartup || recovering ? "notes.txt" : ""));
     desk.writeFile(QStringLiteral("notes.txt"), "Some notes, written as plain text.\n");
     QByteArray wantCopy;
     if (recovering) {
@@ -785,7 +772,7 @@ void TestEndToEnd::endsWithoutBox()
     Reaper reaper{program};
     desk.start(program, QStringLiteral(QLY_PROGRAM));
     QVERIFY(program.waitForStarted(kWaitMs));
-    QByteArray wantOptions = optionsRecord(true, "", true, "Untitled.qly");
+    QByteArray wantOptions = laidOut(1, "", 1, "Untitled.qly");
     if (atStartup) {
         QVERIFY2(!desk.waitWindow(QStringLiteral("^Attention$")).isEmpty(), "start-up showed no message");
     } else if (recovering) {
@@ -837,7 +824,7 @@ void TestEndToEnd::dragWithinTree()
 {
     Desk desk;
     QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
-    desk.writeFile(QStringLiteral("options.dat"), optionsRecord(true, "", true, "notes.qly"));
+    desk.writeFile(QStringLiteral("options.dat"), laidOut(1, "", 1, "notes.qly"));
     const QByteArray letters = catalogRecord("Letters", 1, false, "", "");
     desk.writeFile(QStringLiteral("notes.qly"), catalogHeader(3) + letters + catalogRecord("Bank", 2, false, "", "") +
                                                     catalogRecord("Photos", 1, false, "", ""));

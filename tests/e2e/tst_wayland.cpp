@@ -11,7 +11,8 @@
 // starts only from the serial of a button press on the source's surface,
 // neither of which exists without a seat.
 #include "catalog/CatalogBytes.h"
-#include "settings/OptionsBytes.h"
+#include "support/OptionsBytes.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,12 +30,6 @@
 
 namespace {
 constexpr int kWaitMs = 15000;
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A window as the compositor has it.
 struct Toplevel {

@@ -2,6 +2,7 @@
 // order of every window, a name for every control, what the tree says of
 // its items, and access letters that do not clash.
 #include "support/AppFixture.h"
+#include "support/CatalogItems.h"
 
 #include "catalog/Document.h"
 #include "mainwin/FindBar.h"
@@ -32,16 +33,14 @@
 
 namespace {
 
-CatalogTree& tree() { return MainForm->Tree; }
-
 CatalogNode* add(CatalogNode* parent, const char* text, bool isFile, const std::string& path = {})
 {
-    return &tree().Item(tree().AddChild(tree().Index(*parent), text, TNodeData{"", static_cast<std::uint8_t>(isFile ? 1 : 0), path}));
+    return &tree().Item(tree().AddChild(tree().Index(*parent), text, isFile ? file(path) : folder()));
 }
 
 // A catalog of a folder holding a file that is there and one that is gone;
-// current: the item named by select.
-void catalog(const char* select = "Letters")
+// current: the item named current.
+void catalog(const char* current = "Letters")
 {
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
     CatalogNode* letters = add(&tree().Root(), "Letters", false);
@@ -49,11 +48,8 @@ void catalog(const char* select = "Letters")
     add(letters, "gone.txt", true, "/data/gone.txt");
     add(&tree().Root(), "Trips", false);
     tree().SetExpanded(*letters, true);
-    for (CatalogNode* n = tree().First(); n; n = tree().Next(n))
-        if (n->Text().view() == select) {
-            MainForm->SelectNode(n);
-            MainForm->OutlineClick();
-        }
+    if (CatalogNode* n = byName(current))
+        select(n);
     Modified = false;
 }
 
@@ -393,8 +389,7 @@ void TestAccess::focusShows()
     QVERIFY(QTest::qWaitFor([] { return MainForm->FindBar->FindNext->isEnabled(); }, 10000));
     QStringList unseen = focusUnseen(MainForm);
     // The find bar made a file current; the folder dialogs want a folder.
-    MainForm->SelectNode(tree().First());
-    MainForm->OutlineClick();
+    select(tree().First());
     for (const char* command : {"IDM_Add", "IDM_Edit", "IDM_Open", "IDM_Saveas", "IDM_Info", "IDM_Report",
                                 "IDM_About", "IDM_General"}) {
         bool shown = false;

@@ -1,5 +1,6 @@
 // Adding, editing and deleting folders through the real dialogs, offscreen.
 #include "support/AppFixture.h"
+#include "support/CatalogItems.h"
 
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
@@ -31,28 +32,15 @@
 #include <memory>
 
 namespace {
-TNodeData folder(const char* descr = "") { return TNodeData{descr, 0, ""}; }
-TNodeData file(const std::string& path) { return TNodeData{"", 1, path}; }
-
-CatalogTree& tree() { return MainForm->Tree; }
-
 // An untitled catalog holding the given top-level folders, the first one current.
 void newCatalog(std::initializer_list<const char*> folders = {})
 {
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
     for (const char* name : folders)
         tree().AddChild(0, name, folder());
-    if (tree().ItemCount() > 0) {
-        MainForm->SelectNode(&tree().Item(1));
-        MainForm->OutlineClick();
-    }
+    if (tree().ItemCount() > 0)
+        select(&tree().Item(1));
     Modified = false;
-}
-
-void select(CatalogNode* node)
-{
-    MainForm->SelectNode(node);
-    MainForm->OutlineClick();
 }
 
 QString text(const CatalogNode& n) { return QString::fromUtf8(n.Text().data(), qsizetype(n.Text().size())); }

@@ -3,6 +3,7 @@
 // mark, refusals, and the outline model checked by QAbstractItemModelTester
 // through random edits.
 #include "support/AppFixture.h"
+#include "support/CatalogItems.h"
 
 #include "../catalog/CatalogBytes.h"
 #include "catalog/CatalogFile.h"
@@ -31,10 +32,6 @@
 #include <random>
 
 namespace {
-CatalogTree& tree() { return MainForm->Tree; }
-TNodeData folder(const char* descr = "") { return TNodeData{descr, 0, ""}; }
-TNodeData file(const char* path) { return TNodeData{"", 1, path}; }
-
 // Letters (Bank (bank.doc, tax.doc), Home), Photos (Summer), one unsaved catalog with no history.
 void sampleCatalog()
 {
@@ -48,24 +45,11 @@ void sampleCatalog()
     tree().AddChild(photos, "Summer", folder());
     for (const std::int32_t open : {letters, bank, photos})
         MainForm->Outline->expand(MainForm->IndexOf(&tree().Item(open)));
-    MainForm->SelectNode(&tree().Item(1));
-    MainForm->OutlineClick();
+    select(&tree().Item(1));
     Modified = false;
 }
 
-CatalogNode* byName(const char* text)
-{
-    for (CatalogNode* n = tree().First(); n; n = tree().Next(n))
-        if (n->Text() == std::string_view(text))
-            return n;
-    return nullptr;
-}
-
-void select(const char* text)
-{
-    MainForm->SelectNode(byName(text));
-    MainForm->OutlineClick();
-}
+void select(const char* text) { select(byName(text)); }
 
 QString currentText() { return tree().Current() ? QString::fromStdString(tree().Current()->Text().str()) : QString(); }
 

@@ -1,6 +1,7 @@
 // The main window offscreen: start-up state, the selection refresh, keys,
 // the right click, short-cuts and the enabling table.
 #include "support/AppFixture.h"
+#include "support/CatalogItems.h"
 #include "support/Bevel.h"
 
 #include "catalog/Document.h"
@@ -36,9 +37,6 @@
 #include <map>
 
 namespace {
-TNodeData folder(const char* descr = "") { return TNodeData{descr, 0, ""}; }
-TNodeData file(const char* path, const char* descr = "") { return TNodeData{descr, 1, path}; }
-
 void clickRow(CatalogNode* node, Qt::MouseButton button = Qt::LeftButton)
 {
     TOutline* view = MainForm->Outline;
@@ -504,8 +502,7 @@ void TestMainWindow::onlyTheLeftButtonPicks()
     // Docs was pressed last, and then notes.txt was made current: Qt's view
     // takes a double-click on the row it saw pressed for a double-click.
     clickRow(s.docs);
-    MainForm->SelectNode(s.notes);
-    MainForm->OutlineClick();
+    select(s.notes);
     if (!popup)
         MainForm->PopupMenu = nullptr;
     const QPoint at = MainForm->Outline->viewport()->mapTo(

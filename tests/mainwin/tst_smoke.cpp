@@ -1,6 +1,9 @@
 // The real program, started offscreen in a directory of its own and ended
 // with SIGTERM, SIGHUP or SIGINT as a session's end would: it closes and
 // exits with 0.
+#include "support/OptionsBytes.h"
+#include "support/TestFiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -52,26 +55,9 @@ QProcessEnvironment privateEnvironment(const QTemporaryDir& dir)
     return env;
 }
 
-QByteArray optionsWithReopening()
-{
-    // Reopen on, no program, a double-click shows properties, no last catalog.
-    QByteArray options(30, '\0');
-    options[0] = 1;
-    options[15] = 1;
-    return options;
-}
+// Reopen on, no program, a double-click shows properties, no last catalog.
+QByteArray optionsWithReopening() { return laidOut(1, "", 1, ""); }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestSmoke : public QObject {
@@ -230,7 +216,7 @@ void TestSmoke::opensTheArgumentsOwnBytes()
     QVERIFY2(ended == pid, ended < 0 ? std::strerror(errno) : "the program did not end on SIGTERM");
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // The catalog it had open at the end, by the bytes of its name.
-    const QByteArray options = readFile(dir.filePath(QStringLiteral("options.dat")));
+    const QByteArray options = readAll(dir.filePath(QStringLiteral("options.dat")));
     QCOMPARE(options.mid(16, 1 + name.size()), char(name.size()) + name);
 }
 

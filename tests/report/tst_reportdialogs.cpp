@@ -12,6 +12,7 @@
 #include "report/Rdonef.h"
 #include "report/ReportText.h"
 #include "report/Reportf.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,12 +114,6 @@ QByteArray expectedReport(const QByteArray& file, const ReportOptions& options)
     const QByteArray when = l[1].mid(prefix.size(), l[1].size() - prefix.size() - 1);
     const std::string text = ReportText(MainForm->Tree, CurrentFile, when.toStdString(), options);
     return QByteArray::fromStdString(text);
-}
-
-QSet<QString> entries(const QString& dir)
-{
-    const QStringList list = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return {list.begin(), list.end()};
 }
 
 QString label(const char* name)
@@ -370,7 +365,7 @@ void TestReportDialogs::nameWithDirectory()
     // Replaced without a question, and nothing left of the longer old file.
     const QByteArray file = app.readFile("sub/r.txt");
     QCOMPARE(file, expectedReport(file, ReportOptions{}));
-    QCOMPARE(entries(app.path("sub")), QSet<QString>{"r.txt"});
+    QCOMPARE(entries(app.path("sub")), QStringList{"r.txt"});
     QCOMPARE(app.shell.calls.size(), 1);
     QCOMPARE(app.shell.calls[0].args, QStringList{"sub/r.txt"});
 }
@@ -422,7 +417,7 @@ void TestReportDialogs::failedReport()
             return createFault;
         return at.step == ReplaceStep::Write && fullAfter >= 0 && qint64(at.offset + at.size) > fullAfter ? ENOSPC : 0;
     };
-    const QSet<QString> before = entries(app.dir());
+    const QStringList before = entries(app.dir());
     Modified = true; // changes not yet saved stay marked so
 
     bool stillOpen = false;

@@ -3,10 +3,10 @@
 
 #include "catalog/CatalogTree.h"
 #include "catalog/TNodeData.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,26 +62,6 @@ void fullAfter(std::uint64_t bytes)
     ReplaceFault = [bytes](const ReplaceFaultPoint& at) {
         return at.step == ReplaceStep::Write && at.offset + at.size > bytes ? ENOSPC : 0;
     };
-}
-
-QByteArray readAll(const QString& name)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-bool writeFile(const QString& name, const QByteArray& content)
-{
-    QFile f(name);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QSet<QString> entries(const QString& dir)
-{
-    const QStringList list = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return QSet<QString>(list.begin(), list.end());
 }
 
 // Enough items that the report spans several write chunks.
@@ -388,7 +368,7 @@ void TestReportText::writesAndReplacesFile()
     QVERIFY(result.reason.empty());
 
     QCOMPARE(readAll("report.txt"), bytes(ReportText(tree, "mycat.qly", When, ReportOptions{})));
-    QCOMPARE(entries("."), QSet<QString>{"report.txt"});
+    QCOMPARE(entries("."), QStringList{"report.txt"});
     struct stat st {};
     QVERIFY(::stat("report.txt", &st) == 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
@@ -551,7 +531,7 @@ void TestReportText::writeFaults()
     }
 
     const bool device = setup == Setup::FullDevice || setup == Setup::UnreadPipe; // reading it never ends
-    const QSet<QString> before = entries(dir.path());
+    const QStringList before = entries(dir.path());
     const QByteArray previousContent = device ? QByteArray() : readAll(dir.filePath(name));
     const std::string path = QDir(dir.path()).filePath(name).toStdString();
     if (setup == Setup::ZeroInName)
@@ -599,7 +579,7 @@ void TestReportText::openCatalogNotReplaced()
     QVERIFY(writeFile("mycat.qly", catalog));
     QVERIFY(QFile::link("mycat.qly", "link.qly"));
     QVERIFY(::link("mycat.qly", "hard.qly") == 0);
-    const QSet<QString> entriesBefore = entries(".");
+    const QStringList entriesBefore = entries(".");
     const std::string currentFile = catalogByFullPath ? QDir(dir.path()).filePath("mycat.qly").toStdString() : "mycat.qly";
 
     CatalogTree tree;

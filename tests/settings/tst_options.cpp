@@ -2,8 +2,9 @@
 // in its own working directory: start-up reading, the reopening hand-off, the
 // dialog's snapshot, and the file written at the end of the run.
 #include "support/AppFixture.h"
+#include "support/OptionsBytes.h"
+#include "support/TestFiles.h"
 
-#include "OptionsBytes.h"
 #include "app/Windows.h"
 #include "catalog/Document.h"
 #include "mainwin/Main.h"
@@ -96,15 +97,7 @@ QByteArray catalogOf(const QList<QByteArray>& names)
 // Puts these bytes into "options.dat" before the program starts.
 std::function<void(const QString&)> withOptions(const QByteArray& bytes)
 {
-    return [bytes](const QString& dir) {
-        QFile f(dir + QStringLiteral("/options.dat"));
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-    };
-}
-
-QStringList entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return [bytes](const QString& dir) { QVERIFY(writeFile(dir + QStringLiteral("/options.dat"), bytes)); };
 }
 
 // The one message shown: the application's error box with the system's reason.
@@ -257,11 +250,8 @@ void TestOptions::reopensSavedCatalogBeforeShowing()
     FirstShowProbe probe;
     qApp->installEventFilter(&probe);
     AppFixture app(false, [](const QString& dir) {
-        QFile o(dir + QStringLiteral("/options.dat"));
-        QVERIFY(o.open(QIODevice::WriteOnly) && o.write(laidOut(1, "", 1, "mycat.qly")) == 30);
-        QFile c(dir + QStringLiteral("/mycat.qly"));
-        const QByteArray catalog = catalogOf({"Letters", "Photos"});
-        QVERIFY(c.open(QIODevice::WriteOnly) && c.write(catalog) == catalog.size());
+        QVERIFY(writeFile(dir + QStringLiteral("/options.dat"), laidOut(1, "", 1, "mycat.qly")));
+        QVERIFY(writeFile(dir + QStringLiteral("/mycat.qly"), catalogOf({"Letters", "Photos"})));
     });
     qApp->removeEventFilter(&probe);
     QVERIFY(probe.seen);
@@ -331,9 +321,7 @@ void TestOptions::reopensOnlyWhatThisDirectoryOpened()
     QCOMPARE(stored, laidOut(1, "", 1, "holiday-photo"));
     AppFixture second(false, [stored](const QString& dir) {
         withOptions(stored)(dir);
-        QFile c(dir + QStringLiteral("/holiday-photo"));
-        const QByteArray other = catalogOf({"Someone else's"});
-        QVERIFY(c.open(QIODevice::WriteOnly) && c.write(other) == other.size());
+        QVERIFY(writeFile(dir + QStringLiteral("/holiday-photo"), catalogOf({"Someone else's"})));
     }, StartAs{std::nullopt, true});
     QCOMPARE(CurrentFile, std::string(UntitledName));
     QCOMPARE(MainForm->Tree.ItemCount(), 0);
@@ -362,13 +350,9 @@ void TestOptions::commandLine()
     AppFixture app(false, [](const QString& dir) {
         withOptions(laidOut(1, "", 1, "last.qly"))(dir);
         QDir(dir).mkdir(QStringLiteral("sub"));
-        for (const char* name : {"last.qly", "given.qly", "sub/given.qly"}) {
-            QFile c(dir + QLatin1Char('/') + QLatin1String(name));
-            const QByteArray catalog = catalogOf({"Given", name});
-            QVERIFY(c.open(QIODevice::WriteOnly) && c.write(catalog) == catalog.size());
-        }
-        QFile t(dir + QStringLiteral("/notes.txt"));
-        QVERIFY(t.open(QIODevice::WriteOnly) && t.write("Plain text, not a catalog.\n") > 0);
+        for (const char* name : {"last.qly", "given.qly", "sub/given.qly"})
+            QVERIFY(writeFile(dir + QLatin1Char('/') + QLatin1String(name), catalogOf({"Given", name})));
+        QVERIFY(writeFile(dir + QStringLiteral("/notes.txt"), "Plain text, not a catalog.\n"));
     }, StartAs{given.toStdString(), false});
     QVERIFY(!AutoOpening);
     const QString full = QDir::cleanPath(app.path(given));
@@ -590,10 +574,9 @@ void TestOptions::readOnlyFile()
 {
     const QByteArray previous = laidOut(0, "thunar", 0, "mycat.qly");
     AppFixture app(false, [&](const QString& dir) {
-        QFile f(dir + QStringLiteral("/options.dat"));
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(previous) == 30);
-        f.close();
-        QCOMPARE(::chmod(QFile::encodeName(f.fileName()).constData(), 0444), 0);
+        const QString options = dir + QStringLiteral("/options.dat");
+        QVERIFY(writeFile(options, previous));
+        QCOMPARE(::chmod(QFile::encodeName(options).constData(), 0444), 0);
     });
     QCOMPARE(AppFixture::takeMessages(), QStringList{"Cannot open options.dat"});
     QCOMPARE(liveSettings(), (Settings{true, QString(), false}));

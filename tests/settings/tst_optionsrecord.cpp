@@ -1,6 +1,6 @@
 #include "settings/OptionsRecord.h"
 
-#include "OptionsBytes.h"
+#include "support/OptionsBytes.h"
 
 #include <QTemporaryDir>
 #include <QTest>

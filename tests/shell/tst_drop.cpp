@@ -1,5 +1,6 @@
 // Files dropped on the tree, sent as real drag and drop events to its viewport.
 #include "support/AppFixture.h"
+#include "support/CatalogItems.h"
 
 #include "shell/Filef.h"
 
@@ -24,8 +25,6 @@
 namespace {
 constexpr Qt::DropActions AllActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
-CatalogTree& tree() { return MainForm->Tree; }
-
 std::string bytes(const QString& path) { return PathBytes(path); }
 
 // Inbox (holding old.txt) is current; Other and the file reference ref.txt follow.
@@ -38,14 +37,13 @@ struct Catalog {
 Catalog newCatalog()
 {
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
-    tree().AddChild(0, "Inbox", TNodeData{"incoming", 0, ""});
-    tree().AddChild(1, "old.txt", TNodeData{"", 1, "/somewhere/old.txt"});
-    tree().AddChild(0, "Other", TNodeData{});
-    tree().AddChild(0, "ref.txt", TNodeData{"", 1, "/somewhere/ref.txt"});
+    tree().AddChild(0, "Inbox", folder("incoming"));
+    tree().AddChild(1, "old.txt", file("/somewhere/old.txt"));
+    tree().AddChild(0, "Other", folder());
+    tree().AddChild(0, "ref.txt", file("/somewhere/ref.txt"));
     MainForm->Outline->expandAll();
     Catalog c{&tree().Item(1), &tree().Item(3), &tree().Item(4)};
-    MainForm->SelectNode(c.inbox);
-    MainForm->OutlineClick();
+    select(c.inbox);
     Modified = false;
     return c;
 }
@@ -203,8 +201,7 @@ void TestDrop::dropOnFileReference()
 {
     AppFixture app;
     Catalog c = newCatalog();
-    MainForm->SelectNode(c.ref);
-    MainForm->OutlineClick();
+    select(c.ref);
     const std::int32_t before = tree().ItemCount();
     const Answer answer = drop(urls({fileUrl(makeFile(app.dir(), "a.txt"))}), rowOf(c.ref));
     QVERIFY(!answer.accepted);
@@ -231,8 +228,7 @@ void TestDrop::droppedFolderBecomesFileItem()
     QCOMPARE(item->Data()->Path.view(), dir);
 
     // It is a reference to a file that does not exist.
-    MainForm->SelectNode(item);
-    MainForm->OutlineClick();
+    select(item);
     QCOMPARE(MainForm->PopupMenu, MainForm->FilePopup);
     AppFixture::whenModal([](QWidget* w) {
         QCOMPARE(FileForm->DLabel->text(), QStringLiteral("File not found"));
@@ -390,10 +386,9 @@ void TestDrop::dropBelowDeepestLevel()
     AppFixture app;
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
     for (std::int32_t i = 0; i < CatalogTree::MaxLevel; ++i)
-        tree().AddChild(i, "deep", TNodeData{});
+        tree().AddChild(i, "deep", folder());
     MainForm->Outline->expandAll();
-    MainForm->SelectNode(&tree().Item(CatalogTree::MaxLevel));
-    MainForm->OutlineClick();
+    select(&tree().Item(CatalogTree::MaxLevel));
     Modified = false;
     MainForm->Outline->scrollTo(MainForm->IndexOf(&tree().Item(CatalogTree::MaxLevel)));
     const QPoint deepest = rowOf(&tree().Item(CatalogTree::MaxLevel));

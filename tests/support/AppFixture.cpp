@@ -1,5 +1,6 @@
 #include "support/AppFixture.h"
 
+#include "support/OptionsBytes.h"
 #include "app/Windows.h"
 #include "catalog/QtText.h"
 #include "catalog/Recovery.h"
@@ -45,10 +46,7 @@ AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)
     QDir::setCurrent(m_dir.path());
     if (writeOptions) {
         // Reopen on, no program, a double-click shows properties, no last catalog.
-        QByteArray options(30, '\0');
-        options[0] = 1;
-        options[15] = 1;
-        writeFile(QStringLiteral("options.dat"), options);
+        writeFile(QStringLiteral("options.dat"), laidOut(1, "", 1, ""));
     }
     // Recovery copies left by an earlier case would be offered at start-up.
     QDir(DocumentRecovery::directory()).removeRecursively();

@@ -320,6 +320,7 @@ void TestTranslations::languageChoice_data()
     QTest::newRow("German, glibc's spelling") << QStringList{"de_DE.UTF-8"} << "de";
     QTest::newRow("unknown, then German") << QStringList{"xx", "de"} << "de";
     QTest::newRow("unknown only") << QStringList{"pt-BR"} << "en";
+    QTest::newRow("a path, then German") << QStringList{"../de", "de_AT/../../fr", "de"} << "de";
 }
 
 void TestTranslations::languageChoice()

@@ -2,6 +2,8 @@
 
 #include "catalog/Relink.h"
 
+#include <chrono>
+#include <cstdio>
 #include <unordered_set>
 #include <utility>
 
@@ -216,39 +218,67 @@ private:
     int m_fromRow, m_toRow;
     bool m_fromExpanded;
 };
-// New paths of file references (and the located file's new text), by identity.
+// New paths of file references (and the located file's new text). Each
+// holds the value its item does not have now, so an undo and a redo are the
+// same swap and copy no path. The nodes are held as the many-item delete
+// holds them: the history runs in order, so they are where the step left
+// them, and a million need no look-up by identity.
 class RelinkStep : public EditStep {
 public:
-    struct Change {
-        ItemRef item;
-        ShortString oldPath, newPath;
-        std::optional<ShortString> oldText, newText;
+    struct Path {
+        CatalogNode* node;
+        ShortString path;
     };
-    RelinkStep(std::string verb, std::string subject, std::vector<Change> changes)
-        : EditStep(EditKind::Relink, std::move(verb), std::move(subject)), m_changes(std::move(changes))
+    struct Text {
+        CatalogNode* node;
+        ShortString text;
+    };
+    RelinkStep(std::string verb, std::string subject, std::vector<Path> paths, std::vector<Text> texts)
+        : EditStep(EditKind::Relink, std::move(verb), std::move(subject)), m_paths(std::move(paths)),
+          m_texts(std::move(texts))
     {
     }
-    int Files() const noexcept override { return static_cast<int>(m_changes.size()); }
+    int Files() const noexcept override { return static_cast<int>(m_paths.size()); }
+    // The step is made with its paths swapped in already.
+    CatalogNode* Touched() const noexcept { return m_paths.size() == 1 ? m_paths.front().node : nullptr; }
 
 protected:
-    CatalogNode* undo(CatalogTree& tree) override { return apply(tree, false); }
-    CatalogNode* redo(CatalogTree& tree) override { return apply(tree, true); }
+    // Backwards on undo, so that an item named twice gets its first value back.
+    CatalogNode* undo(CatalogTree& tree) override
+    {
+        swap(tree, m_texts.rbegin(), m_texts.rend(), m_paths.rbegin(), m_paths.rend());
+        return Touched();
+    }
+    CatalogNode* redo(CatalogTree& tree) override
+    {
+        swap(tree, m_texts.begin(), m_texts.end(), m_paths.begin(), m_paths.end());
+        return Touched();
+    }
 
 private:
-    CatalogNode* apply(CatalogTree& tree, bool forward)
+    template <class Texts, class Paths>
+    static void swap(CatalogTree& tree, Texts t, Texts tEnd, Paths p, Paths pEnd)
     {
-        CatalogNode* last = nullptr;
-        for (const Change& c : m_changes) {
-            CatalogNode& n = resolve(tree, c.item);
-            tree.SetPath(n, forward ? c.newPath : c.oldPath);
-            if (const std::optional<ShortString>& text = forward ? c.newText : c.oldText)
-                tree.SetTextBytes(n, *text);
-            last = &n;
+        for (; p != pEnd; ++p)
+            p->path = tree.SetPath(*p->node, std::move(p->path));
+        for (; t != tEnd; ++t) {
+            ShortString now = t->node->Text();
+            tree.SetTextBytes(*t->node, std::move(t->text));
+            t->text = std::move(now);
         }
-        return m_changes.size() == 1 ? last : nullptr;
     }
-    std::vector<Change> m_changes;
+    std::vector<Path> m_paths;
+    std::vector<Text> m_texts;
 };
+
+std::unique_ptr<RelinkStep> makeRelinkStep(std::vector<RelinkStep::Path> paths, std::vector<RelinkStep::Text> texts)
+{
+    // Named by the file when there is one, by the count when there are more.
+    const CatalogNode* single = paths.size() == 1 ? paths.front().node : nullptr;
+    std::string verb = single ? QT_TRANSLATE_NOOP("Catalog", "Relink") : "Relink " + std::to_string(paths.size()) + " files";
+    std::string subject = single ? single->Text().str() : std::string();
+    return std::make_unique<RelinkStep>(std::move(verb), std::move(subject), std::move(paths), std::move(texts));
+}
 } // namespace
 
 void CatalogEditor::tell(EditKind kind, CatalogChange::Way way, CatalogNode* touched)
@@ -390,8 +420,9 @@ std::unique_ptr<EditStep> CatalogEditor::Copy(CatalogNode& node, CatalogNode& pa
 
 std::unique_ptr<EditStep> CatalogEditor::Relink(std::vector<NewPath> items)
 {
-    std::vector<RelinkStep::Change> changes;
-    changes.reserve(items.size());
+    std::vector<RelinkStep::Path> paths;
+    std::vector<RelinkStep::Text> texts;
+    paths.reserve(items.size());
     for (NewPath& item : items) {
         CatalogNode& n = *item.node;
         if (!isFile(n))
@@ -402,19 +433,38 @@ std::unique_ptr<EditStep> CatalogEditor::Relink(std::vector<NewPath> items)
             item.text.reset();
         if (n.Data()->Path.view() == item.path && !item.text)
             continue;
-        std::optional<ShortString> oldText;
+        paths.push_back({&n, ShortString(item.path)});
         if (item.text)
-            oldText = n.Text();
-        changes.push_back({m_tree.Ref(n), n.Data()->Path, ShortString(item.path), std::move(oldText), std::move(item.text)});
+            texts.push_back({&n, std::move(*item.text)});
     }
-    if (changes.empty())
+    if (paths.empty())
         return nullptr;
-    CatalogNode* single = changes.size() == 1 ? m_tree.Find(changes.front().item) : nullptr;
-    std::string verb = single ? QT_TRANSLATE_NOOP("Catalog", "Relink") : "Relink " + std::to_string(changes.size()) + " files";
-    std::string subject = single ? single->Text().str() : std::string();
-    auto step = std::make_unique<RelinkStep>(std::move(verb), std::move(subject), std::move(changes));
-    CatalogNode* touched = static_cast<EditStep&>(*step).redo(m_tree);
-    tell(EditKind::Relink, CatalogChange::Way::Do, touched);
+    auto step = makeRelinkStep(std::move(paths), std::move(texts));
+    tell(EditKind::Relink, CatalogChange::Way::Do, static_cast<EditStep&>(*step).redo(m_tree));
+    return step;
+}
+
+std::unique_ptr<EditStep> CatalogEditor::Relink(std::vector<MovedPath> items)
+{
+    // Checked and swapped in one pass, as a million paths are slow to read
+    // twice; a refusal swaps back what it did.
+    std::vector<RelinkStep::Path> paths;
+    paths.reserve(items.size());
+    for (MovedPath& item : items) {
+        if (item.path.empty() || !StorablePath(item.path.view())) {
+            for (RelinkStep::Path& done : paths)
+                done.path = m_tree.SetPath(*done.node, std::move(done.path));
+            throw EditRefused(PathTooLong);
+        }
+        CatalogNode* n = m_tree.Find(item.item);
+        if (!n || !isFile(*n) || n->Data()->Path.view() != item.from || item.from == item.path.view())
+            continue;
+        paths.push_back({n, m_tree.SetPath(*n, std::move(item.path))});
+    }
+    if (paths.empty())
+        return nullptr;
+    auto step = makeRelinkStep(std::move(paths), {});
+    tell(EditKind::Relink, CatalogChange::Way::Do, step->Touched());
     return step;
 }
 

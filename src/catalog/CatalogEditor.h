@@ -97,6 +97,17 @@ public:
     // Throws EditRefused (nothing changed) for a path the catalog cannot keep;
     // nullptr when no byte changes.
     std::unique_ptr<EditStep> Relink(std::vector<NewPath> items);
+    // Many files whose new paths were made ahead, off the window thread:
+    // each item that is still a file reference with the path from gets path,
+    // the others are left as they are. path must be made from a whole path
+    // that StorablePath accepts; one empty or holding a zero byte refuses the
+    // step. from is read only while the step is made.
+    struct MovedPath {
+        ItemRef item;
+        ShortString path;
+        std::string_view from;
+    };
+    std::unique_ptr<EditStep> Relink(std::vector<MovedPath> items);
 
     void Undo(EditStep& step);
     void Redo(EditStep& step);

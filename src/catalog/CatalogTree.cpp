@@ -614,10 +614,11 @@ void CatalogTree::SetDescr(CatalogNode& node, ShortString descr)
         m_observer->descrChanged(&node);
 }
 
-void CatalogTree::SetPath(CatalogNode& node, ShortString path)
+ShortString CatalogTree::SetPath(CatalogNode& node, ShortString path)
 {
     if (node.m_hasData)
-        node.m_data.Path = std::move(path);
+        std::swap(node.m_data.Path, path);
+    return path;
 }
 
 void CatalogTree::SetExpanded(CatalogNode& node, bool expanded)

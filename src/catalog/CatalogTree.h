@@ -254,8 +254,9 @@ public:
     // Takes the bytes as they are (a text put back by an undo need not be UTF-8).
     void SetTextBytes(CatalogNode& node, ShortString text);
     void SetDescr(CatalogNode& node, ShortString descr);
-    // A file reference's path; no view shows it, so no one is told.
-    void SetPath(CatalogNode& node, ShortString path);
+    // A file reference's path; no view shows it, so no one is told. Returns
+    // the path it had, so that a step can keep it without a copy.
+    ShortString SetPath(CatalogNode& node, ShortString path);
     // Collapsing collapses every descendant too.
     void SetExpanded(CatalogNode& node, bool expanded);
     // Sets node's own flag only, leaving its branch and the current item as

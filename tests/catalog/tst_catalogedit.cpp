@@ -251,13 +251,26 @@ void TestCatalogEdit::randomAgainstNaiveModel()
             }
         } else if (roll < 66) {
             // New paths for some of the files, in one step; now and then one
-            // keeps its path, and the first is renamed.
+            // keeps its path, and the first is renamed. Or paths made ahead,
+            // some of them for a path the file no longer has.
             Naive m = now;
+            const bool ahead = below(2) == 0;
             std::vector<CatalogEditor::NewPath> items;
+            std::vector<CatalogEditor::MovedPath> moved;
+            std::vector<std::string> froms; // kept while the step is made
+            froms.reserve(m.v.size());
             for (std::size_t k = 0; k < m.v.size(); ++k) {
                 if (!m.v[k].isFile || below(3) != 0)
                     continue;
                 const std::string path = below(5) == 0 ? m.v[k].path : "/moved/" + std::to_string(nextName++);
+                if (ahead) {
+                    const bool stale = below(4) == 0;
+                    froms.push_back(stale ? m.v[k].path + "~" : m.v[k].path);
+                    moved.push_back({t.Ref(t.Item(std::int32_t(k) + 1)), ShortString(path), froms.back()});
+                    if (!stale)
+                        m.v[k].path = path;
+                    continue;
+                }
                 std::optional<ShortString> text;
                 if (items.empty() && below(2) == 0) {
                     text = ShortString("n" + std::to_string(nextName++));
@@ -266,8 +279,8 @@ void TestCatalogEdit::randomAgainstNaiveModel()
                 m.v[k].path = path;
                 items.push_back({&t.Item(std::int32_t(k) + 1), path, std::move(text)});
             }
-            op = QStringLiteral("relink %1 files").arg(items.size());
-            std::unique_ptr<EditStep> s = ed.Relink(std::move(items));
+            op = QStringLiteral("relink %1 files%2").arg(ahead ? moved.size() : items.size()).arg(ahead ? " made ahead" : "");
+            std::unique_ptr<EditStep> s = ahead ? ed.Relink(std::move(moved)) : ed.Relink(std::move(items));
             if (m.v == now.v) {
                 QVERIFY2(!s, qPrintable(op));
                 changes = false;
@@ -478,6 +491,20 @@ void TestCatalogEdit::refusalsChangeNothing()
         }
         QCOMPARE(file.Data()->Path.str(), std::string("/file"));
     }
+    // Paths made ahead are checked in the same pass that puts them in: the
+    // files before the bad path get theirs back.
+    CatalogNode& other = *t.InsertAt(t.Root(), t.Root().ChildCount(), "other", TNodeData("", 1, "/other"));
+    for (const std::string& bad : {std::string("/a\0b", 4), std::string()}) {
+        try {
+            ed.Relink(std::vector<CatalogEditor::MovedPath>{{t.Ref(file), ShortString("/fine"), "/file"},
+                                                           {t.Ref(other), ShortString(bad), "/other"}});
+            QFAIL("not refused");
+        } catch (const EditRefused& e) {
+            QCOMPARE(QString::fromLatin1(e.what()), QString::fromLatin1(CatalogEditor::PathTooLong));
+        }
+        QCOMPARE(file.Data()->Path.str(), std::string("/file"));
+        QCOMPARE(other.Data()->Path.str(), std::string("/other"));
+    }
 }
 
 void TestCatalogEdit::deepBranchRefusedBelowLimit()
@@ -562,6 +589,21 @@ void TestCatalogEdit::stepNames()
     QCOMPARE(QString::fromStdString(l->Name()), QString::fromUtf8("Relink \u201Cbank.doc\u201D"));
     auto ls = ed.Relink({{&t.Item(3), "/new/b", std::nullopt}, {&t.Item(4), "/new/c", std::nullopt}});
     QCOMPARE(QString::fromStdString(ls->Name()), QStringLiteral("Relink 2 files"));
+    // An item named twice in one step: the last path is kept, an undo brings back the first.
+    CatalogNode& twice = t.Item(3);
+    auto l2 = ed.Relink({{&twice, "/1", ShortString("one")}, {&twice, "/2", ShortString("two")}});
+    auto l3 = ed.Relink(std::vector<CatalogEditor::MovedPath>{{t.Ref(twice), ShortString("/3"), "/2"},
+                                                             {t.Ref(twice), ShortString("/4"), "/3"}});
+    QCOMPARE(QString::fromStdString(l3->Name()), QStringLiteral("Relink 2 files"));
+    QCOMPARE(twice.Data()->Path.str(), std::string("/4"));
+    QCOMPARE(twice.Text().str(), std::string("two"));
+    ed.Undo(*l3);
+    ed.Undo(*l2);
+    QCOMPARE(twice.Data()->Path.str(), std::string("/new/b"));
+    QCOMPARE(twice.Text().str(), std::string("a"));
+    ed.Redo(*l2);
+    QCOMPARE(twice.Data()->Path.str(), std::string("/2"));
+    QCOMPARE(twice.Text().str(), std::string("two"));
     auto x = ed.Delete(t.Item(1));
     QCOMPARE(QString::fromStdString(x->Name()), QString::fromUtf8("Delete \u201CPost\u201D"));
     const std::string longName(60, 'n');

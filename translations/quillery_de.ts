@@ -1116,6 +1116,10 @@
 %1</translation>
     </message>
     <message>
+        <source>Relinking files…</source>
+        <translation>Dateien werden neu verknüpft…</translation>
+    </message>
+    <message>
         <source>Looking for other moved files…</source>
         <translation>Weitere verschobene Dateien werden gesucht…</translation>
     </message>
@@ -1281,6 +1285,10 @@
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Counting the references in this folder…</source>
+        <translation>Verweise in diesem Ordner werden gezählt…</translation>
     </message>
     <message>
         <source>This folder holds no file references.</source>

@@ -1116,6 +1116,10 @@
 %1</translation>
     </message>
     <message>
+        <source>Relinking files…</source>
+        <translation>Liaison des fichiers à leur nouvel emplacement…</translation>
+    </message>
+    <message>
         <source>Looking for other moved files…</source>
         <translation>Recherche d&apos;autres fichiers déplacés…</translation>
     </message>
@@ -1281,6 +1285,10 @@
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>Counting the references in this folder…</source>
+        <translation>Décompte des références de ce dossier…</translation>
     </message>
     <message>
         <source>This folder holds no file references.</source>

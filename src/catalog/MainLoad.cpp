@@ -17,7 +17,6 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QStatusBar>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -104,7 +103,7 @@ void TMainForm::handOver(CatalogTree& loaded)
     old->ReplaceWith(Tree);
     CurData = nullptr;
     Tree.ReplaceWith(loaded);
-    QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+    ReleaseOffThread(std::move(old));
 }
 
 void TMainForm::buildWatch()

@@ -79,3 +79,9 @@ bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std:
         std::rethrow_exception(job->failure);
     return !job->cancel;
 }
+
+void ReleaseOffThread(std::shared_ptr<void> value)
+{
+    if (value)
+        QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value.reset(); });
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -19,6 +20,10 @@ inline constexpr std::int32_t OffThreadItems = 100000;
 // known), and looks at its cancel now and then to stop early. What the work
 // throws is thrown again here.
 bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std::function<void(const WorkControl& control)> work);
+
+// Lets go of what value holds on a worker: giving back a few hundred
+// megabytes would hold the window thread for tens of milliseconds.
+void ReleaseOffThread(std::shared_ptr<void> value);
 
 // For tests: run on the worker before the work.
 inline std::function<void()> OffThreadFault;

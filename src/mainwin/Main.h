@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +176,15 @@ public:
     void IDM_PRelinkClick();
     // The search for the other moved files after a Locate runs (off the window thread).
     bool RelinkSearching() const;
+    // Relinks, as one step, the file references item(k), k < count, that
+    // still have the path path(k), moved from the folder prefixes.from to
+    // prefixes.to. The new paths are made off the window thread while input
+    // waits, as for an open; the ones too long to keep go to tooLong. false
+    // when nothing was done: cancelled, another catalog read in meanwhile,
+    // or refused (told).
+    bool RelinkMoved(std::size_t count, const std::function<ItemRef(std::size_t)>& item,
+                     const std::function<std::string_view(std::size_t)>& path, const struct RelinkPrefixes& prefixes,
+                     std::vector<std::string>& tooLong);
     // "Not added" (a drop) or "Not relinked, because the path is longer than 255 bytes:" and the paths.
     static QString TooLongMessage(const std::vector<std::string>& paths, bool relinking);
     // Deletes every missing file reference (not the unreachable ones), as one step.

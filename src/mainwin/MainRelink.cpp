@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "catalog/OffThread.h"
 #include "catalog/QtText.h"
 #include "catalog/Relink.h"
 #include "mainwin/MissingMarks.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -174,7 +176,7 @@ void TMainForm::cancelRelinkSearch()
 {
     if (!m_relinkSearch)
         return;
-    m_relinkSearch.reset();
+    ReleaseOffThread(std::move(m_relinkSearch));
     m_relinkLookup->cancel();
     ShowStatus(QString());
 }
@@ -240,6 +242,7 @@ void TMainForm::othersFound()
     if (!m_relinkSearch || !m_relinkSearch->looking)
         return;
     std::shared_ptr<RelinkSearch> s = std::move(m_relinkSearch);
+    const auto release = qScopeGuard([&s] { ReleaseOffThread(std::move(s)); });
     ShowStatus(QString());
     if (s->found.empty())
         return;
@@ -252,20 +255,44 @@ void TMainForm::othersFound()
                                  .arg(where);
     if (ShowMessage(question, tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
         return;
-    // Only items still there with the path they had when they were looked for.
-    std::vector<CatalogEditor::NewPath> relinks;
-    relinks.reserve(s->found.size());
-    for (const std::uint32_t i : s->found) {
-        CatalogNode* n = Tree.Find(s->items[i]);
-        if (n && MissingMarks::isFile(n) && n->Data()->Path == s->oldPaths[i])
-            relinks.push_back({n, *MapPath(s->oldPaths[i], s->prefixes.from, s->prefixes.to), std::nullopt});
-    }
+    // The look-up took only new paths the catalog can keep.
+    std::vector<std::string> tooLong;
+    RelinkMoved(
+        s->found.size(), [&s](std::size_t k) { return s->items[s->found[k]]; },
+        [&s](std::size_t k) { return s->oldPaths[s->found[k]]; }, s->prefixes, tooLong);
+}
+
+bool TMainForm::RelinkMoved(std::size_t count, const std::function<ItemRef(std::size_t)>& item,
+                            const std::function<std::string_view(std::size_t)>& path, const RelinkPrefixes& prefixes,
+                            std::vector<std::string>& tooLong)
+{
+    std::vector<CatalogEditor::MovedPath> moved;
+    // The items are named by identity in the catalog open now.
+    bool replaced = false;
+    const QMetaObject::Connection watch =
+        connect(OutlineItems, &QAbstractItemModel::modelAboutToBeReset, this, [&replaced] { replaced = true; });
+    const bool made = RunOffThread(this, tr("Relinking files\u2026"), static_cast<std::int64_t>(count),
+                                   [&](const WorkControl& control) {
+                                       moved.reserve(count);
+                                       for (std::size_t k = 0; k < count && !control.cancelled(); ++k) {
+                                           control.add(1);
+                                           const std::string_view from = path(k);
+                                           if (std::optional<std::string> to = MapPath(from, prefixes.from, prefixes.to))
+                                               StorablePath(*to) ? moved.push_back({item(k), ShortString(*to), from})
+                                                                 : tooLong.push_back(std::move(*to));
+                                       }
+                                   });
+    disconnect(watch);
+    if (!made || replaced)
+        return false;
     try {
-        Record(Editor.Relink(std::move(relinks)));
+        Record(Editor.Relink(std::move(moved)));
     } catch (const EditRefused& refused) {
         ShowRefusal(refused);
+        return false;
     }
     OutlineClick();
+    return true;
 }
 
 void TMainForm::IDM_RelinkClick()

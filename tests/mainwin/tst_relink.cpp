@@ -5,6 +5,7 @@
 
 #include "../catalog/CatalogBytes.h"
 #include "catalog/Document.h"
+#include "catalog/OffThread.h"
 #include "catalog/QtText.h"
 #include "catalog/Savef.h"
 #include "mainwin/Main.h"
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QUndoStack>
 
 #include <fcntl.h>
@@ -144,8 +147,12 @@ private slots:
     void locateFromProperties();
     void searchCancelledByChange_data();
     void searchCancelledByChange();
+    void changeWhileRelinking_data();
+    void changeWhileRelinking();
     void relinkFolder();
     void relinkFolderTooLong();
+    void relinkFolderCountsInSlices_data();
+    void relinkFolderCountsInSlices();
 };
 
 void TestRelink::initTestCase()
@@ -448,6 +455,63 @@ void TestRelink::searchCancelledByChange()
     QVERIFY(MainForm->Marks->worker().settle(std::chrono::seconds(10)));
 }
 
+void TestRelink::changeWhileRelinking_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("one of them deleted") << "delete";
+    QTest::newRow("another catalog") << "New";
+}
+
+// After Yes the new paths are made off the window thread; what happens to
+// the catalog meanwhile wins.
+void TestRelink::changeWhileRelinking()
+{
+    QFETCH(QString, change);
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* folder = addFolder(&tree().Root(), "Photos");
+    CatalogNode* located = addFile(folder, PathBytes(app.path(QStringLiteral("old/x.jpg"))), "x.jpg");
+    CatalogNode* gone = addFile(folder, PathBytes(app.path(QStringLiteral("old/y.jpg"))), "y.jpg");
+    CatalogNode* kept = addFile(folder, PathBytes(app.path(QStringLiteral("old/z.jpg"))), "z.jpg");
+    const std::string newPath = makeFile(app, QStringLiteral("new/x.jpg"));
+    makeFile(app, QStringLiteral("new/y.jpg"));
+    const std::string keptNew = makeFile(app, QStringLiteral("new/z.jpg"));
+    const std::string keptOld = pathOf(kept);
+    QVERIFY(checked());
+    // The change comes while the worker makes the paths.
+    Gate gate;
+    OffThreadFault = [&] {
+        QMetaObject::invokeMethod(MainForm, [&] {
+            if (change == QLatin1String("delete")) {
+                MainForm->Record(MainForm->Editor.Delete(*gone));
+            } else {
+                MsgBoxScript::setNextAnswer(MsgAnswer::No); // not saved
+                AppFixture::trigger("IDM_New");
+            }
+            gate.open();
+        }, Qt::QueuedConnection);
+        gate.wait();
+    };
+    const auto cleanup = qScopeGuard([] { OffThreadFault = {}; });
+    select(located);
+    chooseInDialog(PathString(newPath));
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_Locate");
+    QVERIFY(searchOver());
+    AppFixture::takeMessages();
+    if (change == QLatin1String("New")) {
+        QCOMPARE(tree().ItemCount(), 0);
+        QCOMPARE(MainForm->UndoStack->count(), 0);
+        return;
+    }
+    // The located file, the delete, and the one left to relink.
+    QCOMPARE(MainForm->UndoStack->count(), 3);
+    QCOMPARE(MainForm->UndoStack->undoText(), QStringLiteral("Relink \u201Cz.jpg\u201D"));
+    QCOMPARE(pathOf(kept), keptNew);
+    AppFixture::trigger("IDM_Undo");
+    QCOMPARE(pathOf(kept), keptOld);
+}
+
 void TestRelink::relinkFolder()
 {
     AppFixture app;
@@ -550,5 +614,55 @@ void TestRelink::relinkFolderTooLong()
     QCOMPARE(AppFixture::takeMessages(), QStringList{TMainForm::TooLongMessage({grown}, true)});
 }
 
+void TestRelink::relinkFolderCountsInSlices_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("the old folder typed") << "type";
+    QTest::newRow("another catalog") << "New";
+}
+
+// A big branch is read a slice at a time while the dialog shows.
+void TestRelink::relinkFolderCountsInSlices()
+{
+    QFETCH(QString, meanwhile);
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* disk = addFolder(&tree().Root(), "Disk");
+    constexpr int Files = 500000;
+    std::vector<CatalogTree::NewItem> items;
+    items.reserve(Files);
+    for (int k = 0; k < Files; ++k)
+        items.push_back({tree().Intern("f"), TNodeData{"", 1, "/mnt/disk/" + std::to_string(k)}});
+    tree().AddChildren(tree().Index(*disk), std::move(items));
+    select(disk);
+    // Made as the command makes it, but shown without its own loop, to see it while it counts.
+    QPointer<TRelinkForm> form = new TRelinkForm(*MainForm, *disk);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    QCOMPARE(form->PreviewLabel->text(), QStringLiteral("Counting the references in this folder\u2026"));
+    QVERIFY(!form->OkBitBtn->isEnabled());
+    if (meanwhile == QLatin1String("New")) {
+        bool closed = false;
+        connect(form, &QDialog::finished, [&closed] { closed = true; });
+        MsgBoxScript::setNextAnswer(MsgAnswer::No);
+        AppFixture::trigger("IDM_New");
+        QVERIFY(closed);
+        QCOMPARE(tree().ItemCount(), 0);
+        // Nothing of the old tree is read after it went.
+        QVERIFY(QTest::qWaitFor([&form] { return form.isNull(); }, 5000));
+        return;
+    }
+    // What the user typed is not replaced by the guess.
+    form->FromEdit->setFocus();
+    QTest::keyClicks(form->FromEdit, QStringLiteral("/mnt"));
+    form->ToEdit->setText(QStringLiteral("/media"));
+    QVERIFY(QTest::qWaitFor([&form] { return form->OkBitBtn->isEnabled(); }, 30000));
+    QCOMPARE(form->FromEdit->text(), QStringLiteral("/mnt"));
+    const QString all = QLocale().toString(Files);
+    QCOMPARE(form->PreviewLabel->text(), QStringLiteral("%1 of %1 references in this folder would change").arg(all));
+    form->close();
+}
+
 QLY_GUI_TEST_MAIN(TestRelink)
 #include "tst_relink.moc"
+

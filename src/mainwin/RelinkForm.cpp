@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "catalog/OffThread.h"
 #include "catalog/QtText.h"
 #include "catalog/Relink.h"
 #include "mainwin/Main.h"
@@ -9,6 +10,7 @@
 #include "mainwin/OutlineModel.h"
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -27,30 +29,8 @@ TRelinkForm::TRelinkForm(TMainForm& main, CatalogNode& folder)
     setObjectName(QStringLiteral("RelinkForm"));
     setWindowTitle(tr("Relink folder \u201C%1\u201D").arg(ToQString(folder.Text().view())));
 
-    // The branch is one run of the depth-first order behind the folder.
-    std::vector<std::string_view> missing;
-    CatalogNode* n = &folder;
-    for (std::int32_t k = main.Tree.BranchSize(folder) - 1; k > 0; --k) {
-        n = main.Tree.Next(n);
-        if (!MissingMarks::isFile(n))
-            continue;
-        m_items.push_back(main.Tree.Ref(*n));
-        m_paths.add(n->Data()->Path.view());
-        if (main.Marks->stateOf(n) == FileState::Missing)
-            missing.push_back(n->Data()->Path.view());
-    }
-    // Where the missing files were is the likely old folder; with none missing, where they all are.
-    std::string from = MostCommonFolder(missing);
-    if (from.empty()) {
-        std::vector<std::string_view> all;
-        all.reserve(m_paths.size());
-        for (std::size_t i = 0; i < m_paths.size(); ++i)
-            all.push_back(m_paths[i]);
-        from = CommonFolder(all);
-    }
-
     auto* fromLabel = new QLabel(tr("&Old folder:"), this);
-    FromEdit = new QLineEdit(from.empty() ? QString() : PathString(from), this);
+    FromEdit = new QLineEdit(this);
     FromEdit->setObjectName(QStringLiteral("FromEdit"));
     fromLabel->setBuddy(FromEdit);
     auto* toLabel = new QLabel(tr("&New folder:"), this);
@@ -92,15 +72,79 @@ TRelinkForm::TRelinkForm(TMainForm& main, CatalogNode& folder)
     for (QLineEdit* e : {FromEdit, ToEdit})
         connect(e, &QLineEdit::textChanged, this, [this] {
             OkBitBtn->setEnabled(false);
-            m_typing->start();
+            if (!m_cursor)
+                m_typing->start();
         });
+    // A folder the user typed is not replaced by the guess.
+    connect(FromEdit, &QLineEdit::textEdited, this, [this] { m_fromTyped = true; });
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(BrowseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseBtnClick(); }); });
     // Another catalog read in meanwhile: these items are gone.
-    connect(main.OutlineItems, &QAbstractItemModel::modelAboutToBeReset, this, &QDialog::reject);
-    UpdatePreview();
+    connect(main.OutlineItems, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_gather->stop();
+        m_cursor = nullptr;
+        reject();
+    });
     ToEdit->setFocus();
+
+    // The branch is one run of the depth-first order behind the folder.
+    m_cursor = &folder;
+    m_left = main.Tree.BranchSize(folder) - 1;
+    m_gather = new QTimer(this);
+    m_gather->setInterval(0);
+    connect(m_gather, &QTimer::timeout, this, [this] { Guarded([this] { gatherSlice(); }); });
+    connect(this, &QDialog::finished, m_gather, &QTimer::stop);
+    PreviewLabel->setText(tr("Counting the references in this folder\u2026"));
+    OkBitBtn->setEnabled(false);
+    m_gather->start();
+}
+
+void TRelinkForm::gatherSlice()
+{
+    constexpr qint64 SliceNs = 8'000'000;
+    QElapsedTimer slice;
+    slice.start();
+    for (int k = 1; m_left > 0; ++k) {
+        m_cursor = m_main.Tree.Next(m_cursor);
+        --m_left;
+        if (MissingMarks::isFile(m_cursor)) {
+            if (m_main.Marks->stateOf(m_cursor) == FileState::Missing)
+                m_missing.push_back(static_cast<std::uint32_t>(m_paths.size()));
+            m_items.push_back(m_main.Tree.Ref(*m_cursor));
+            m_paths.add(m_cursor->Data()->Path.view());
+        }
+        if (k % 1024 == 0 && slice.nsecsElapsed() > SliceNs)
+            break;
+    }
+    if (m_left > 0)
+        return;
+    m_gather->stop();
+    m_cursor = nullptr;
+    gathered();
+}
+
+void TRelinkForm::gathered()
+{
+    // Where the missing files were is the likely old folder; with none missing, where they all are.
+    std::vector<std::string_view> paths;
+    paths.reserve(m_missing.empty() ? m_paths.size() : m_missing.size());
+    for (const std::uint32_t i : m_missing)
+        paths.push_back(m_paths[i]);
+    std::string from = MostCommonFolder(paths);
+    if (m_missing.empty()) {
+        for (std::size_t i = 0; i < m_paths.size(); ++i)
+            paths.push_back(m_paths[i]);
+        from = CommonFolder(paths);
+    }
+    if (!m_fromTyped && !from.empty())
+        FromEdit->setText(PathString(from));
+    UpdatePreview();
+}
+
+TRelinkForm::~TRelinkForm()
+{
+    ReleaseOffThread(std::make_shared<std::pair<std::vector<ItemRef>, PathSnapshot>>(std::move(m_items), std::move(m_paths)));
 }
 
 TRelinkForm::Count TRelinkForm::count() const
@@ -120,6 +164,8 @@ TRelinkForm::Count TRelinkForm::count() const
 void TRelinkForm::UpdatePreview()
 {
     m_typing->stop();
+    if (m_cursor)
+        return; // counted once the branch is read
     const Count c = count();
     const QLocale locale;
     const auto total = static_cast<qlonglong>(m_paths.size());
@@ -154,27 +200,11 @@ void TRelinkForm::OkBitBtnClick()
         ShowMessage(tr("Both folders must be full paths, starting with \u201C/\u201D."), tr("Attention"), MsgIcon::Warning);
         return;
     }
-    std::vector<CatalogEditor::NewPath> relinks;
     std::vector<std::string> tooLong;
-    for (std::size_t i = 0; i < m_paths.size(); ++i) {
-        CatalogNode* n = m_main.Tree.Find(m_items[i]);
-        if (!n || !MissingMarks::isFile(n) || n->Data()->Path != m_paths[i])
-            continue;
-        std::optional<std::string> moved = MapPath(m_paths[i], *from, *to);
-        if (!moved)
-            continue;
-        if (!StorablePath(*moved))
-            tooLong.push_back(std::move(*moved));
-        else
-            relinks.push_back({n, std::move(*moved), std::nullopt});
-    }
-    try {
-        m_main.Record(m_main.Editor.Relink(std::move(relinks)));
-    } catch (const EditRefused& refused) {
-        m_main.ShowRefusal(refused);
+    if (!m_main.RelinkMoved(
+            m_paths.size(), [this](std::size_t i) { return m_items[i]; }, [this](std::size_t i) { return m_paths[i]; },
+            {*from, *to}, tooLong))
         return;
-    }
-    m_main.OutlineClick();
     accept();
     if (!tooLong.empty())
         ShowMessage(TMainForm::TooLongMessage(tooLong, true), tr("Error"), MsgIcon::Warning);

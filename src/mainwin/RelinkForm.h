@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class TRelinkForm : public QDialog {
     Q_OBJECT
 public:
     TRelinkForm(TMainForm& main, CatalogNode& folder);
+    ~TRelinkForm() override;
 
     QLineEdit* FromEdit = nullptr;
     QLineEdit* ToEdit = nullptr;
@@ -38,11 +40,21 @@ private:
         std::size_t changed = 0, tooLong = 0;
     };
     Count count() const;
+    // The branch is read a slice at a time, so that a big one does not hold the window.
+    void gatherSlice();
+    void gathered();
 
     TMainForm& m_main;
     ItemRef m_folder;
     // The branch's references as they were when the dialog opened.
     std::vector<ItemRef> m_items;
     PathSnapshot m_paths;
+    std::vector<std::uint32_t> m_missing; // of m_paths
+    // The walk over the branch; the dialog is modal and closes when the
+    // catalog is replaced, so the tree stays as it is meanwhile.
+    CatalogNode* m_cursor = nullptr;
+    std::int32_t m_left = 0;
+    bool m_fromTyped = false;
+    QTimer* m_gather = nullptr;
     QTimer* m_typing = nullptr;
 };

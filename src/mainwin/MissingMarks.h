@@ -30,6 +30,8 @@ public:
     void check();
     // Starts a check once the event loop is back, however often it is asked for meanwhile.
     void checkSoon();
+    // Looks up only the files of these branches (all, when a check runs already).
+    void checkBranches(const std::vector<CatalogNode*>& tops);
     void cancel();
     bool checking() const { return m_building || m_check.running(); }
     // Percent done of the running check.
@@ -57,8 +59,6 @@ private:
     void buildSlice();
     void setState(CatalogNode* node, FileState state, std::vector<const CatalogNode*>& touched);
     void forgetBranches(const std::vector<CatalogNode*>& tops);
-    // Looks up only the files of branches that came into the tree.
-    void checkBranches(const std::vector<CatalogNode*>& tops);
     // Takes missing from the counts of node's folders; true when a folder's mark went.
     bool lowerAncestors(CatalogNode* node, std::int32_t missing, std::vector<const CatalogNode*>* touched);
     // Before (sign -1) and after (sign 1) node moves with its branch.

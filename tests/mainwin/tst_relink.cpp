@@ -214,7 +214,17 @@ void TestRelink::locateOne()
     const std::string oldPath = PathBytes(app.path(QStringLiteral("old/gone/a.txt")));
     CatalogNode* n = addFile(&tree().Root(), oldPath, text.toStdString());
     const std::string newPath = makeFile(app, chosen);
+    // A file that stays where it is: not looked up again for the relink of another.
+    const std::string stays = makeFile(app, QStringLiteral("stays.txt"));
+    addFile(&tree().Root(), stays, "stays.txt");
     QVERIFY(checked());
+    std::mutex m;
+    std::vector<std::string> lookedUp;
+    app.shell.lookUp = [&](const std::string& path) {
+        std::lock_guard lock(m);
+        lookedUp.push_back(path);
+        return ::access(path.c_str(), F_OK) == 0 ? FileState::Present : FileState::Missing;
+    };
     select(n);
     QString startedIn;
     chooseInDialog(PathString(newPath), &startedIn);
@@ -228,15 +238,21 @@ void TestRelink::locateOne()
     // Checked again: the file is there now.
     QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 0; }, 10000));
     QVERIFY(!AppFixture::enabled("IDM_Locate"));
+    {
+        std::lock_guard lock(m);
+        QVERIFY(std::find(lookedUp.begin(), lookedUp.end(), newPath) != lookedUp.end());
+        QVERIFY(std::find(lookedUp.begin(), lookedUp.end(), stays) == lookedUp.end());
+    }
     QCOMPARE(MainForm->UndoStack->count(), 1);
     QVERIFY(Modified);
 
-    const QByteArray after = catalogFile({{1, newText.toUtf8(), 1, QByteArray::fromStdString(newPath)}});
+    const Rec staysRec{1, "stays.txt", 1, QByteArray::fromStdString(stays)};
+    const QByteArray after = catalogFile({{1, newText.toUtf8(), 1, QByteArray::fromStdString(newPath)}, staysRec});
     QCOMPARE(saved(app), after);
     AppFixture::trigger("IDM_Undo");
     QCOMPARE(pathOf(n), oldPath);
     QCOMPARE(ToQString(n->Text().view()), text);
-    QCOMPARE(saved(app), catalogFile({{1, text.toUtf8(), 1, QByteArray::fromStdString(oldPath)}}));
+    QCOMPARE(saved(app), catalogFile({{1, text.toUtf8(), 1, QByteArray::fromStdString(oldPath)}, staysRec}));
     QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 1; }, 10000));
     AppFixture::trigger("IDM_Redo");
     QCOMPARE(saved(app), after);

@@ -2,6 +2,7 @@
 // the question about the others found, Relink folder with its preview, the
 // undo steps, and the catalog's bytes after it.
 #include "support/AppFixture.h"
+#include "support/Gate.h"
 
 #include "../catalog/CatalogBytes.h"
 #include "catalog/Document.h"
@@ -26,9 +27,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 CatalogTree& tree() { return MainForm->Tree; }
@@ -109,27 +107,6 @@ QByteArray saved(const AppFixture& app)
         return {};
     return app.readFile(QStringLiteral("saved.qly"));
 }
-
-// Holds look-ups until opened.
-class Gate {
-public:
-    void wait()
-    {
-        std::unique_lock lock(m_m);
-        m_cv.wait(lock, [this] { return m_open; });
-    }
-    void open()
-    {
-        std::lock_guard lock(m_m);
-        m_open = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_m;
-    std::condition_variable m_cv;
-    bool m_open = false;
-};
 } // namespace
 
 class TestRelink : public QObject {

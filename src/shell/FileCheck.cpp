@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -89,9 +90,10 @@ struct FileCheck::Run {
         std::uint32_t chunkBegin = 0, chunkEnd = 0;
     };
 
-    Run(PathSnapshot p, std::vector<std::string> mountPoints, ShellServices& s, std::chrono::milliseconds b)
+    Run(PathSnapshot p, std::vector<std::string> mountPoints, ShellServices& s, std::chrono::milliseconds b,
+        std::function<bool(std::function<void()>)> start)
         : paths(std::move(p)), mounts(std::move(mountPoints)), shell(s),
-          bound(std::chrono::duration_cast<std::chrono::nanoseconds>(b).count()),
+          bound(std::chrono::duration_cast<std::chrono::nanoseconds>(b).count()), startThread(std::move(start)),
           states(new std::atomic<std::uint8_t>[paths.size()]), hungMount(new std::atomic<bool>[mounts.count() + 1])
     {
         for (std::size_t i = 0; i < paths.size(); ++i)
@@ -104,6 +106,7 @@ struct FileCheck::Run {
     const MountTable mounts;
     ShellServices& shell;
     const std::int64_t bound;
+    const std::function<bool(std::function<void()>)> startThread;
     std::unique_ptr<std::atomic<std::uint8_t>[]> states; // FileState + 1; 0 while unchecked
     std::unique_ptr<std::atomic<bool>[]> hungMount;
     std::atomic<std::size_t> next{0};
@@ -121,15 +124,21 @@ struct FileCheck::Run {
     bool spawn(const std::shared_ptr<Run>& self)
     {
         auto slot = std::make_shared<Slot>();
-        try {
-            std::thread([self, slot] {
-                self->work(*slot);
-                std::lock_guard lock(self->m);
-                --self->alive;
-                self->idle.notify_all();
-            }).detach();
-        } catch (const std::system_error&) {
-            return false;
+        std::function<void()> body = [self, slot] {
+            self->work(*slot);
+            std::lock_guard lock(self->m);
+            --self->alive;
+            self->idle.notify_all();
+        };
+        if (startThread) {
+            if (!startThread(std::move(body)))
+                return false;
+        } else {
+            try {
+                std::thread(std::move(body)).detach();
+            } catch (const std::system_error&) {
+                return false;
+            }
         }
         workers.push_back(slot);
         ++running;
@@ -211,8 +220,30 @@ struct FileCheck::Run {
                 leftover.emplace_back(i + 1, slot.chunkEnd);
             workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(k));
             --running;
-            spawn(self);
+            spawn(self); // when none starts, the workers left take the rest, or keepGoing ends it
         }
+    }
+
+    // Under m: a thread for the paths not yet taken when no worker is left
+    // to take them; when none can be had, they are not reachable from here.
+    void keepGoing(const std::shared_ptr<Run>& self)
+    {
+        if (running > 0 || (leftover.empty() && next.load() >= paths.size()) || spawn(self))
+            return;
+        const auto unasked = [this](std::uint32_t b, std::uint32_t e) {
+            for (std::uint32_t i = b; i < e; ++i)
+                states[i].store(static_cast<std::uint8_t>(static_cast<int>(FileState::Unreachable) + 1),
+                                std::memory_order_relaxed);
+            // In chunks, so that a tick still collects no more than its share.
+            for (std::uint32_t from = b; from < e; from += std::min(ChunkItems, e - from))
+                finished.emplace_back(from, from + std::min(ChunkItems, e - from));
+        };
+        for (const auto& [b, e] : leftover)
+            unasked(b, e);
+        leftover.clear();
+        const std::size_t from = next.exchange(paths.size());
+        if (from < paths.size())
+            unasked(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(paths.size()));
     }
 };
 
@@ -221,11 +252,7 @@ FileCheck::FileCheck(QObject* parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &FileCheck::collect);
 }
 
-FileCheck::~FileCheck()
-{
-    cancel();
-    settle(std::chrono::milliseconds(200), false);
-}
+FileCheck::~FileCheck() { cancel(); }
 
 std::size_t FileCheck::total() const noexcept { return m_run ? m_run->paths.size() : 0; }
 
@@ -233,7 +260,7 @@ void FileCheck::start(PathSnapshot paths)
 {
     cancel();
     m_done = 0;
-    auto run = std::make_shared<Run>(std::move(paths), Shell().mountPoints(), Shell(), hangBound);
+    auto run = std::make_shared<Run>(std::move(paths), Shell().mountPoints(), Shell(), hangBound, startThread);
     unsigned n = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
     n = static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(1, run->paths.size() / ChunkItems + 1)));
     {
@@ -241,8 +268,6 @@ void FileCheck::start(PathSnapshot paths)
         for (unsigned k = 0; k < n; ++k)
             if (!run->spawn(run))
                 break;
-        if (run->running == 0)
-            return; // no thread to be had: no results, rather than a check that never ends
     }
     m_run = std::move(run);
     m_timer.start(interval);
@@ -286,6 +311,7 @@ void FileCheck::collect()
     {
         std::lock_guard lock(run->m);
         run->giveUpHung(run);
+        run->keepGoing(run);
         std::size_t taken = 0;
         while (!run->finished.empty() && taken < MostPerTick) {
             const auto r = run->finished.back();

@@ -4,7 +4,8 @@
 // batches, from a timer. A look-up that hangs (a dead network mount) is given
 // up after a bound: its mount counts as not reachable from then on, its
 // thread is left behind and a fresh one takes its place, so neither the rest
-// of the check nor the window waits for it.
+// of the check nor the window waits for it. When no thread can be had, what
+// is left unasked counts as not reachable: it is not known to be missing.
 #include "shell/ShellServices.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,7 +80,8 @@ public:
 
     // Looks up through the services in use when a check starts.
     explicit FileCheck(QObject* parent = nullptr);
-    // Leaves hung threads behind; waits a moment at most for the others to see the cancel.
+    // Cancels and returns at once: the workers end on their own, a hung one
+    // whenever its look-up comes back, and keep what they share alive till then.
     ~FileCheck() override;
 
     // Cancels a running check and starts one on paths.
@@ -95,6 +98,9 @@ public:
     std::chrono::milliseconds interval{30};
     // Workers; 0: one per core.
     unsigned threads = 0;
+    // Runs work on a thread of its own, one the program's exit never waits
+    // for; false when none could be had. Empty: a detached std::thread.
+    std::function<bool(std::function<void()> work)> startThread;
 
     // Waits until every worker of this and of cancelled checks has ended,
     // given-up ones too unless only the others count; true when none is left.

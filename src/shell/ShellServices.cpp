@@ -8,7 +8,8 @@ ShellServices* g_services = nullptr;
 
 ShellServices& Shell()
 {
-    static FreedesktopShell freedesktop;
+    // Never destroyed: a check's thread may still be in a look-up as the program ends.
+    static FreedesktopShell& freedesktop = *new FreedesktopShell;
     return g_services ? *g_services : freedesktop;
 }
 

@@ -1,6 +1,7 @@
 // The missing-file check: its states, the marks and counts it leaves, and
 // that it never trusts a tree that changed under it or waits for a hung disk.
 #include "support/AppFixture.h"
+#include "support/Gate.h"
 
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
@@ -27,39 +28,9 @@
 #include <atomic>
 #include <memory>
 #include <set>
-#include <condition_variable>
-#include <mutex>
+#include <thread>
 
 namespace {
-
-// Holds look-ups until opened; the test opens it before its fake goes.
-class Gate {
-public:
-    void wait()
-    {
-        std::unique_lock lock(m_m);
-        ++m_waiting;
-        m_cv.notify_all();
-        m_cv.wait(lock, [this] { return m_open; });
-    }
-    void open()
-    {
-        std::lock_guard lock(m_m);
-        m_open = true;
-        m_cv.notify_all();
-    }
-    int waiting()
-    {
-        std::lock_guard lock(m_m);
-        return m_waiting;
-    }
-
-private:
-    std::mutex m_m;
-    std::condition_variable m_cv;
-    bool m_open = false;
-    int m_waiting = 0;
-};
 
 CatalogNode* addFile(CatalogNode* parent, const std::string& path, const std::string& text = "file")
 {
@@ -108,6 +79,30 @@ QByteArray savedBytes(AppFixture& app, const QString& name)
     return r.ok() ? app.readFile(name) : QByteArray();
 }
 
+// A dead network mount at /net/dead: its look-ups never come back till the
+// gate opens. Elsewhere paths under /home/ok are there and the others are missing.
+struct DeadMount {
+    Gate gate;
+    std::atomic<int> onHung{0};
+    std::vector<CatalogNode*> dead, home; // the files of the root, in this order
+    DeadMount(FakeShell& shell, int deadFiles, int homeFiles)
+    {
+        shell.mounts = {"/", "/net/dead"};
+        shell.lookUp = [this](const std::string& path) {
+            if (path.rfind("/net/dead/", 0) == 0) {
+                ++onHung;
+                gate.wait();
+            }
+            return path.rfind("/home/ok", 0) == 0 ? FileState::Present : FileState::Missing;
+        };
+        MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+        for (int i = 0; i < deadFiles; ++i)
+            dead.push_back(addFile(root(), "/net/dead/" + std::to_string(i)));
+        for (int i = 0; i < homeFiles; ++i)
+            home.push_back(addFile(root(), (i % 2 ? "/home/ok" : "/home/gone") + std::to_string(i)));
+    }
+};
+
 // Lets the threads that were left behind end before the fake they call goes.
 void settle(Gate& gate)
 {
@@ -132,6 +127,8 @@ private slots:
     void cancelledByNewAndOpen();
     void resultsAfterDelete();
     void hungLookUp();
+    void threadRefused_data();
+    void threadRefused();
     void checkAfterDrop();
     void checkOnComingBack();
     void removedBranchDropsItsMarks();
@@ -420,22 +417,10 @@ void TestMissing::resultsAfterDelete()
 void TestMissing::hungLookUp()
 {
     AppFixture app;
-    Gate gate;
-    std::atomic<int> onHung{0};
-    app.shell.mounts = {"/", "/net/dead"};
-    app.shell.lookUp = [&](const std::string& path) {
-        if (path.rfind("/net/dead/", 0) == 0) {
-            ++onHung;
-            gate.wait(); // a dead network mount: the look-up never comes back
-        }
-        return path.rfind("/home/ok", 0) == 0 ? FileState::Present : FileState::Missing;
-    };
-    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
-    std::vector<CatalogNode*> dead, home;
-    for (int i = 0; i < 50; ++i) {
-        dead.push_back(addFile(root(), "/net/dead/" + std::to_string(i)));
-        home.push_back(addFile(root(), (i % 2 ? "/home/ok" : "/home/gone") + std::to_string(i)));
-    }
+    DeadMount disk(app.shell, 50, 50);
+    Gate& gate = disk.gate;
+    const std::vector<CatalogNode*>& dead = disk.dead;
+    const std::vector<CatalogNode*>& home = disk.home;
     MainForm->Marks->worker().hangBound = std::chrono::milliseconds(100);
     MainForm->Marks->worker().threads = 2;
     // The window thread goes on meanwhile.
@@ -453,7 +438,7 @@ void TestMissing::hungLookUp()
     QCOMPARE(MainForm->Marks->missing(), 25);
     // Once given up, the rest of the mount was not asked: at most one stuck
     // look-up for each thread that was there.
-    QVERIFY2(onHung <= 2, qPrintable(QString::number(onHung)));
+    QVERIFY2(disk.onHung <= 2, qPrintable(QString::number(disk.onHung)));
     QCOMPARE(role(dead[0], Qt::ToolTipRole).toString(), QStringLiteral("Not reachable: /net/dead/0"));
 
     // Its properties open without asking the mount again, and offer no Locate.
@@ -476,6 +461,60 @@ void TestMissing::hungLookUp()
     t.start();
     MainForm->IDM_NewClick();
     QVERIFY(t.elapsed() < 1000);
+    settle(gate);
+}
+
+void TestMissing::threadRefused_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("starts"); // threads the system gives before it refuses
+    QTest::addColumn<bool>("homeAnswered"); // else the look-ups not made count as not reachable
+    QTest::newRow("the only worker hangs, none replaces it") << 1 << 1 << false;
+    QTest::newRow("a worker left takes the rest") << 2 << 2 << true;
+    QTest::newRow("no thread at all") << 2 << 0 << false;
+}
+
+void TestMissing::threadRefused()
+{
+    QFETCH(int, threads);
+    QFETCH(int, starts);
+    QFETCH(bool, homeAnswered);
+    AppFixture app;
+    // The dead mount fills the first chunk that a worker takes, the rest is on the root disk.
+    DeadMount disk(app.shell, 256, 600);
+    Gate& gate = disk.gate;
+    auto release = qScopeGuard([&] { gate.open(); });
+    FileCheck& worker = MainForm->Marks->worker();
+    worker.hangBound = std::chrono::milliseconds(100);
+    worker.threads = static_cast<unsigned>(threads);
+    int started = 0;
+    worker.startThread = [&](std::function<void()> work) {
+        if (started >= starts)
+            return false;
+        ++started;
+        std::thread(std::move(work)).detach();
+        return true;
+    };
+    auto forget = qScopeGuard([&] { worker.startThread = {}; });
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QVERIFY(waitForCheck(10000));
+    // The window went on while a look-up hung.
+    if (starts > 0)
+        QVERIFY(ticks > 5);
+    QCOMPARE(started, starts);
+    QVERIFY2(disk.onHung <= 1, qPrintable(QString::number(disk.onHung)));
+    for (CatalogNode* n : disk.dead)
+        QCOMPARE(stateOf(n), FileState::Unreachable);
+    for (int i = 0; i < 600; ++i) {
+        const FileState answer = i % 2 ? FileState::Present : FileState::Missing;
+        QCOMPARE(stateOf(disk.home[i]), homeAnswered ? answer : FileState::Unreachable);
+    }
+    QCOMPARE(MainForm->Marks->missing(), homeAnswered ? 300 : 0);
+    QCOMPARE(MainForm->Marks->unreachable(), homeAnswered ? 256 : 856);
+    QVERIFY(AppFixture::enabled("IDM_CheckFiles"));
     settle(gate);
 }
 

@@ -8,6 +8,7 @@
 #include "catalog/DirectoryListing.h"
 #include "settings/RecentList.h"
 #include "settings/UserState.h"
+#include "shell/FileCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +63,15 @@ AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)
 
 AppFixture::~AppFixture()
 {
+    // The checks' threads ask the fake shell, which goes with this fixture, and
+    // the window does not wait for them: they end first. A test that holds a
+    // look-up lets it go before it ends.
+    if (MainForm)
+        for (FileCheck* check : MainForm->findChildren<FileCheck*>()) {
+            check->cancel();
+            if (!check->settle(std::chrono::seconds(30)))
+                qFatal("A file check's thread is still in a look-up of the fake shell");
+        }
     DestroyWindows();
     SetShell(nullptr);
     MsgBoxScript::clear();

@@ -2,8 +2,6 @@
 
 #include "catalog/Relink.h"
 
-#include <chrono>
-#include <cstdio>
 #include <unordered_set>
 #include <utility>
 
@@ -452,8 +450,9 @@ std::unique_ptr<EditStep> CatalogEditor::Relink(std::vector<MovedPath> items)
     paths.reserve(items.size());
     for (MovedPath& item : items) {
         if (item.path.empty() || !StorablePath(item.path.view())) {
-            for (RelinkStep::Path& done : paths)
-                done.path = m_tree.SetPath(*done.node, std::move(done.path));
+            // Backwards, as an undo: an item named twice gets its first path back.
+            for (auto done = paths.rbegin(); done != paths.rend(); ++done)
+                done->path = m_tree.SetPath(*done->node, std::move(done->path));
             throw EditRefused(PathTooLong);
         }
         CatalogNode* n = m_tree.Find(item.item);

@@ -271,6 +271,8 @@ bool TMainForm::RelinkMoved(std::size_t count, const std::function<ItemRef(std::
     bool replaced = false;
     const QMetaObject::Connection watch =
         connect(OutlineItems, &QAbstractItemModel::modelAboutToBeReset, this, [&replaced] { replaced = true; });
+    // Also when the work throws: the flag lives on this frame only.
+    const auto unwatch = qScopeGuard([&watch] { disconnect(watch); });
     const bool made = RunOffThread(this, tr("Relinking files\u2026"), static_cast<std::int64_t>(count),
                                    [&](const WorkControl& control) {
                                        moved.reserve(count);
@@ -282,7 +284,6 @@ bool TMainForm::RelinkMoved(std::size_t count, const std::function<ItemRef(std::
                                                                  : tooLong.push_back(std::move(*to));
                                        }
                                    });
-    disconnect(watch);
     if (!made || replaced)
         return false;
     try {

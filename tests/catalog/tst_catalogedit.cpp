@@ -492,11 +492,12 @@ void TestCatalogEdit::refusalsChangeNothing()
         QCOMPARE(file.Data()->Path.str(), std::string("/file"));
     }
     // Paths made ahead are checked in the same pass that puts them in: the
-    // files before the bad path get theirs back.
+    // files before the bad path get theirs back, one named twice its first.
     CatalogNode& other = *t.InsertAt(t.Root(), t.Root().ChildCount(), "other", TNodeData("", 1, "/other"));
     for (const std::string& bad : {std::string("/a\0b", 4), std::string()}) {
         try {
             ed.Relink(std::vector<CatalogEditor::MovedPath>{{t.Ref(file), ShortString("/fine"), "/file"},
+                                                           {t.Ref(file), ShortString("/finer"), "/fine"},
                                                            {t.Ref(other), ShortString(bad), "/other"}});
             QFAIL("not refused");
         } catch (const EditRefused& e) {

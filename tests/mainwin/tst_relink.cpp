@@ -470,6 +470,7 @@ void TestRelink::changeWhileRelinking()
     makeFile(app, QStringLiteral("new/y.jpg"));
     const std::string keptNew = makeFile(app, QStringLiteral("new/z.jpg"));
     const std::string keptOld = pathOf(kept);
+    const ItemRef keptRef = tree().Ref(*kept);
     QVERIFY(checked());
     // The change comes while the worker makes the paths.
     Gate gate;
@@ -480,6 +481,10 @@ void TestRelink::changeWhileRelinking()
             } else {
                 MsgBoxScript::setNextAnswer(MsgAnswer::No); // not saved
                 AppFixture::trigger("IDM_New");
+                // The same items again, which the new tree gives the same identities.
+                CatalogNode* again = addFolder(&tree().Root(), "Photos");
+                for (const char* name : {"x.jpg", "y.jpg", "z.jpg"})
+                    addFile(again, PathBytes(app.path(QStringLiteral("old/") + QLatin1String(name))), name);
             }
             gate.open();
         }, Qt::QueuedConnection);
@@ -493,7 +498,8 @@ void TestRelink::changeWhileRelinking()
     QVERIFY(searchOver());
     AppFixture::takeMessages();
     if (change == QLatin1String("New")) {
-        QCOMPARE(tree().ItemCount(), 0);
+        QCOMPARE(tree().Ref(tree().Item(4)), keptRef);
+        QCOMPARE(pathOf(&tree().Item(4)), keptOld);
         QCOMPARE(MainForm->UndoStack->count(), 0);
         return;
     }

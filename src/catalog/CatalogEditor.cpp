@@ -223,10 +223,8 @@ private:
 // them, and a million need no look-up by identity.
 class RelinkStep : public EditStep {
 public:
-    struct Path {
-        CatalogNode* node;
-        ShortString path;
-    };
+    // The entries the caller made, kept as they are (a million need no copy); from is not kept.
+    using Path = CatalogEditor::MovedPath;
     struct Text {
         CatalogNode* node;
         ShortString text;
@@ -281,6 +279,7 @@ std::unique_ptr<RelinkStep> makeRelinkStep(std::vector<RelinkStep::Path> paths, 
 
 void CatalogEditor::tell(EditKind kind, CatalogChange::Way way, CatalogNode* touched)
 {
+    ++m_changes;
     if (m_listener)
         m_listener->catalogChanged({kind, way, touched});
 }
@@ -431,7 +430,7 @@ std::unique_ptr<EditStep> CatalogEditor::Relink(std::vector<NewPath> items)
             item.text.reset();
         if (n.Data()->Path.view() == item.path && !item.text)
             continue;
-        paths.push_back({&n, ShortString(item.path)});
+        paths.push_back({m_tree.Ref(n), ShortString(item.path), {}, &n});
         if (item.text)
             texts.push_back({&n, std::move(*item.text)});
     }
@@ -442,27 +441,46 @@ std::unique_ptr<EditStep> CatalogEditor::Relink(std::vector<NewPath> items)
     return step;
 }
 
+void CatalogEditor::Check(std::vector<MovedPath>& items, std::size_t first, std::size_t last) const
+{
+    for (std::size_t i = first; i < last; ++i) {
+        MovedPath& item = items[i];
+        if (item.path.empty() || !StorablePath(item.path.view()))
+            throw EditRefused(PathTooLong);
+        CatalogNode* n = m_tree.Find(item.item);
+        const bool moves = n && isFile(*n) && n->Data()->Path.view() == item.from && item.from != item.path.view();
+        item.node = moves ? n : nullptr;
+    }
+}
+
 std::unique_ptr<EditStep> CatalogEditor::Relink(std::vector<MovedPath> items)
 {
-    // Checked and swapped in one pass, as a million paths are slow to read
-    // twice; a refusal swaps back what it did.
-    std::vector<RelinkStep::Path> paths;
-    paths.reserve(items.size());
-    for (MovedPath& item : items) {
-        if (item.path.empty() || !StorablePath(item.path.view())) {
-            // Backwards, as an undo: an item named twice gets its first path back.
-            for (auto done = paths.rbegin(); done != paths.rend(); ++done)
-                done->path = m_tree.SetPath(*done->node, std::move(done->path));
-            throw EditRefused(PathTooLong);
-        }
-        CatalogNode* n = m_tree.Find(item.item);
-        if (!n || !isFile(*n) || n->Data()->Path.view() != item.from || item.from == item.path.view())
+    Check(items, 0, items.size());
+    return Relink(std::move(items), m_changes);
+}
+
+std::unique_ptr<EditStep> CatalogEditor::Relink(std::vector<MovedPath> items, std::uint64_t checkedAt)
+{
+    if (checkedAt != m_changes)
+        Check(items, 0, items.size());
+    // The paths swapped in where the caller made them, which the step keeps:
+    // a million need no copy. Items are checked against the paths they had
+    // before the step; one named twice ends on its last entry's path.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        MovedPath& item = items[i];
+        if (!item.node)
             continue;
-        paths.push_back({n, m_tree.SetPath(*n, std::move(item.path))});
+        item.path = m_tree.SetPath(*item.node, std::move(item.path));
+        item.from = {};
+        if (kept != i)
+            items[kept] = std::move(item);
+        ++kept;
     }
-    if (paths.empty())
+    if (kept == 0)
         return nullptr;
-    auto step = makeRelinkStep(std::move(paths), {});
+    items.resize(kept);
+    auto step = makeRelinkStep(std::move(items), {});
     tell(EditKind::Relink, CatalogChange::Way::Do, step->Touched());
     return step;
 }

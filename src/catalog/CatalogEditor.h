@@ -106,8 +106,20 @@ public:
         ItemRef item;
         ShortString path;
         std::string_view from;
+        CatalogNode* node = nullptr; // the editor's: set by Check, kept by the step
     };
     std::unique_ptr<EditStep> Relink(std::vector<MovedPath> items);
+    // The same with items that Check has gone over, all of them, while
+    // Changes() was checkedAt and the same tree was in place: then only the
+    // paths are swapped, as a caller may check a million a slice at a time
+    // between events. With another count they are checked again here.
+    std::unique_ptr<EditStep> Relink(std::vector<MovedPath> items, std::uint64_t checkedAt);
+    // Reads only: for items [first, last) sets node to the item when it is
+    // still a file reference with the path from and path differs, else to
+    // nullptr. Throws EditRefused for a path the catalog cannot keep.
+    void Check(std::vector<MovedPath>& items, std::size_t first, std::size_t last) const;
+    // Counts every change told, done, undone or redone.
+    std::uint64_t Changes() const noexcept { return m_changes; }
 
     void Undo(EditStep& step);
     void Redo(EditStep& step);
@@ -129,4 +141,5 @@ private:
     void tell(EditKind kind, CatalogChange::Way way, CatalogNode* touched);
     CatalogTree& m_tree;
     CatalogListener* m_listener = nullptr;
+    std::uint64_t m_changes = 0;
 };

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -286,10 +287,40 @@ bool TMainForm::RelinkMoved(std::size_t count, const std::function<ItemRef(std::
                                    });
     if (!made || replaced)
         return false;
+    // Checked against the catalog a slice at a time, input still waiting,
+    // so that the step only swaps the paths in. A change meanwhile has the
+    // step check them all again.
+    const std::uint64_t checkedAt = Editor.Changes();
+    std::optional<EditRefused> refused;
+    std::size_t next = 0;
+    QEventLoop loop;
+    QTimer slicer;
+    slicer.setInterval(0);
+    connect(&slicer, &QTimer::timeout, &loop, [&] {
+        QElapsedTimer slice;
+        slice.start();
+        try {
+            while (!replaced && next < moved.size() && slice.nsecsElapsed() < 8'000'000) {
+                const std::size_t end = std::min(moved.size(), next + 1024);
+                Editor.Check(moved, next, end);
+                next = end;
+            }
+        } catch (const EditRefused& e) {
+            refused = e;
+        }
+        if (replaced || refused || next == moved.size())
+            loop.quit();
+    });
+    slicer.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (replaced)
+        return false;
     try {
-        Record(Editor.Relink(std::move(moved)));
-    } catch (const EditRefused& refused) {
-        ShowRefusal(refused);
+        if (refused)
+            throw *refused;
+        Record(Editor.Relink(std::move(moved), checkedAt));
+    } catch (const EditRefused& e) {
+        ShowRefusal(e);
         return false;
     }
     OutlineClick();

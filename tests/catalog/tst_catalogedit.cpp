@@ -130,6 +130,7 @@ private slots:
     void deepBranchRefusedBelowLimit();
     void historyDropsFreeDetachedBranches();
     void stepNames();
+    void relinkCheckedAhead();
     void deleteManyMovesCurrent_data();
     void deleteManyMovesCurrent();
 };
@@ -491,8 +492,7 @@ void TestCatalogEdit::refusalsChangeNothing()
         }
         QCOMPARE(file.Data()->Path.str(), std::string("/file"));
     }
-    // Paths made ahead are checked in the same pass that puts them in: the
-    // files before the bad path get theirs back, one named twice its first.
+    // Paths made ahead: a bad one behind good ones, even behind an item named twice, changes nothing.
     CatalogNode& other = *t.InsertAt(t.Root(), t.Root().ChildCount(), "other", TNodeData("", 1, "/other"));
     for (const std::string& bad : {std::string("/a\0b", 4), std::string()}) {
         try {
@@ -594,7 +594,7 @@ void TestCatalogEdit::stepNames()
     CatalogNode& twice = t.Item(3);
     auto l2 = ed.Relink({{&twice, "/1", ShortString("one")}, {&twice, "/2", ShortString("two")}});
     auto l3 = ed.Relink(std::vector<CatalogEditor::MovedPath>{{t.Ref(twice), ShortString("/3"), "/2"},
-                                                             {t.Ref(twice), ShortString("/4"), "/3"}});
+                                                             {t.Ref(twice), ShortString("/4"), "/2"}});
     QCOMPARE(QString::fromStdString(l3->Name()), QStringLiteral("Relink 2 files"));
     QCOMPARE(twice.Data()->Path.str(), std::string("/4"));
     QCOMPARE(twice.Text().str(), std::string("two"));
@@ -610,6 +610,37 @@ void TestCatalogEdit::stepNames()
     const std::string longName(60, 'n');
     QCOMPARE(QString::fromStdString(QuotedName(longName)),
              QString::fromUtf8("\u201C") + QString(40, QLatin1Char('n')) + QString::fromUtf8("\u2026\u201D"));
+}
+
+// Paths checked ahead, a slice at a time, are only swapped in by the step;
+// a change after the check has them checked again.
+void TestCatalogEdit::relinkCheckedAhead()
+{
+    for (const bool changedMeanwhile : {false, true}) {
+        CatalogTree t;
+        CatalogEditor ed(t);
+        auto d = ed.Drop(t.Root(), {{"a", TNodeData("", 1, "/a")}, {"b", TNodeData("", 1, "/b")}});
+        CatalogNode& a = t.Item(1);
+        CatalogNode& b = t.Item(2);
+        std::vector<CatalogEditor::MovedPath> items{{t.Ref(a), ShortString("/A"), "/a"}, {t.Ref(b), ShortString("/B"), "/b"}};
+        ed.Check(items, 0, 1);
+        ed.Check(items, 1, 2);
+        const std::uint64_t at = ed.Changes();
+        std::unique_ptr<EditStep> gone;
+        if (changedMeanwhile)
+            gone = ed.Delete(b);
+        auto step = ed.Relink(std::move(items), at);
+        QVERIFY(step);
+        QCOMPARE(step->Files(), changedMeanwhile ? 1 : 2);
+        QCOMPARE(a.Data()->Path.str(), std::string("/A"));
+        // The deleted one, held by its step, is left alone.
+        QCOMPARE(b.Data()->Path.str(), std::string(changedMeanwhile ? "/b" : "/B"));
+        ed.Undo(*step);
+        if (gone)
+            ed.Undo(*gone);
+        QCOMPARE(a.Data()->Path.str(), std::string("/a"));
+        QCOMPARE(b.Data()->Path.str(), std::string("/b"));
+    }
 }
 
 void TestCatalogEdit::deleteManyMovesCurrent_data()

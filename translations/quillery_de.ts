@@ -125,14 +125,6 @@
         <source>Confirm</source>
         <translation>Bestätigen</translation>
     </message>
-    <message>
-        <source>The recovery copy of %1 cannot be read. It is kept in %2.</source>
-        <translation>Die Wiederherstellungskopie von %1 kann nicht gelesen werden. Sie bleibt in %2.</translation>
-    </message>
-    <message>
-        <source>Attention</source>
-        <translation>Achtung</translation>
-    </message>
 </context>
 <context>
     <name>Form</name>
@@ -619,6 +611,10 @@
 </context>
 <context>
     <name>TMainForm</name>
+    <message>
+        <source>The recovery copy of %1 cannot be read. It is kept in %2.</source>
+        <translation>Die Wiederherstellungskopie von %1 kann nicht gelesen werden. Sie bleibt in %2.</translation>
+    </message>
     <message>
         <source>Save changes to %1?</source>
         <translation>Änderungen an %1 speichern?</translation>

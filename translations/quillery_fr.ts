@@ -125,14 +125,6 @@
         <source>Confirm</source>
         <translation>Confirmation</translation>
     </message>
-    <message>
-        <source>The recovery copy of %1 cannot be read. It is kept in %2.</source>
-        <translation>La copie de récupération de %1 ne peut pas être lue. Elle est conservée dans %2.</translation>
-    </message>
-    <message>
-        <source>Attention</source>
-        <translation>Attention</translation>
-    </message>
 </context>
 <context>
     <name>Form</name>
@@ -619,6 +611,10 @@
 </context>
 <context>
     <name>TMainForm</name>
+    <message>
+        <source>The recovery copy of %1 cannot be read. It is kept in %2.</source>
+        <translation>La copie de récupération de %1 ne peut pas être lue. Elle est conservée dans %2.</translation>
+    </message>
     <message>
         <source>Save changes to %1?</source>
         <translation>Enregistrer les modifications de %1 ?</translation>

@@ -153,23 +153,31 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
 {
     const QString shown = ToQString(name);
     const bool reload = kind == LoadKind::Reload;
+    const bool recover = kind == LoadKind::Recover;
+    const bool untitled = recover && name == UntitledName;
+    // The file the catalog belongs to: a recovered one's own, not the copy that is read.
+    const std::string file = !recover ? path : untitled ? std::string() : name;
     // An open the user asked for answers in boxes; a reload he did not ask for, in the status bar.
-    auto tell = [&](const QStringList& texts) {
-        if (reload)
+    auto tell = [&](QStringList texts) {
+        if (reload) {
             ShowStatus(tr("%1 was changed by another program, but could not be read again: %2")
                            .arg(shown, texts.join(QLatin1Char(' '))));
-        else
-            for (const QString& text : texts)
-                ShowMessage(text, tr("Attention"), MsgIcon::Warning);
+            return;
+        }
+        if (recover)
+            texts.prepend(tr("The recovery copy of %1 cannot be read. It is kept in %2.").arg(shown, fileOf(path)));
+        for (const QString& text : texts)
+            ShowMessage(text, tr("Attention"), MsgIcon::Warning);
     };
 
     // Not read again from under itself while the timers run during a big read.
     const WatchHeld held{Watch};
     std::unique_ptr<QLockFile> lock;
-    if (!reload && !path.empty()) {
+    if (!reload && !file.empty() && (!recover || QFile::exists(fileOf(file)))) {
         bool elsewhere = false;
-        lock = Watch->TakeLock(fileOf(path), elsewhere);
-        if (elsewhere &&
+        lock = Watch->TakeLock(fileOf(file), elsewhere);
+        // The user has just said that he wants his changes back.
+        if (elsewhere && !recover &&
             ShowMessage(tr("%1 is open in another Quillery window. Open it here too?").arg(shown), tr("Confirm"),
                         MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
             return false;
@@ -182,18 +190,23 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
         return false;
     }
 
-    // Taken before the read: a change while it reads shows as a change afterwards.
-    const FileStamp stamp = StampFile(path);
+    FileStamp stamp;
     CatalogTree loaded;
     CatalogReadResult result;
-    auto read = [&](const WorkControl& control) { result = ReadCatalog(path, loaded, CatalogReadPlan{.control = control}); };
+    auto read = [&](const WorkControl& control) {
+        // Taken before the read (and off the window thread with it): a change
+        // while it reads shows as a change afterwards.
+        if (!file.empty())
+            stamp = StampFile(file);
+        result = ReadCatalog(path, loaded, CatalogReadPlan{.control = control});
+    };
     if (size.items <= OffThreadItems)
         read({});
     else if (!RunOffThread(this, tr("Opening %1...").arg(shown), size.items, read))
         return false; // the catalog open stays as it was
     if (!result.ok()) {
         QStringList texts;
-        if (result.status == CatalogReadStatus::CannotOpen)
+        if (result.status == CatalogReadStatus::CannotOpen && !recover)
             texts << tr("Cannot open %1").arg(shown);
         for (const char* message : result.messages)
             texts << CoreText(message);
@@ -214,9 +227,9 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     ForgetHistory();
     CurrentFile = name;
     ShowCurrentFileInTitle();
-    if (!reload)
+    if (kind == LoadKind::Open)
         RememberCatalog(name);
-    ApplyEnabling(EnableEvent::OpenedAfterLoad);
+    ApplyEnabling(untitled ? EnableEvent::NewCatalog : EnableEvent::OpenedAfterLoad);
     if (reload) {
         for (const TreePlace& place : expanded)
             if (CatalogNode* n = findPlace(Tree, place); !n->IsRoot() && n->Text().view() == place.texts.back())
@@ -229,7 +242,12 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
         }
     }
     OutlineClick();
-    Watch->Follow(fileOf(path), stamp, std::move(lock));
+    // Followed and locked as an opened catalog is, so that a save asks before
+    // overwriting what another program wrote since, and a second copy is warned.
+    if (recover && !stamp.exists)
+        Watch->Stop(); // its file is gone, or it never had one
+    else
+        Watch->Follow(fileOf(file), stamp, std::move(lock));
     ShowStatus(reload ? tr("%1 was changed by another program and has been read again.").arg(shown) : QString());
     return true;
 }

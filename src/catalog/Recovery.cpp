@@ -4,8 +4,6 @@
 #include "app/MsgBox.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/CatalogSnapshot.h"
-#include "catalog/CatalogWatch.h"
-#include "catalog/FileStamp.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
@@ -378,42 +376,19 @@ bool DocumentRecovery::offerAtStartup()
 
 bool DocumentRecovery::recover(Found& f)
 {
-    CatalogTree loaded;
-    const QString copy = directory() + QLatin1Char('/') + f.key + CopySuffix;
-    if (!ReadCatalog(PathBytes(copy), loaded).ok()) {
-        ShowMessage(tr("The recovery copy of %1 cannot be read. It is kept in %2.")
-                        .arg(PathString(f.catalog.toStdString()), copy),
-                    tr("Attention"), MsgIcon::Warning);
-        return false;
-    }
     // Started elsewhere, a bare name would name another file.
     const bool untitled = f.path.isEmpty();
-    std::string name = f.catalog.toStdString();
+    std::string name = untitled ? std::string(UntitledName) : f.catalog.toStdString();
     if (!untitled && f.directory != QFile::encodeName(QDir::currentPath()))
         name = f.path.toStdString();
-
-    TMainForm& main = *MainForm;
-    main.ApplyEnabling(EnableEvent::OpeningBeforeLoad);
-    main.DisposeNodes();
-    main.Tree.ReplaceWith(loaded);
-    CurrentFile = untitled ? std::string(UntitledName) : name;
-    ShowCurrentFileInTitle();
-    main.ApplyEnabling(untitled ? EnableEvent::NewCatalog : EnableEvent::OpenedAfterLoad);
-    main.OutlineClick();
-    // Another catalog: no step of the one before can be undone in it.
-    main.ForgetHistory();
-    // Watched and locked as an opened catalog is, so that a save asks before
-    // overwriting what another program wrote since, and a second copy is warned.
-    if (!untitled && QFileInfo::exists(PathString(name))) {
-        bool elsewhere = false;
-        std::unique_ptr<QLockFile> held = main.Watch->TakeLock(PathString(name), elsewhere);
-        main.Watch->Follow(PathString(name), StampFile(name), std::move(held));
-    }
+    const QString copy = directory() + QLatin1Char('/') + f.key + CopySuffix;
+    if (!MainForm->LoadCatalog(name, PathBytes(copy), TMainForm::LoadKind::Recover))
+        return false;
 
     // This run keeps the copy on from here.
     m_key = f.key;
     m_lock = std::move(f.lock);
-    main.MarkUnsaved();
+    MainForm->MarkUnsaved();
     m_written = m_generation;
     m_debounce->stop();
     m_firstChange.invalidate();

@@ -195,11 +195,13 @@ public:
 
     // The open catalog's file as this copy last read or wrote it, watched.
     CatalogWatch* Watch = nullptr;
-    enum class LoadKind { Open, Reload };
+    enum class LoadKind { Open, Reload, Recover };
     // Reads path and makes it the open catalog under name; true when taken.
     // Open asks first when another copy has the file open and tells of a
     // refused file in boxes; Reload (after another program changed the file)
-    // keeps the current item and the expanded branches, and tells in the status bar.
+    // keeps the current item and the expanded branches, and tells in the status
+    // bar; Recover reads a recovery copy at path for the catalog name (or an
+    // untitled one), whose own file is then followed and locked.
     bool LoadCatalog(const std::string& name, const std::string& path, LoadKind kind);
     // Before a save to fileName: false when another program changed it and
     // the user does not want it overwritten.

@@ -7,6 +7,7 @@
 
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
+#include "catalog/OffThread.h"
 #include "catalog/Openf.h"
 #include "catalog/CatalogWatch.h"
 #include "catalog/Recovery.h"
@@ -21,6 +22,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+#include <unistd.h>
 
 namespace {
 const Recs Saved{{1, "Docs", 0, "", "My documents"}, {2, "a.txt", 1, "/home/u/a.txt", "A"}};
@@ -89,6 +96,9 @@ private slots:
     void copyFollowsChanges();
     void offeredAtStartup_data();
     void offeredAtStartup();
+    void cleanup() { OffThreadFault = {}; }
+    void recoveredAsOpened_data();
+    void recoveredAsOpened();
 };
 
 void TestRecovery::copyFollowsChanges_data()
@@ -287,6 +297,69 @@ void TestRecovery::offeredAtStartup()
     }
     if (!kept)
         QVERIFY(!files.contains(key + QStringLiteral(".lock")));
+}
+
+// The copy is read as Open reads a catalog: a big one off the window thread,
+// a bad one refused with the reader's reasons, and the copy kept.
+void TestRecovery::recoveredAsOpened_data()
+{
+    QTest::addColumn<bool>("big");
+    QTest::newRow("big copy") << true;
+    QTest::newRow("unreadable copy") << false;
+}
+
+void TestRecovery::recoveredAsOpened()
+{
+    QFETCH(bool, big);
+    const QString key = QStringLiteral("untitled-1-2");
+    QString copy; // known once the fixture has made the home
+    constexpr qint32 BigCount = OffThreadItems + 1;
+    std::atomic<bool> offThread{false};
+    OffThreadFault = [&] {
+        offThread = true;
+        QThread::msleep(200);
+    };
+    // Counts while the copy is read: the window thread goes on with its events.
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    AppFixture app(false, [&](const QString& dir) {
+        copy = recoveryFile(key + QStringLiteral(".qly"));
+        writeAll(dir + QStringLiteral("/options.dat"), options("last.qly"));
+        writeAll(dir + QStringLiteral("/last.qly"), catalogFile(Saved));
+        leaveCopy(key, Changed, "Untitled.qly", QByteArray(), dir, QDateTime::currentDateTimeUtc().addSecs(-600));
+        if (big) {
+            // Records of zeros after the first: top-level items, made in an instant.
+            writeAll(copy, catalogHeader(BigCount) + catalogRecord({1, "first"}));
+            QCOMPARE(::truncate(QFile::encodeName(copy).constData(), 26 + qint64(BigCount) * 771), 0);
+        } else {
+            writeAll(copy, catalogHeader(3, "Not a catalog file!!"));
+        }
+        MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    });
+    QStringList told;
+    for (const MsgBoxScript::Shown& s : MsgBoxScript::shown())
+        if (s.buttons == MsgButtons::Ok)
+            told << s.text;
+    QCOMPARE(offThread.load(), big);
+    if (big) {
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QCOMPARE(told, QStringList());
+        QCOMPARE(MainForm->Tree.ItemCount(), BigCount);
+        QVERIFY(Modified);
+        QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - Untitled.qly*"));
+        QCOMPARE(DocumentRecovery::instance()->copyPath(), copy);
+    } else {
+        QVERIFY2(told.size() >= 2, qPrintable(told.join(QLatin1Char('|'))));
+        QCOMPARE(told.front(), QStringLiteral("The recovery copy of Untitled.qly cannot be read. It is kept in %1.").arg(copy));
+        // Nothing of it is lost, and the last catalog opens as it would have.
+        QVERIFY(QFile::exists(copy));
+        QVERIFY(QFile::exists(recoveryFile(key + QStringLiteral(".info"))));
+        QCOMPARE(dumpTree(MainForm->Tree), dumpRecs(Saved));
+        QVERIFY(!Modified);
+    }
 }
 
 QLY_GUI_TEST_MAIN(TestRecovery)

@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QCoreApplication>
 #include <QLockFile>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 namespace {
 std::string bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -19,7 +22,8 @@ QString fullPath(const QString& path)
 }
 } // namespace
 
-CatalogWatch::CatalogWatch(QObject* parent) : QObject(parent), m_watcher(new QFileSystemWatcher(this))
+CatalogWatch::CatalogWatch(QObject* parent)
+    : QObject(parent), m_watcher(new QFileSystemWatcher(this)), m_stamper(StampFile)
 {
     // A writer that writes in place sends many events; the file is looked
     // at once it has been quiet for a moment.
@@ -69,6 +73,7 @@ void CatalogWatch::Follow(const QString& path, const FileStamp& stamp, std::uniq
     m_path = fullPath(path);
     m_stamp = stamp;
     m_told = stamp;
+    ++m_ticket;
     if (lock || !m_lock || m_lock->fileName() != LockFileName(path))
         m_lock = std::move(lock);
     rearm();
@@ -78,6 +83,7 @@ void CatalogWatch::Saved(const FileStamp& stamp)
 {
     m_stamp = stamp;
     m_told = stamp;
+    ++m_ticket;
     rearm();
 }
 
@@ -88,24 +94,19 @@ void CatalogWatch::Stop()
     m_told = {};
     m_lock.reset();
     m_settle.stop();
+    ++m_ticket;
     rearm();
 }
 
 bool CatalogWatch::Follows(const QString& path) const { return !m_path.isEmpty() && fullPath(path) == m_path; }
 
-bool CatalogWatch::ChangedOnDisk() const
-{
-    if (m_path.isEmpty())
-        return false;
-    const FileStamp now = StampFile(bytes(m_path));
-    return now.exists && now != m_stamp;
-}
-
 void CatalogWatch::Hold(bool on)
 {
     m_held += on ? 1 : -1;
-    if (on)
+    if (on) {
         m_settle.stop();
+        ++m_ticket; // a look under way may see this copy's own write half done
+    }
     else if (m_held == 0 && !m_path.isEmpty())
         m_settle.start(); // whatever happened meanwhile is looked at now
 
@@ -128,11 +129,27 @@ void CatalogWatch::rearm()
             m_watcher->addPath(w);
 }
 
+// The stamp reads the file, which on a slow disk may take long: on a worker.
 void CatalogWatch::look()
 {
     if (m_path.isEmpty() || m_held)
         return;
-    const FileStamp now = StampFile(bytes(m_path));
+    const std::uint64_t ticket = ++m_ticket;
+    QPointer<CatalogWatch> self(this);
+    QThreadPool::globalInstance()->start([self, ticket, stamper = m_stamper, file = bytes(m_path)] {
+        const FileStamp now = stamper(file);
+        // Back on the window thread; a watch gone meanwhile hears nothing.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, ticket, now] {
+            if (self)
+                self->looked(ticket, now);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void CatalogWatch::looked(std::uint64_t ticket, const FileStamp& now)
+{
+    if (ticket != m_ticket || m_path.isEmpty() || m_held)
+        return;
     if (now == m_told)
         return;
     m_told = now;

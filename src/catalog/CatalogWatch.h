@@ -9,7 +9,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 class QFileSystemWatcher;
 class QLockFile;
@@ -39,11 +42,19 @@ public:
 
     QString Path() const { return m_path; }
     bool Follows(const QString& path) const;
-    // The file exists and is no longer what this copy read or wrote.
-    bool ChangedOnDisk() const;
+    // now, a stamp of the file (taken off the window thread: it reads the
+    // file), is of a file that is no longer what this copy read or wrote.
+    bool Differs(const FileStamp& now) const { return now.exists && now != m_stamp; }
+    // The file was not what this copy read or wrote when last looked at
+    // (after an event of the watcher); no disk is asked.
+    bool SeenChanged() const { return Differs(m_told); }
     // While this copy reads or writes a catalog itself, what the watcher
     // sees is not told (calls nest).
     void Hold(bool on);
+
+    // What stamps the file when the watcher stirs, on a worker (a test's may be slow).
+    using Stamper = std::function<FileStamp(const std::string& fileName)>;
+    void SetStamper(Stamper stamper) { m_stamper = std::move(stamper); }
 
 signals:
     // The file on disk differs from the stamp (once for each new state of it).
@@ -54,6 +65,7 @@ signals:
 private:
     void rearm();
     void look();
+    void looked(std::uint64_t ticket, const FileStamp& now);
 
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer m_settle;
@@ -62,4 +74,8 @@ private:
     FileStamp m_told; // the state of the file last signalled
     std::unique_ptr<QLockFile> m_lock;
     int m_held = 0;
+    // Of the last look sent to a worker: a stamp for an older one, or one
+    // taken across a read or write of this copy's own, is dropped.
+    std::uint64_t m_ticket = 0;
+    Stamper m_stamper;
 };

@@ -136,7 +136,7 @@ void TMainForm::catalogChangedOnDisk()
     // Not under an open dialog, which may hold an item of the tree: once it is closed.
     if (QApplication::activeModalWidget()) {
         QTimer::singleShot(300, this, [this] {
-            if (Watch->ChangedOnDisk())
+            if (Watch->SeenChanged())
                 Guarded([&] { catalogChangedOnDisk(); });
         });
         return;
@@ -254,7 +254,17 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
 
 bool TMainForm::MayOverwrite(const std::string& fileName)
 {
-    if (!Watch->Follows(fileOf(fileName)) || !Watch->ChangedOnDisk())
+    if (!Watch->Follows(fileOf(fileName)))
+        return true;
+    // Looked at again, as the watcher may not have told yet; the stamp reads
+    // the file, which a slow disk may make long. Nothing is read again meanwhile.
+    const WatchHeld held{Watch};
+    FileStamp now;
+    const std::string watched = PathBytes(Watch->Path());
+    if (!RunOffThread(this, tr("Saving %1...").arg(ToQString(fileName)), 0,
+                      [&](const WorkControl&) { now = StampFile(watched); }))
+        return false; // the user stopped the save
+    if (!Watch->Differs(now))
         return true;
     return ShowMessage(
                tr("%1 was changed by another program since it was opened. Overwrite it?").arg(ToQString(fileName)),

@@ -28,6 +28,8 @@
 #include <QThread>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalSpy>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -147,6 +149,8 @@ private slots:
     void reloadRefusedFile();
     void changedWithUnsavedChanges();
     void watchFollowsRenames();
+    void watchLooksOffThread_data();
+    void watchLooksOffThread();
     void openTwice_data();
     void openTwice();
     void runningCopy();
@@ -368,6 +372,74 @@ void TestChanged::watchFollowsRenames()
     QVERIFY(MainForm->StatusText().isEmpty());
 }
 
+void TestChanged::watchLooksOffThread_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("another program's change") << "theirs";
+    QTest::newRow("this copy's own save") << "ours";
+    QTest::newRow("own save while their change is being looked at") << "ours after theirs";
+}
+
+// The stamp reads the file: it is taken on a worker, and what it says of a
+// state of the file that has been left meanwhile is dropped.
+void TestChanged::watchLooksOffThread()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cat.qly"));
+    replaceFile(path, catalogFile(Sample));
+    Recs theirs = Sample;
+    theirs[3].name = "t.txt";
+    Recs ours = Sample;
+    ours[3].name = "o.txt";
+
+    std::atomic<int> calls{0};
+    std::atomic<bool> slow{false}, release{false}, onWindowThread{false};
+    QThread* const window = QThread::currentThread();
+    {
+        CatalogWatch watch;
+        watch.SetStamper([&](const std::string& file) {
+            onWindowThread = onWindowThread || QThread::currentThread() == window;
+            const FileStamp now = StampFile(file);
+            ++calls;
+            for (int i = 0; i < 10000 && slow && !release; ++i)
+                QThread::msleep(1);
+            return now;
+        });
+        watch.Follow(path, StampFile(QFile::encodeName(path).toStdString()), nullptr);
+        QSignalSpy changed(&watch, &CatalogWatch::Changed);
+        auto save = [&] { // as Save does it
+            watch.Hold(true);
+            replaceFile(path, catalogFile(ours));
+            watch.Saved(StampFile(QFile::encodeName(path).toStdString()));
+            watch.Hold(false);
+        };
+        if (how == QLatin1String("theirs")) {
+            replaceFile(path, catalogFile(theirs));
+            QVERIFY(changed.wait(5000));
+            QVERIFY(watch.SeenChanged());
+        } else if (how == QLatin1String("ours")) {
+            save();
+            QTRY_VERIFY(calls >= 1);
+        } else {
+            slow = true;
+            replaceFile(path, catalogFile(theirs));
+            QTRY_VERIFY(calls == 1); // the stamp of their version, held on its worker
+            save();
+            slow = false;
+            release = true;
+            QTRY_VERIFY(calls >= 2); // the look after the save
+        }
+        QTest::qWait(400);
+        QCOMPARE(changed.size(), how == QLatin1String("theirs") ? 1 : 0);
+        QCOMPARE(watch.SeenChanged(), how == QLatin1String("theirs"));
+        QVERIFY(!onWindowThread);
+    }
+    // The stamper's locals outlive its last call.
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 void TestChanged::openTwice_data()
 {
     QTest::addColumn<QString>("holder"); // "running", "dead", "none"
@@ -516,11 +588,14 @@ void writeBig(AppFixture& app, const QString& name)
 
 // Holds the worker until released, so that the progress dialog shows; acts
 // on the dialog (Cancel or not) once it is showing, then lets the work go on.
+// The first `pass` pieces of work go by at once (a save looks at the file first).
 class SlowWork {
 public:
-    explicit SlowWork(bool cancel)
+    explicit SlowWork(bool cancel, int pass = 0)
     {
-        OffThreadFault = [this] {
+        OffThreadFault = [this, pass]() mutable {
+            if (pass-- > 0)
+                return;
             for (int i = 0; i < 20000 && !m_release; ++i)
                 QThread::msleep(1);
         };
@@ -620,7 +695,7 @@ void TestChanged::bigSave()
     addFolder(QStringLiteral("mine"));
     const QByteArray before = app.readFile(QStringLiteral("big.qly"));
 
-    SlowWork slow(cancel);
+    SlowWork slow(cancel, 1);
     AppFixture::trigger("IDM_Save");
     QVERIFY(slow.shown);
     QCOMPARE(slow.label, QStringLiteral("Saving big.qly..."));

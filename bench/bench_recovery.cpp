@@ -2,7 +2,9 @@
 // real window (offscreen): the longest the window thread is held while the
 // copy is taken and written (gaps between ticks of a 1 ms timer), and the time
 // from the first slice to the copy on disk, beside a save of the same tree on
-// the window thread, which holds it for the whole write.
+// the window thread, which holds it for the whole write. Then the recovery of
+// such a copy at start-up: the longest hold of the window thread while it is
+// read and handed over, beside a read on the window thread.
 #include "BenchTiming.h"
 #include "StallMeter.h"
 #include "app/Application.h"
@@ -13,7 +15,9 @@
 #include "catalog/Recovery.h"
 #include "mainwin/Main.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStandardPaths>
@@ -23,6 +27,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 // Folders of 100 files each, with texts of the sizes a real catalog has.
@@ -93,8 +99,47 @@ int main(int argc, char** argv)
         bench::Case("recovery copy, changes quiet to copy on disk", items, bench::summary(copies),
                     "save on the window thread", save)
             .print();
+
+        // The copy a killed run left, offered and taken at the next start.
+        const std::string source = QDir(dir.path()).filePath(QStringLiteral("left.qly")).toStdString();
+        ok = WriteCatalog(tree, source).ok();
         MainForm->DisposeNodes();
         tree.Clear();
+        SetModified(false);
+        const QString copy = DocumentRecovery::directory() + QStringLiteral("/bench-left");
+        bench::StallMeter stalls;
+        bool recovered = true;
+        const bench::Times recover = bench::measure(
+            bench::MinRuns,
+            [&] {
+                stalls.start();
+                recovered = recovered && recovery->offerAtStartup();
+                stalls.stop();
+            },
+            [&] {
+                QDir().mkpath(DocumentRecovery::directory());
+                QFile info(copy + QStringLiteral(".info"));
+                ok = ok && ::link(source.c_str(), QFile::encodeName(copy + QStringLiteral(".qly")).constData()) == 0 &&
+                     info.open(QIODevice::WriteOnly) &&
+                     info.write("catalog=Untitled.qly\npath=\ndirectory=\ntime=" +
+                                QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + '\n') > 0;
+                info.close();
+                MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+            },
+            [&] {
+                recovered = recovered && MainForm->Tree.ItemCount() == items;
+                SetModified(false); // the copy goes
+                MainForm->DisposeNodes();
+                tree.Clear();
+            });
+        CatalogTree read;
+        const bench::Times onWindow = bench::measure(bench::MinRuns, [&] { ok = ReadCatalog(source, read).ok() && ok; },
+                                                     {}, [&] { read.Clear(); });
+        bench::Case("recovery at start-up, copy read and handed over", items, recover, "read on the window thread", onWindow)
+            .add("longest_stall_ms", static_cast<double>(stalls.longestNs()) / 1e6)
+            .add("ok", ok && recovered ? 1 : 0)
+            .print();
+        QFile::remove(QString::fromStdString(source));
     }
     DestroyWindows();
     return 0;

@@ -176,7 +176,7 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     if (!reload && !file.empty() && (!recover || QFile::exists(fileOf(file)))) {
         bool elsewhere = false;
         lock = Watch->TakeLock(fileOf(file), elsewhere);
-        // The user has just said that he wants his changes back.
+        // A recovery asks nothing more: the user has just said that he wants his changes back.
         if (elsewhere && !recover &&
             ShowMessage(tr("%1 is open in another Quillery window. Open it here too?").arg(shown), tr("Confirm"),
                         MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)

@@ -271,25 +271,30 @@ bool TMainForm::MayOverwrite(const std::string& fileName)
                tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) == MsgAnswer::Yes;
 }
 
-ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName)
+ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName, FileStamp* written)
 {
     // What the watch sees of this copy's own write is no change by another.
     const WatchHeld held{Watch};
+    // The stamp reads the file: taken where the write runs, right after it.
+    auto write = [&](const WorkControl& control) {
+        ReplaceResult result = WriteCatalog(Tree, fileName, StateDirectory(), control);
+        if (result.ok() && written)
+            *written = StampFile(fileName);
+        return result;
+    };
     if (Tree.ItemCount() <= OffThreadItems)
-        return WriteCatalog(Tree, fileName, StateDirectory());
+        return write({});
     ReplaceResult result;
     const auto bytes = static_cast<std::int64_t>(CatalogHeaderSize + CatalogRecordSize * static_cast<std::size_t>(Tree.ItemCount()));
-    if (!RunOffThread(this, tr("Saving %1...").arg(ToQString(fileName)), bytes, [&](const WorkControl& control) {
-            result = WriteCatalog(Tree, fileName, StateDirectory(), control);
-        }))
+    if (!RunOffThread(this, tr("Saving %1...").arg(ToQString(fileName)), bytes,
+                      [&](const WorkControl& control) { result = write(control); }))
         return ReplaceResult::failure(ECANCELED);
     return result;
 }
 
-void TMainForm::CatalogSaved(const std::string& fileName)
+void TMainForm::CatalogSaved(const std::string& fileName, const FileStamp& stamp)
 {
     const QString file = fileOf(fileName);
-    const FileStamp stamp = StampFile(fileName);
     if (Watch->Follows(file)) {
         Watch->Saved(stamp);
         return;

@@ -4,6 +4,7 @@
 #include "app/MsgBox.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
+#include "catalog/FileStamp.h"
 #include "catalog/FormParts.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
@@ -91,7 +92,8 @@ bool TSaveForm::SaveFile(const std::string& fileName)
 {
     if (!MainForm->MayOverwrite(fileName))
         return false;
-    const CatalogWriteResult result = MainForm->WriteCatalogTo(fileName);
+    FileStamp written;
+    const CatalogWriteResult result = MainForm->WriteCatalogTo(fileName, &written);
     if (result.error == ECANCELED)
         return false; // the user stopped it; the old file is as it was
     if (!result) {
@@ -101,7 +103,7 @@ bool TSaveForm::SaveFile(const std::string& fileName)
     }
     MainForm->MarkSaved();
     RememberCatalog(fileName);
-    MainForm->CatalogSaved(fileName);
+    MainForm->CatalogSaved(fileName, written);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CatalogWatch;
+struct FileStamp;
 class QAction;
 class QLabel;
 class QMenu;
@@ -207,10 +208,11 @@ public:
     // the user does not want it overwritten.
     bool MayOverwrite(const std::string& fileName);
     // Writes the catalog to fileName, off the window thread for a big one,
-    // which the user may cancel (ECANCELED).
-    ReplaceResult WriteCatalogTo(const std::string& fileName);
-    // After a save to fileName.
-    void CatalogSaved(const std::string& fileName);
+    // which the user may cancel (ECANCELED); written, if given, gets the
+    // stamp of the file the write left.
+    ReplaceResult WriteCatalogTo(const std::string& fileName, FileStamp* written = nullptr);
+    // After a save to fileName, which left the file as stamp says.
+    void CatalogSaved(const std::string& fileName, const FileStamp& stamp);
     // A message in the status bar at the bottom; empty clears it.
     void ShowStatus(const QString& text);
     QString StatusText() const;

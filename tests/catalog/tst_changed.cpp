@@ -147,6 +147,7 @@ private slots:
     void reloadKeepsPlace_data();
     void reloadKeepsPlace();
     void reloadRefusedFile();
+    void reloadAfterDialog();
     void changedWithUnsavedChanges();
     void watchFollowsRenames();
     void watchLooksOffThread_data();
@@ -297,6 +298,30 @@ void TestChanged::reloadRefusedFile()
     MsgBoxScript::setNextAnswer(MsgAnswer::No);
     AppFixture::trigger("IDM_Save");
     QCOMPARE(AppFixture::takeMessages().size(), 1);
+}
+
+// A change seen while a dialog is open, which may hold an item of the tree,
+// is read once the dialog is closed.
+void TestChanged::reloadAfterDialog()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("cat.qly"));
+    const QStringList before = tree();
+    const Recs theirs{{1, "Theirs"}, {2, "t.txt", 1, "/t.txt", ""}};
+    bool seen = false;
+    AppFixture::whenModal([&](QWidget* w) {
+        seen = true;
+        replaceFile(app.path(QStringLiteral("cat.qly")), catalogFile(theirs));
+        QTest::qWait(1000);
+        QCOMPARE(tree(), before);
+        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+    });
+    AppFixture::trigger("IDM_Add");
+    QVERIFY(seen);
+    QTRY_COMPARE(MainForm->StatusText(), QStringLiteral("cat.qly was changed by another program and has been read again."));
+    QCOMPARE(tree(), dumpRecs(theirs));
+    QVERIFY(!Modified);
 }
 
 void TestChanged::changedWithUnsavedChanges()

@@ -3,6 +3,9 @@
 #include "catalog/QtText.h"
 #include "shell/FreedesktopShell.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 FreedesktopShell& real()
 {
@@ -10,6 +13,17 @@ FreedesktopShell& real()
     return shell;
 }
 } // namespace
+
+FakeShell::~FakeShell()
+{
+    // Generous: a look-up a test let go may still be on its way out under a sanitizer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_inLookUp.load() > 0) {
+        if (std::chrono::steady_clock::now() > until)
+            qFatal("The fake shell goes while a file check's thread is still in its look-up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 std::string FakeShell::extensionOf(const std::string& path)
 {
@@ -61,6 +75,11 @@ bool FakeShell::fileExists(const std::string& path)
 
 FileState FakeShell::fileState(const std::string& path)
 {
+    ++m_inLookUp;
+    struct Leave {
+        std::atomic<int>& n;
+        ~Leave() { --n; }
+    } leave{m_inLookUp};
     if (lookUp)
         return lookUp(path);
     if (useRealFiles)

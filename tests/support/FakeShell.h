@@ -3,11 +3,19 @@
 // with whatever the test set up.
 #include "shell/ShellServices.h"
 
+#include <atomic>
 #include <map>
 #include <set>
 
 class FakeShell : public ShellServices {
 public:
+    FakeShell() = default;
+    // Waits for the look-ups still under way on the check's threads: a
+    // cancelled worker may be in one when the test that made this fake ends.
+    ~FakeShell() override;
+    FakeShell(const FakeShell&) = delete;
+    FakeShell& operator=(const FakeShell&) = delete;
+
     struct Call {
         QString what;      // "openDefault", "launchWith", "quickView", "startProgram", "openFileManager", "extractIcon"
         QString program;   // the application id or program
@@ -58,5 +66,6 @@ public:
     DiskSpace diskSpace(const std::string&) override { return disk; }
 
 private:
+    std::atomic<int> m_inLookUp{0}; // fileState calls not yet returned
     static std::string extensionOf(const std::string& path);
 };

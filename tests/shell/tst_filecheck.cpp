@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -77,46 +78,53 @@ void TestFileCheck::destroyedWhileHung()
     FakeShell shell;
     SetShell(&shell);
     auto restore = qScopeGuard([] { SetShell(nullptr); });
-    Gate gate;
-    std::atomic<bool> returned{false};
+    // The dead mount's look-up, and once it is given up one of its
+    // replacement's, so that a worker that is not given up is at work too.
+    Gate gate, homeGate;
+    std::atomic<bool> returned{false}, homeReturned{false};
+    std::atomic<int> homeAsked{0};
     shell.mounts = {"/", "/net/dead"};
     shell.lookUp = [&](const std::string& path) {
         if (path.rfind("/net/dead/", 0) == 0) {
             gate.wait();
             returned = true;
+        } else if (givenUp && homeAsked++ == 0) {
+            homeGate.wait();
+            homeReturned = true;
         }
         return FileState::Missing;
     };
-    // The threads are the test's own, to be joined once the look-up is let go.
+    // The threads are the test's own, to be joined once the look-ups are let go.
     std::vector<std::thread> threads;
     std::thread opener;
     auto join = qScopeGuard([&] {
         gate.open();
+        homeGate.open();
         if (opener.joinable())
             opener.join();
         for (std::thread& t : threads)
             t.join();
     });
-    auto* check = new FileCheck;
+    // After the guard: goes first when a check fails, while the threads it started still run.
+    auto check = std::make_unique<FileCheck>();
     check->threads = 1;
     check->hangBound = std::chrono::milliseconds(givenUp ? 50 : 60 * 1000);
     check->startThread = [&](std::function<void()> work) {
         threads.emplace_back(std::move(work));
         return true;
     };
-    int batches = 0;
-    QObject::connect(check, &FileCheck::results, [&] { ++batches; });
     check->start(snapshot(300, 100000));
     QVERIFY(QTest::qWaitFor([&] { return gate.waiting() == 1; }));
     if (givenUp)
-        QVERIFY(QTest::qWaitFor([&] { return threads.size() == 2 && batches > 0; }));
-    // Had the destructor waited even a moment, the look-up would have come back meanwhile.
+        QVERIFY(QTest::qWaitFor([&] { return threads.size() == 2 && homeGate.waiting() == 1; }));
+    // Had the destructor waited even a moment, the look-ups would have come back meanwhile.
     opener = std::thread([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         gate.open();
+        homeGate.open();
     });
-    delete check;
-    const bool heldAtReturn = !returned;
+    check.reset();
+    const bool heldAtReturn = !returned && !homeReturned;
     opener.join();
     // The threads end on their own, into what they share and nothing freed.
     for (std::thread& t : threads)
@@ -124,6 +132,7 @@ void TestFileCheck::destroyedWhileHung()
     threads.clear();
     QVERIFY(heldAtReturn);
     QVERIFY(returned);
+    QCOMPARE(homeReturned.load(), givenUp);
 }
 
 void TestFileCheck::programEndsWithHungLookUp()

@@ -1,6 +1,7 @@
 // The missing-file check: its states, the marks and counts it leaves, and
 // that it never trusts a tree that changed under it or waits for a hung disk.
 #include "support/AppFixture.h"
+#include "support/CatalogItems.h"
 #include "support/Gate.h"
 
 #include "catalog/CatalogFile.h"
@@ -25,7 +26,9 @@
 #include <QScopeGuard>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <thread>
@@ -79,36 +82,67 @@ QByteArray savedBytes(AppFixture& app, const QString& name)
     return r.ok() ? app.readFile(name) : QByteArray();
 }
 
+// Lets held look-ups go and waits till no thread of the check is in one: run
+// before what the fake's look-ups use goes, when a test ends or fails early.
+void letGo(std::initializer_list<Gate*> gates)
+{
+    for (Gate* gate : gates)
+        gate->open();
+    if (MainForm && !MainForm->Marks->worker().settle(std::chrono::seconds(30)))
+        qFatal("A file check's thread is still in a look-up the test held");
+}
+
 // A dead network mount at /net/dead: its look-ups never come back till the
-// gate opens. Elsewhere paths under /home/ok are there and the others are missing.
+// gate opens. Elsewhere paths under /home/ok are there and the others are
+// missing; with holdHome set the first two of them wait at gates of their own.
+// It goes before the fixture and lets the look-ups go, so that no thread is
+// left in it when it is freed.
 struct DeadMount {
-    Gate gate;
-    std::atomic<int> onHung{0};
-    std::vector<CatalogNode*> dead, home; // the files of the root, in this order
-    DeadMount(FakeShell& shell, int deadFiles, int homeFiles)
+    enum Order { DeadFirst, Alternate }; // of the files of the root
+    Gate gate, firstHome, secondHome;
+    bool holdHome = false; // set before the check starts
+    std::atomic<int> onHung{0}, homeAsked{0};
+    std::vector<CatalogNode*> dead, home; // each in the order of the root's files
+    DeadMount(FakeShell& shell, int deadFiles, int homeFiles, Order order = DeadFirst) : m_shell(shell)
     {
         shell.mounts = {"/", "/net/dead"};
         shell.lookUp = [this](const std::string& path) {
             if (path.rfind("/net/dead/", 0) == 0) {
                 ++onHung;
                 gate.wait();
+            } else if (holdHome) {
+                const int n = homeAsked++;
+                if (n < 2)
+                    (n == 0 ? firstHome : secondHome).wait();
             }
             return path.rfind("/home/ok", 0) == 0 ? FileState::Present : FileState::Missing;
         };
         MainForm->ApplyEnabling(EnableEvent::NewCatalog);
-        for (int i = 0; i < deadFiles; ++i)
-            dead.push_back(addFile(root(), "/net/dead/" + std::to_string(i)));
-        for (int i = 0; i < homeFiles; ++i)
+        const auto addDead = [&](int i) { dead.push_back(addFile(root(), "/net/dead/" + std::to_string(i))); };
+        const auto addHome = [&](int i) {
             home.push_back(addFile(root(), (i % 2 ? "/home/ok" : "/home/gone") + std::to_string(i)));
+        };
+        const int alternating = order == Alternate ? std::min(deadFiles, homeFiles) : 0;
+        for (int i = 0; i < alternating; ++i) {
+            addDead(i);
+            addHome(i);
+        }
+        for (int i = alternating; i < deadFiles; ++i)
+            addDead(i);
+        for (int i = alternating; i < homeFiles; ++i)
+            addHome(i);
     }
-};
+    ~DeadMount()
+    {
+        letGo({&gate, &firstHome, &secondHome});
+        m_shell.lookUp = {};
+    }
+    DeadMount(const DeadMount&) = delete;
+    DeadMount& operator=(const DeadMount&) = delete;
 
-// Lets the threads that were left behind end before the fake they call goes.
-void settle(Gate& gate)
-{
-    gate.open();
-    QVERIFY(MainForm->Marks->worker().settle(std::chrono::seconds(10)));
-}
+private:
+    FakeShell& m_shell;
+};
 
 } // namespace
 
@@ -362,6 +396,7 @@ void TestMissing::cancelledByNewAndOpen()
             gate.wait();
         return FileState::Missing;
     };
+    auto release = qScopeGuard([&] { letGo({&gate}); });
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
     for (int i = 0; i < 3; ++i)
         addFile(root(), "/f" + std::to_string(i));
@@ -385,7 +420,6 @@ void TestMissing::cancelledByNewAndOpen()
     // Only what the new catalog holds was counted.
     QCOMPARE(MainForm->Marks->missing(), open ? 1 : 0);
     QCOMPARE(MainForm->Marks->files(), open ? 1 : 0);
-    settle(gate);
 }
 
 void TestMissing::resultsAfterDelete()
@@ -396,6 +430,7 @@ void TestMissing::resultsAfterDelete()
         gate.wait();
         return FileState::Missing;
     };
+    auto release = qScopeGuard([&] { letGo({&gate}); });
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
     CatalogNode* folder = addFolder(root(), "F");
     addFile(folder, "/a");
@@ -411,14 +446,13 @@ void TestMissing::resultsAfterDelete()
     QCOMPARE(MainForm->Marks->missing(), 1);
     QCOMPARE(MainForm->Marks->files(), 1);
     QVERIFY(!role(keep, OutlineModel::HoldsMissingRole).toBool());
-    settle(gate);
 }
 
 void TestMissing::hungLookUp()
 {
     AppFixture app;
-    DeadMount disk(app.shell, 50, 50);
-    Gate& gate = disk.gate;
+    // Alternate, so that a chunk holds paths passed over and paths asked.
+    DeadMount disk(app.shell, 50, 50, DeadMount::Alternate);
     const std::vector<CatalogNode*>& dead = disk.dead;
     const std::vector<CatalogNode*>& home = disk.home;
     MainForm->Marks->worker().hangBound = std::chrono::milliseconds(100);
@@ -442,8 +476,7 @@ void TestMissing::hungLookUp()
     QCOMPARE(role(dead[0], Qt::ToolTipRole).toString(), QStringLiteral("Not reachable: /net/dead/0"));
 
     // Its properties open without asking the mount again, and offer no Locate.
-    MainForm->SelectNode(dead[0]);
-    MainForm->OutlineClick();
+    select(dead[0]);
     const int asked = app.shell.existsAsked;
     bool shown = false;
     AppFixture::whenModal([&](QWidget* w) {
@@ -461,7 +494,6 @@ void TestMissing::hungLookUp()
     t.start();
     MainForm->IDM_NewClick();
     QVERIFY(t.elapsed() < 1000);
-    settle(gate);
 }
 
 void TestMissing::threadRefused_data()
@@ -482,8 +514,7 @@ void TestMissing::threadRefused()
     AppFixture app;
     // The dead mount fills the first chunk that a worker takes, the rest is on the root disk.
     DeadMount disk(app.shell, 256, 600);
-    Gate& gate = disk.gate;
-    auto release = qScopeGuard([&] { gate.open(); });
+    disk.holdHome = homeAnswered;
     FileCheck& worker = MainForm->Marks->worker();
     worker.hangBound = std::chrono::milliseconds(100);
     worker.threads = static_cast<unsigned>(threads);
@@ -500,10 +531,29 @@ void TestMissing::threadRefused()
     QTimer tick;
     connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(10);
-    QVERIFY(waitForCheck(10000));
-    // The window went on while a look-up hung.
-    if (starts > 0)
-        QVERIFY(ticks > 5);
+    if (homeAnswered) {
+        // The other worker is in a look-up of its own when the hung one is
+        // given up, so it is still there to take the rest.
+        MainForm->Marks->check();
+        QVERIFY(QTest::qWaitFor([&] { return disk.gate.waiting() == 1 && disk.firstHome.waiting() == 1; }));
+        // Nothing is given up while the window thread sleeps: the dead look-up
+        // passes its bound, then the other one starts afresh, well inside it.
+        std::this_thread::sleep_for(worker.hangBound * 3 / 2);
+        disk.firstHome.open();
+        QElapsedTimer held;
+        held.start();
+        while (disk.secondHome.waiting() == 0 && held.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCOMPARE(disk.secondHome.waiting(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return stateOf(disk.dead[0]) == FileState::Unreachable; }));
+        disk.secondHome.open();
+        QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000));
+    } else {
+        QVERIFY(waitForCheck(10000));
+        // The window went on while a look-up hung (above, the test itself held it).
+        if (starts > 0)
+            QVERIFY(ticks > 5);
+    }
     QCOMPARE(started, starts);
     QVERIFY2(disk.onHung <= 1, qPrintable(QString::number(disk.onHung)));
     for (CatalogNode* n : disk.dead)
@@ -515,7 +565,6 @@ void TestMissing::threadRefused()
     QCOMPARE(MainForm->Marks->missing(), homeAnswered ? 300 : 0);
     QCOMPARE(MainForm->Marks->unreachable(), homeAnswered ? 256 : 856);
     QVERIFY(AppFixture::enabled("IDM_CheckFiles"));
-    settle(gate);
 }
 
 void TestMissing::checkAfterDrop()

@@ -321,13 +321,19 @@ void TestTranslations::languageChoice_data()
     QTest::newRow("unknown, then German") << QStringList{"xx", "de"} << "de";
     QTest::newRow("unknown only") << QStringList{"pt-BR"} << "en";
     QTest::newRow("a path, then German") << QStringList{"../de", "de_AT/../../fr", "de"} << "de";
+    // Below a folder of translations there is a German file by that path.
+    QTest::newRow("a path to a file that is there") << QStringList{"xx_YY/x"} << "en";
 }
 
 void TestTranslations::languageChoice()
 {
     QFETCH(QStringList, languages);
     QFETCH(QString, chosen);
-    QCOMPARE(InstallTranslators(languages, {QStringLiteral("/nonexistent"), BuildTranslations}), chosen);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && QDir(dir.path()).mkdir(QStringLiteral("quillery_xx_YY")));
+    QVERIFY(QFile::copy(BuildTranslations + QStringLiteral("/quillery_de.qm"),
+                        dir.filePath(QStringLiteral("quillery_xx_YY/x.qm"))));
+    QCOMPARE(InstallTranslators(languages, {QStringLiteral("/nonexistent"), dir.path(), BuildTranslations}), chosen);
     const QString expected = chosen == QLatin1String("de") ? QStringLiteral("Ungültiges Dateiformat.")
                                                            : QStringLiteral("Invalid file format.");
     QCOMPARE(CoreText(InvalidFileFormat), expected);

@@ -3,12 +3,16 @@
 // the same paths in the same run, and the window thread's longest stall
 // while the marks come in (gaps between timer events). Then Remove missing:
 // the half that is missing deleted as one step, undone and done again, against
-// one walk over every item of the tree.
+// one walk over every item of the tree. Last, Next and Previous missing and
+// the list Remove missing asks for, on a million references with the one
+// missing file at the far end and with none missing: the window thread's
+// longest stall while each runs.
 //   bench_filecheck [references]
 #include "BenchTiming.h"
 #include "StallMeter.h"
 
 #include "catalog/CatalogEditor.h"
+#include "catalog/CatalogSearch.h"
 #include "catalog/CatalogTree.h"
 #include "mainwin/MissingMarks.h"
 #include "mainwin/OutlineModel.h"
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <string>
@@ -33,6 +38,19 @@
 
 namespace {
 constexpr int PerFolder = 1000;
+
+// Until the marks' check (of all or of some branches) has ended.
+void settleMarks(MissingMarks& marks)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!marks.checking())
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,6 +137,17 @@ int main(int argc, char** argv)
         .add("found_by_stat", static_cast<long long>(found))
         .print();
 
+    // The longest stall of the window thread while call runs in one of its events.
+    auto stallOf = [](const std::function<void()>& call) {
+        bench::StallMeter meter;
+        QEventLoop loop;
+        meter.start();
+        QTimer::singleShot(3, [&] { call(); });
+        QTimer::singleShot(25, &loop, &QEventLoop::quit);
+        loop.exec();
+        meter.stop();
+        return static_cast<double>(meter.longestNs()) / 1e9;
+    };
     // Remove missing, as the window runs it: the missing ones found, taken out
     // as one step (the model and the marks following), put back and taken out again.
     CatalogEditor editor(tree);
@@ -131,16 +160,7 @@ int main(int argc, char** argv)
     const long long missing = marks.missing();
     std::vector<CatalogNode*> gone;
     const bench::Times finding = bench::measure(bench::MinRuns, [&] { gone = marks.allMissing(); });
-    auto settle = [&] {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!marks.checking())
-                loop.quit();
-        });
-        poll.start(1);
-        loop.exec();
-    };
+    auto settle = [&] { settleMarks(marks); };
     std::vector<double> del, undo, redo;
     for (int r = 0; r < bench::MinRuns; ++r) {
         std::unique_ptr<EditStep> step;
@@ -154,6 +174,22 @@ int main(int argc, char** argv)
     }
     const bool same = tree.ItemCount() == n + (n + PerFolder - 1) / PerFolder && marks.missing() == missing;
     bench::Case("remove_missing_find", n, finding, "walk_all_items", walk).add("missing", missing).print();
+    // Next and Previous missing with half of them missing, from the first item and from the last.
+    for (const bool backwards : {false, true}) {
+        for (CatalogNode* from : {tree.First(), LastItem(tree)}) {
+            std::vector<double> held;
+            for (int r = 0; r < bench::MinRuns; ++r)
+                held.push_back(stallOf([&] { marks.nextMissing(from, backwards); }));
+            const bench::Times t = bench::summary(held);
+            const std::string name = std::string(backwards ? "previous" : "next") + "_missing_from_" +
+                                     (from == tree.First() ? "first" : "last") + "_half_missing";
+            bench::Case(name, n, t, "walk_all_items", walk)
+                .add("longest_stall_ms", t.best * 1e3)
+                .add("median_longest_stall_ms", t.median * 1e3)
+                .add("missing", missing)
+                .print();
+        }
+    }
     for (auto [name, samples] : {std::pair{"remove_missing_delete", &del}, std::pair{"remove_missing_undo", &undo},
                                  std::pair{"remove_missing_redo", &redo}})
         bench::Case(name, n, bench::summary(*samples), "walk_all_items", walk)
@@ -161,6 +197,61 @@ int main(int argc, char** argv)
             .add("items", walked)
             .add("restored_exactly", same ? 1 : 0)
             .print();
+
+    // Navigation: every reference names one file that is there, but the last.
+    auto farTree = [&](CatalogTree& t, bool lastMissing) {
+        const std::string there = root + "/d0/file0.jpg";
+        for (long f = 0; f * PerFolder < n; ++f) {
+            const std::int32_t folder = t.AddChild(0, "d" + std::to_string(f), t.MakeData(0, "", ""));
+            std::vector<CatalogTree::NewItem> items;
+            for (long k = 0; k < PerFolder && f * PerFolder + k < n; ++k) {
+                const bool last = f * PerFolder + k == n - 1;
+                items.push_back({t.Intern("file" + std::to_string(k) + ".jpg"),
+                                 t.MakeData(1, last && lastMissing ? root + "/gone.jpg" : there, "")});
+            }
+            t.AddChildren(folder, std::move(items));
+        }
+    };
+    for (const bool lastMissing : {true, false}) {
+        CatalogTree far;
+        farTree(far, lastMissing);
+        OutlineModel farModel(far);
+        MissingMarks farMarks(far, farModel);
+        farModel.setMarks(&farMarks);
+        farMarks.check();
+        settleMarks(farMarks);
+        const bench::Times farWalk = bench::measure(bench::MinRuns, [&] {
+            walked = 0;
+            for (CatalogNode* x = far.First(); x; x = far.Next(x))
+                walked += x->Data() ? 1 : 0;
+        });
+        CatalogNode* first = far.First();
+        struct Step {
+            const char* name;
+            std::function<void()> call;
+        };
+        CatalogNode* reached = nullptr;
+        std::size_t listed = 0;
+        const std::vector<Step> steps = {
+            {"next_missing_from_first", [&] { reached = farMarks.nextMissing(first, false); }},
+            {"previous_missing_from_first", [&] { reached = farMarks.nextMissing(first, true); }},
+            {"all_missing", [&] { listed = farMarks.allMissing().size(); }},
+        };
+        for (const Step& s : steps) {
+            std::vector<double> held;
+            for (int r = 0; r < bench::MinRuns; ++r)
+                held.push_back(stallOf(s.call));
+            const bench::Times t = bench::summary(held);
+            const std::string name = std::string(s.name) + (lastMissing ? "_one_at_far_end" : "_none");
+            bench::Case(name, n, t, "walk_all_items", farWalk)
+                .add("longest_stall_ms", t.best * 1e3)
+                .add("median_longest_stall_ms", t.median * 1e3)
+                .add("missing", static_cast<long long>(farMarks.missing()))
+                .add("reached_last", reached && reached == LastItem(far) ? 1 : 0)
+                .add("listed", static_cast<long long>(listed))
+                .print();
+        }
+    }
 
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

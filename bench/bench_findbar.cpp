@@ -6,7 +6,8 @@
 // The baseline is one tick of the idle window thread, measured the same way.
 // Then the same stalls with "Show only matches": turned on, off, and while
 // typing, and with it on a text that matches almost everything and then
-// the 1% again. Every referenced file counts as there, so that the check of the
+// the 1% again. Last, F3 and Shift+F3 with one match, at the far end of the
+// tree: the window thread's longest stall while each runs. Every referenced file counts as there, so that the check of the
 // files, which each of these sets off again, marks none.
 #include "BenchTiming.h"
 #include "SearchCatalog.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
     {
         CatalogTree side;
         BuildSearchCatalog(side, Items);
+        // The one item that the last cases find.
+        side.SetText(*LastItem(side), "Zanzibar notes.pdf");
         MainForm->Tree.ReplaceWith(side);
     }
     MainForm->ApplyEnabling(EnableEvent::OpenedAfterLoad);
@@ -244,6 +247,49 @@ int main(int argc, char** argv)
     stallCase("find_filter_to_most_matching", most, mostTotal, idleGap).add("matches", mostMatches).print();
     stallCase("find_filter_back_to_1_percent", back, backTotal, idleGap).add("matches", bar->MatchCount()).print();
     bar->FindFilter->setChecked(false);
+
+    // F3 and Shift+F3 with one match, the last item: from the first item
+    // (forward to the far end; backward round the top at once) and from the
+    // match itself (all the way round to it).
+    quiet();
+    bar->FindEdit->setText(QStringLiteral("zanzibar"));
+    bar->WaitForSearch();
+    while (bar->Searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    struct StepCase {
+        const char* name;
+        bool fromMatch;
+        bool forward;
+    };
+    for (const StepCase& c : {StepCase{"find_next_from_first_to_far_end", false, true},
+                              StepCase{"find_previous_from_first_round_the_top", false, false},
+                              StepCase{"find_next_from_the_one_match", true, true},
+                              StepCase{"find_previous_from_the_one_match", true, false}}) {
+        std::vector<double> held, totals;
+        bool reached = true;
+        for (int r = 0; r < bench::MinRuns; ++r) {
+            quiet();
+            MainForm->SelectNode(c.fromMatch ? LastItem(MainForm->Tree) : MainForm->Tree.First());
+            MainForm->OutlineClick();
+            QCoreApplication::processEvents();
+            bench::StallMeter meter;
+            QEventLoop loop;
+            QElapsedTimer clock;
+            clock.start();
+            meter.start();
+            QTimer::singleShot(3, [&] { reached = bar->Step(c.forward) && reached; });
+            QTimer::singleShot(60, &loop, &QEventLoop::quit);
+            loop.exec();
+            meter.stop();
+            held.push_back(static_cast<double>(meter.longestNs()) / 1e9);
+            totals.push_back(double(clock.nsecsElapsed()) / 1e9);
+            reached = reached && MainForm->Tree.Current() == LastItem(MainForm->Tree);
+        }
+        stallCase(c.name, held, totals, idleGap)
+            .add("matches", bar->MatchCount())
+            .add("reached_the_match", reached ? 1 : 0)
+            .print();
+    }
 
     DestroyWindows();
     SetShell(nullptr);

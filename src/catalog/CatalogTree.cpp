@@ -930,6 +930,29 @@ bool CatalogTree::Contains(const CatalogNode& top, const CatalogNode& node) cons
     return false;
 }
 
+bool CatalogTree::Precedes(const CatalogNode& a, const CatalogNode& b) noexcept
+{
+    const CatalogNode* x = &a;
+    const CatalogNode* y = &b;
+    if (x == y)
+        return false;
+    while (x->m_level > y->m_level) {
+        x = x->m_parent;
+        if (x == y)
+            return false; // b holds a
+    }
+    while (y->m_level > x->m_level) {
+        y = y->m_parent;
+        if (y == x)
+            return true; // a holds b
+    }
+    while (x->m_parent != y->m_parent) {
+        x = x->m_parent;
+        y = y->m_parent;
+    }
+    return x->m_row < y->m_row;
+}
+
 int CatalogTree::DeepestLevel(const CatalogNode& node) const noexcept
 {
     int deepest = node.m_level;

@@ -244,6 +244,13 @@ public:
     // Items in node's branch, node included (the root: every item).
     std::int32_t BranchSize(const CatalogNode& node) const noexcept;
     bool Contains(const CatalogNode& top, const CatalogNode& node) const noexcept;
+    // True when a comes before b in depth-first order (both in the tree); a
+    // folder comes before its branch. Costs the two items' depth, not an index.
+    static bool Precedes(const CatalogNode& a, const CatalogNode& b) noexcept;
+    // Orders items as Precedes does, for ordered containers.
+    struct DepthFirstLess {
+        bool operator()(const CatalogNode* a, const CatalogNode* b) const noexcept { return Precedes(*a, *b); }
+    };
 
     // Identity of items that stays put while indexes move.
     ItemRef Ref(const CatalogNode& node) const noexcept;

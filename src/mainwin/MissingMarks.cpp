@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <iterator>
+#include <utility>
+
 MissingMarks::MissingMarks(CatalogTree& tree, OutlineModel& model, QObject* parent)
     : QObject(parent), m_tree(tree), m_model(model), m_check(this)
 {
@@ -61,6 +64,7 @@ void MissingMarks::cancel()
     m_soon = false;
     m_building = false;
     m_cursor = nullptr;
+    m_fromTop = false;
     m_todo.clear();
     m_paths = PathSnapshot();
     m_check.cancel();
@@ -78,7 +82,10 @@ void MissingMarks::check()
     m_paths = PathSnapshot();
     m_partial = false;
     m_todo.clear();
-    m_cursor = m_tree.First();
+    // The walk starts from the tree as the first slice finds it: a branch
+    // about to go (see forgetBranches) may hold the first item now.
+    m_cursor = nullptr;
+    m_fromTop = true;
     if (!m_building) {
         m_building = true;
         QTimer::singleShot(0, this, &MissingMarks::buildSlice);
@@ -99,6 +106,7 @@ void MissingMarks::checkBranches(const std::vector<CatalogNode*>& tops)
     m_partial = true;
     m_todo = tops;
     m_cursor = nullptr;
+    m_fromTop = false;
     m_building = true;
     QTimer::singleShot(0, this, &MissingMarks::buildSlice);
     emit progressChanged();
@@ -128,8 +136,10 @@ void MissingMarks::buildSlice()
                 break;
         }
     } else {
-        if (m_items.empty())
+        if (std::exchange(m_fromTop, false)) {
+            m_cursor = m_tree.First();
             m_items.reserve(static_cast<std::size_t>(m_tree.ItemCount()));
+        }
         for (int k = 1; m_cursor; ++k) {
             take(m_cursor);
             m_cursor = m_tree.Next(m_cursor);
@@ -188,6 +198,10 @@ void MissingMarks::setState(CatalogNode* node, FileState state, std::vector<cons
     const int delta = state == FileState::Missing ? 1 : was == FileState::Missing ? -1 : 0;
     if (delta == 0)
         return;
+    if (delta > 0)
+        m_order.insert(node);
+    else
+        m_order.erase(node);
     m_missing += delta;
     for (CatalogNode* p = node->Parent(); p && !p->IsRoot(); p = p->Parent()) {
         std::int32_t& below = m_below[p];
@@ -220,9 +234,10 @@ void MissingMarks::forgetBranches(const std::vector<CatalogNode*>& tops)
             if (!m_items.empty())
                 m_gone.insert(n);
             if (auto it = m_state.find(n); it != m_state.end()) {
-                if (it->second == FileState::Missing)
+                if (it->second == FileState::Missing) {
                     ++missing;
-                else
+                    m_order.erase(n);
+                } else
                     --m_unreachable;
                 m_state.erase(it);
             }
@@ -275,10 +290,17 @@ void MissingMarks::carryMarks(CatalogNode* node, int sign)
     if (missing == 0)
         return;
     if (sign < 0) {
+        // The branch's missing ones lie together in the order.
+        m_moving.clear();
+        for (auto it = m_order.lower_bound(node); it != m_order.end() && m_tree.Contains(*node, **it);)
+            m_moving.push_back(m_order.extract(it++).value());
         m_moveTouched.clear();
         lowerAncestors(node, missing, &m_moveTouched);
         return;
     }
+    for (CatalogNode* n : m_moving)
+        m_order.insert(n);
+    m_moving.clear();
     std::vector<const CatalogNode*> touched;
     touched.swap(m_moveTouched);
     for (CatalogNode* p = node->Parent(); p && !p->IsRoot(); p = p->Parent()) {
@@ -296,48 +318,25 @@ void MissingMarks::clear()
     cancel();
     m_state.clear();
     m_below.clear();
+    m_order.clear();
+    m_moving.clear();
     m_files = m_missing = m_unreachable = 0;
     emit marksChanged();
 }
 
-CatalogNode* MissingMarks::nextMissing(CatalogNode* from, bool backwards)
+CatalogNode* MissingMarks::nextMissing(CatalogNode* from, bool backwards) const
 {
-    if (m_missing == 0)
+    if (m_order.empty())
         return nullptr;
-    auto isMissing = [this](const CatalogNode* n) { return stateOf(n) == FileState::Missing; };
     if (!backwards) {
-        for (CatalogNode* n = from ? m_tree.Next(from) : m_tree.First(); n; n = m_tree.Next(n))
-            if (isMissing(n))
-                return n;
-        for (CatalogNode* n = m_tree.First(); n && n != from; n = m_tree.Next(n))
-            if (isMissing(n))
-                return n;
-        return from && isMissing(from) ? from : nullptr;
+        auto after = from ? m_order.upper_bound(from) : m_order.begin();
+        return after != m_order.end() ? *after : *m_order.begin();
     }
-    CatalogNode* before = nullptr;
-    CatalogNode* last = nullptr;
-    bool passed = from == nullptr;
-    for (CatalogNode* n = m_tree.First(); n; n = m_tree.Next(n)) {
-        if (n == from)
-            passed = true;
-        else if (isMissing(n)) {
-            if (!passed)
-                before = n;
-            last = n;
-        }
-    }
-    if (before)
-        return before;
-    return last ? last : (from && isMissing(from) ? from : nullptr);
+    auto at = from ? m_order.lower_bound(from) : m_order.end();
+    return at != m_order.begin() ? *std::prev(at) : *m_order.rbegin();
 }
 
-std::vector<CatalogNode*> MissingMarks::allMissing()
+std::vector<CatalogNode*> MissingMarks::allMissing() const
 {
-    std::vector<CatalogNode*> out;
-    if (m_missing == 0)
-        return out;
-    for (CatalogNode* n = m_tree.First(); n; n = m_tree.Next(n))
-        if (stateOf(n) == FileState::Missing)
-            out.push_back(n);
-    return out;
+    return {m_order.begin(), m_order.end()};
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -40,10 +41,12 @@ public:
     std::int64_t files() const { return m_files; }
     std::int64_t missing() const { return m_missing; }
     std::int64_t unreachable() const { return m_unreachable; }
-    // The missing references, depth first after (or before) from; wraps
-    // around; nullptr when none is missing.
-    CatalogNode* nextMissing(CatalogNode* from, bool backwards);
-    std::vector<CatalogNode*> allMissing();
+    // The missing reference after (or before) from in depth-first order;
+    // wraps around; from itself only when it is the one missing; nullptr when
+    // none is missing. Looked up in the ordered set, not by walking the tree.
+    CatalogNode* nextMissing(CatalogNode* from, bool backwards) const;
+    // Every missing reference, in depth-first order.
+    std::vector<CatalogNode*> allMissing() const;
 
     FileCheck& worker() { return m_check; }
 
@@ -73,11 +76,16 @@ private:
     std::unordered_set<const CatalogNode*> m_gone; // left the tree since the snapshot
     std::unordered_map<const CatalogNode*, FileState> m_state; // only those not present
     std::unordered_map<const CatalogNode*, std::int32_t> m_below; // missing files in each folder's branch
+    // The missing ones in the tree's order. Items keep their order while
+    // others come and go; a branch that moves is taken out and put back.
+    std::set<CatalogNode*, CatalogTree::DepthFirstLess> m_order;
+    std::vector<CatalogNode*> m_moving; // the missing ones of the branch that moves
     std::int64_t m_files = 0, m_missing = 0, m_unreachable = 0;
     bool m_soon = false;
     // The snapshot is taken a slice at a time, so the window thread is never held long.
     bool m_building = false;
     CatalogNode* m_cursor = nullptr;
+    bool m_fromTop = false; // the walk is still to start at the tree's first item
     // A look at some branches only: what is left of them to walk.
     bool m_partial = false;
     std::vector<CatalogNode*> m_todo;

@@ -157,6 +157,8 @@ private slots:
     void marksAndCounts();
     void emptyFolderIsAFolder();
     void navigation();
+    void navigationFollowsEdits_data();
+    void navigationFollowsEdits();
     void cancelledByNewAndOpen_data();
     void cancelledByNewAndOpen();
     void resultsAfterDelete();
@@ -376,6 +378,120 @@ void TestMissing::navigation()
     QCOMPARE(MainForm->Tree.Current(), m1);
     QTest::keyClick(MainForm->Outline, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(MainForm->Tree.Current(), m2);
+}
+
+void TestMissing::navigationFollowsEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char* e : {"none", "delete a missing file", "delete a folder holding some", "move a missing file up",
+                          "move a folder holding some down", "undo a delete", "undo and redo a delete",
+                          "undo a move", "remove missing and undo", "copy a folder holding some",
+                          "drop a missing file first", "found again", "filtered"})
+        QTest::newRow(e) << QString::fromLatin1(e);
+}
+
+// After each edit, Next and Previous missing from every item (and from none)
+// give what a walk of the whole tree would, wrapping at both ends.
+void TestMissing::navigationFollowsEdits()
+{
+    QFETCH(QString, edit);
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    app.shell.files = {"/ok1", "/ok2", "/ok3"};
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* a = addFolder(root(), "A");
+    addFile(a, "/ok1");
+    addFile(a, "/m1");
+    CatalogNode* sub = addFolder(a, "Sub");
+    CatalogNode* m2 = addFile(sub, "/m2");
+    addFile(sub, "/ok2");
+    CatalogNode* b = addFolder(root(), "B");
+    CatalogNode* m3 = addFile(b, "/m3");
+    CatalogNode* m4 = addFile(root(), "/m4");
+    CatalogNode* c = addFolder(root(), "C");
+    addFile(c, "/ok3");
+    QVERIFY(waitForCheck());
+    QCOMPARE(MainForm->Marks->missing(), 4);
+
+    auto record = [](std::unique_ptr<EditStep> step) { MainForm->Record(std::move(step)); };
+    if (edit == "delete a missing file") {
+        record(MainForm->Editor.Delete(*m2));
+    } else if (edit == "delete a folder holding some") {
+        record(MainForm->Editor.Delete(*sub));
+    } else if (edit == "move a missing file up") {
+        record(MainForm->Editor.Move(*m4, *a, 0));
+    } else if (edit == "move a folder holding some down") {
+        record(MainForm->Editor.Move(*a, *c, 1));
+    } else if (edit == "undo a delete" || edit == "undo and redo a delete") {
+        record(MainForm->Editor.Delete(*a));
+        AppFixture::trigger("IDM_Undo");
+        if (edit == "undo and redo a delete")
+            AppFixture::trigger("IDM_Redo");
+    } else if (edit == "undo a move") {
+        record(MainForm->Editor.Move(*b, *sub, 0));
+        AppFixture::trigger("IDM_Undo");
+    } else if (edit == "remove missing and undo") {
+        MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+        AppFixture::trigger("IDM_RemoveMissing");
+        QCOMPARE(MainForm->Marks->missing(), 0);
+        AppFixture::trigger("IDM_Undo");
+    } else if (edit == "copy a folder holding some") {
+        record(MainForm->Editor.Copy(*sub, *b, 0));
+    } else if (edit == "drop a missing file first") {
+        std::vector<CatalogTree::NewItem> items{{MainForm->Tree.Intern("new"), MainForm->Tree.MakeData(1, "/m0", "")}};
+        record(MainForm->Editor.Drop(*a, std::move(items)));
+        record(MainForm->Editor.Move(*a->Child(a->ChildCount() - 1), *a, 0));
+    } else if (edit == "found again") {
+        app.shell.files.insert("/m3");
+        QVERIFY(waitForCheck());
+    } else if (edit == "filtered") {
+        MainForm->FindBar->Open(QStringLiteral("m"));
+        MainForm->FindBar->WaitForSearch();
+        MainForm->FindBar->FindFilter->setChecked(true);
+        record(MainForm->Editor.Delete(*m3));
+    }
+    QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000));
+
+    CatalogTree& t = MainForm->Tree;
+    std::vector<CatalogNode*> walk;
+    for (CatalogNode* n = t.First(); n; n = t.Next(n))
+        if (stateOf(n) == FileState::Missing)
+            walk.push_back(n);
+    QCOMPARE(MainForm->Marks->allMissing(), walk);
+    QCOMPARE(MainForm->Marks->missing(), std::int64_t(walk.size()));
+    QVERIFY(!walk.empty());
+    std::vector<CatalogNode*> froms{nullptr};
+    for (CatalogNode* n = t.First(); n; n = t.Next(n))
+        froms.push_back(n);
+    for (CatalogNode* from : froms) {
+        // The first missing after from, round the end; the last before it, round the top.
+        const int at = from ? t.Index(*from) : 0;
+        CatalogNode* next = walk.front();
+        CatalogNode* previous = walk.back();
+        for (CatalogNode* m : walk)
+            if (t.Index(*m) > at) {
+                next = m;
+                break;
+            }
+        for (CatalogNode* m : walk)
+            if (from && t.Index(*m) < at)
+                previous = m;
+        const QByteArray where = from ? QByteArray::number(at) : QByteArray("none");
+        QVERIFY2(MainForm->Marks->nextMissing(from, false) == next, where);
+        QVERIFY2(MainForm->Marks->nextMissing(from, true) == previous, where);
+    }
+    // Through the commands from the first item: each in turn, round past the
+    // last to the first, and back round the top to the last.
+    QVERIFY(stateOf(t.First()) != FileState::Missing);
+    MainForm->SelectNode(t.First());
+    MainForm->OutlineClick();
+    for (std::size_t k = 0; k <= walk.size(); ++k) {
+        AppFixture::trigger("IDM_NextMissing");
+        QCOMPARE(MainForm->Tree.Current(), walk[k % walk.size()]);
+        QVERIFY(MainForm->Outline->visualRect(MainForm->IndexOf(walk[k % walk.size()])).isValid());
+    }
+    AppFixture::trigger("IDM_PrevMissing");
+    QCOMPARE(MainForm->Tree.Current(), walk.back());
 }
 
 void TestMissing::cancelledByNewAndOpen_data()

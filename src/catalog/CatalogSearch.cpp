@@ -1,5 +1,8 @@
 #include "catalog/CatalogSearch.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 std::uint64_t keyOf(ItemRef ref) noexcept { return (std::uint64_t(ref.gen) << 32) | ref.id; }
 ItemRef refOf(std::uint64_t key) noexcept { return {std::uint32_t(key), std::uint32_t(key >> 32)}; }
@@ -253,6 +256,53 @@ CatalogNode* StepMatch(CatalogTree& tree, CatalogNode* from, const ItemSet& matc
         n = step(n);
     }
     return nullptr;
+}
+
+bool OrderByTree(std::vector<CatalogNode*>& items, std::size_t maxRuns)
+{
+    const CatalogTree::DepthFirstLess less;
+    std::vector<std::size_t> runs{0}; // where each ascending run begins
+    for (std::size_t k = 1; k < items.size(); ++k)
+        if (less(items[k], items[k - 1])) {
+            if (runs.size() == maxRuns)
+                return false;
+            runs.push_back(k);
+        }
+    runs.push_back(items.size());
+    // Neighbouring runs merged in pairs until one is left.
+    while (runs.size() > 2) {
+        std::vector<std::size_t> merged{0};
+        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+            if (r + 2 < runs.size()) {
+                std::inplace_merge(items.begin() + std::ptrdiff_t(runs[r]), items.begin() + std::ptrdiff_t(runs[r + 1]),
+                                   items.begin() + std::ptrdiff_t(runs[r + 2]), less);
+                merged.push_back(runs[r + 2]);
+            } else {
+                merged.push_back(runs[r + 1]);
+            }
+        }
+        runs.swap(merged);
+    }
+    return true;
+}
+
+CatalogNode* StepOrdered(const std::vector<CatalogNode*>& ordered, CatalogNode* from, bool forward,
+                         bool& wrapped) noexcept
+{
+    wrapped = false;
+    if (ordered.empty())
+        return nullptr;
+    const CatalogTree::DepthFirstLess less;
+    if (!from)
+        return forward ? ordered.front() : ordered.back();
+    if (forward) {
+        const auto after = std::upper_bound(ordered.begin(), ordered.end(), from, less);
+        wrapped = after == ordered.end();
+        return wrapped ? ordered.front() : *after;
+    }
+    const auto at = std::lower_bound(ordered.begin(), ordered.end(), from, less);
+    wrapped = at == ordered.begin();
+    return wrapped ? ordered.back() : *std::prev(at);
 }
 
 void AddWithAncestors(const CatalogTree& tree, CatalogNode& node, ItemSet& shown,

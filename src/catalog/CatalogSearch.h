@@ -91,6 +91,15 @@ private:
 // nothing matches. wrapped tells that the walk went past an end. from
 // nullptr: the first (last) match.
 CatalogNode* StepMatch(CatalogTree& tree, CatalogNode* from, const ItemSet& matches, bool forward, bool& wrapped);
+// Puts items of the tree in depth-first order, cheaply when they mostly are
+// already (a search's hits are, but for items changed since the snapshot
+// was built). False, leaving them as they are, when they lie in more than
+// maxRuns ascending runs: a full sort would cost more than one walk.
+bool OrderByTree(std::vector<CatalogNode*>& items, std::size_t maxRuns);
+// As StepMatch, over the matches in depth-first order (OrderByTree), by
+// binary search rather than a walk.
+CatalogNode* StepOrdered(const std::vector<CatalogNode*>& ordered, CatalogNode* from, bool forward,
+                         bool& wrapped) noexcept;
 // The item before node in depth-first order, nullptr before the first.
 CatalogNode* PreviousItem(CatalogTree& tree, CatalogNode* node) noexcept;
 // The last item in depth-first order, nullptr for an empty tree.

@@ -99,6 +99,15 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     setObjectName(QStringLiteral("FindBar"));
     setAccessibleName(tr("Find bar"));
     m_pool.setMaxThreadCount(1);
+    // Items that go or move leave the match list out of date until the next
+    // results: their places in it, or they themselves, are no longer true.
+    auto stale = [this] {
+        m_ordered.clear();
+        m_order = Order::Stale;
+    };
+    connect(m_main.OutlineItems, &OutlineModel::branchesAboutToGo, this, stale);
+    connect(m_main.OutlineItems, &OutlineModel::branchAboutToMove, this, stale);
+    connect(m_main.OutlineItems, &OutlineModel::treeAboutToReset, this, stale);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
 
@@ -233,6 +242,8 @@ void TFindBar::Reset()
     m_search.Reset();
     m_matches.Clear();
     m_matchList.clear();
+    m_ordered.clear();
+    m_order = Order::Unknown;
     if (m_filtering) {
         // The items are gone: nothing to restore.
         m_filtering = false;
@@ -308,6 +319,8 @@ void TFindBar::search()
         m_pending = false;
         m_matches.Clear();
         m_matchList.clear();
+        m_ordered.clear();
+        m_order = Order::Unknown;
         removeFilter();
         showCount();
         emit matchesChanged();
@@ -355,6 +368,8 @@ void TFindBar::results(std::uint64_t generation, std::vector<SearchHit> hits)
     m_matchList = m_search.Resolve(hits);
     for (CatalogNode* n : m_matchList)
         m_matches.Insert(m_main.Tree, *n);
+    m_ordered.clear();
+    m_order = Order::Unknown;
     showCount();
     emit matchesChanged();
     const bool jump = std::exchange(m_jumpOnResults, false);
@@ -404,7 +419,9 @@ bool TFindBar::Step(bool forward)
     CatalogTree& tree = m_main.Tree;
     CatalogNode* from = tree.ItemCount() ? tree.Current() : nullptr;
     bool wrapped = false;
-    CatalogNode* to = StepMatch(tree, from, m_matches, forward, wrapped);
+    const std::vector<CatalogNode*>* ordered = orderedMatches();
+    CatalogNode* to = ordered ? StepOrdered(*ordered, from, forward, wrapped)
+                              : StepMatch(tree, from, m_matches, forward, wrapped);
     FindNote->setText(!wrapped ? QString() : forward ? tr("Continued from the top") : tr("Continued from the bottom"));
     if (!to)
         return false;
@@ -419,6 +436,20 @@ bool TFindBar::Step(bool forward)
     m_main.Outline->scrollTo(m_main.IndexOf(to));
     m_main.OutlineClick();
     return true;
+}
+
+const std::vector<CatalogNode*>* TFindBar::orderedMatches()
+{
+    // Runs beyond this many (items moved or changed since the snapshot) would
+    // cost more to merge than the walk over the tree that they save.
+    constexpr std::size_t MaxRuns = 64;
+    if (m_order == Order::Unknown) {
+        m_ordered = m_matchList;
+        m_order = OrderByTree(m_ordered, MaxRuns) ? Order::Ordered : Order::Unorderable;
+        if (m_order != Order::Ordered)
+            m_ordered.clear();
+    }
+    return m_order == Order::Ordered ? &m_ordered : nullptr;
 }
 
 void TFindBar::applyFilter()

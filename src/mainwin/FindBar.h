@@ -123,6 +123,12 @@ private:
     bool m_filtering = false;
     ItemSet m_shown;
     std::vector<CatalogNode*> m_matchList;
+    // The matches in the tree's order, for next and previous without a walk;
+    // made when first asked for, and only while the list names items that
+    // are all still in the tree where they were.
+    const std::vector<CatalogNode*>* orderedMatches();
+    std::vector<CatalogNode*> m_ordered;
+    enum class Order { Unknown, Ordered, Unorderable, Stale } m_order = Order::Unknown;
     // The filter being gathered: its set, its items in order, the matches done.
     QTimer* m_gather = nullptr;
     ItemSet m_nextShown;

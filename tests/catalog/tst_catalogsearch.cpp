@@ -2,6 +2,7 @@
 // runs of every edit, undo and redo (against a fresh scan of the tree after
 // each step), building in slices, the order of next and previous with
 // wrap-around, and the items the filter shows.
+#include "catalog/CatalogEditor.h"
 #include "catalog/CatalogSearch.h"
 
 #include <QtTest>
@@ -72,6 +73,8 @@ private slots:
     void builtInSlices();
     void stepOrder_data();
     void stepOrder();
+    void orderByTree_data();
+    void orderByTree();
     void shownItems_data();
     void shownItems();
 };
@@ -234,15 +237,77 @@ void TestCatalogSearch::stepOrder()
     for (CatalogNode* n = tree.First(); n && !from.isEmpty(); n = tree.Next(n))
         if (n->Text().view() == from.toStdString())
             at = n;
-    QStringList got;
+    // The same steps over the matches put in order from the wrong one.
+    std::vector<CatalogNode*> ordered = search.Find(SearchQuery::Parse(typed.toStdString()));
+    std::reverse(ordered.begin(), ordered.end());
+    QVERIFY(OrderByTree(ordered, ordered.size() + 1));
+    CatalogNode* orderedAt = at;
+    QStringList got, gotOrdered;
     for (int i = 0; i < steps.size() || (steps.isEmpty() && i == 0); ++i) {
         bool wrapped = false;
         at = StepMatch(tree, at, matches, forward, wrapped);
+        bool orderedWrapped = false;
+        orderedAt = StepOrdered(ordered, orderedAt, forward, orderedWrapped);
+        if (orderedAt)
+            gotOrdered << QString::fromStdString(orderedAt->Text().str()) + (orderedWrapped ? "*" : "");
         if (!at)
             break;
         got << QString::fromStdString(at->Text().str()) + (wrapped ? "*" : "");
     }
     QCOMPARE(got, steps);
+    QCOMPARE(gotOrdered, steps);
+}
+
+void TestCatalogSearch::orderByTree_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("maxRuns");
+    QTest::addColumn<bool>("ordered");
+    QTest::newRow("in order") << "sorted" << 1 << true;
+    QTest::newRow("rotated: two runs") << "rotated" << 2 << true;
+    QTest::newRow("rotated, one run allowed") << "rotated" << 1 << false;
+    QTest::newRow("reversed: a run each") << "reversed" << 64 << true;
+    QTest::newRow("reversed, too many runs") << "reversed" << 5 << false;
+    QTest::newRow("a branch moved") << "moved" << 4 << true;
+    QTest::newRow("empty") << "empty" << 1 << true;
+}
+
+// Items of the tree put in depth-first order, a folder before its branch.
+void TestCatalogSearch::orderByTree()
+{
+    QFETCH(QString, shape);
+    QFETCH(int, maxRuns);
+    QFETCH(bool, ordered);
+    CatalogTree tree;
+    build(tree, Sample);
+    std::vector<CatalogNode*> items;
+    for (CatalogNode* n = tree.First(); n; n = tree.Next(n))
+        items.push_back(n);
+    if (shape == "moved") {
+        // "Taxes" with its branch before "Letters": the old order is now two places out.
+        CatalogEditor editor(tree);
+        editor.Move(*items[5], tree.Root(), 0);
+    } else if (shape == "rotated") {
+        std::rotate(items.begin(), items.begin() + 3, items.end());
+    } else if (shape == "reversed") {
+        std::reverse(items.begin(), items.end());
+    } else if (shape == "empty") {
+        items.clear();
+    }
+    const std::vector<CatalogNode*> given = items;
+    QCOMPARE(OrderByTree(items, std::size_t(maxRuns)), ordered);
+    if (!ordered) {
+        QVERIFY(items == given);
+        return;
+    }
+    std::vector<CatalogNode*> walk;
+    for (CatalogNode* n = tree.First(); n && shape != "empty"; n = tree.Next(n))
+        walk.push_back(n);
+    QVERIFY(items == walk);
+    for (std::size_t k = 1; k < walk.size(); ++k)
+        QVERIFY(CatalogTree::Precedes(*walk[k - 1], *walk[k]) && !CatalogTree::Precedes(*walk[k], *walk[k - 1]));
+    if (!walk.empty())
+        QVERIFY(!CatalogTree::Precedes(*walk[0], *walk[0]));
 }
 
 void TestCatalogSearch::shownItems_data()

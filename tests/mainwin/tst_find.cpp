@@ -92,6 +92,8 @@ private slots:
     void countsAndNoMatch_data();
     void countsAndNoMatch();
     void matchesFollowEdits();
+    void stepFollowsEdits_data();
+    void stepFollowsEdits();
     void lettersInTreeGoToBar();
     void newAndOpenClear();
     void enablingFollowsCatalog();
@@ -218,6 +220,84 @@ void TestFind::matchesFollowEdits()
     bar()->WaitForSearch();
     QCOMPARE(bar()->MatchCount(), 4u);
     QCOMPARE(bar()->FindCount->text(), QStringLiteral("4 matches"));
+}
+
+void TestFind::stepFollowsEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("before"); // a step at once, before the search has run again
+    for (const char* e : {"none", "rename an early item to match", "move a matching branch to the top",
+                          "move a folder into another", "delete a match", "undo a delete",
+                          "drop a matching file first"})
+        QTest::newRow(e) << QString::fromLatin1(e) << false;
+    QTest::newRow("a step right after a move") << "move a matching branch to the top" << true;
+    QTest::newRow("a step right after a delete") << "delete a match" << true;
+}
+
+// After each edit, F3 and Shift+F3 go through the matches in the tree's
+// order, whatever order the search found them in.
+void TestFind::stepFollowsEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, before);
+    AppFixture app;
+    sampleCatalog();
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    CatalogNode* letters = tree().Root().Child(0);
+    CatalogNode* bank = letters->Child(0);
+    CatalogNode* taxes = tree().Root().Child(1);
+    CatalogNode* photos = tree().Root().Child(2);
+    auto record = [](std::unique_ptr<EditStep> step) { MainForm->Record(std::move(step)); };
+    if (edit == "rename an early item to match") {
+        record(MainForm->Editor.Change(*bank->Child(0), ShortString("tax return.doc"), std::nullopt));
+    } else if (edit == "move a matching branch to the top") {
+        record(MainForm->Editor.Move(*taxes, tree().Root(), 0));
+    } else if (edit == "move a folder into another") {
+        record(MainForm->Editor.Move(*photos, *bank, 0));
+    } else if (edit == "delete a match") {
+        record(MainForm->Editor.Delete(*bank->Child(1)));
+    } else if (edit == "undo a delete") {
+        record(MainForm->Editor.Delete(*taxes));
+        AppFixture::trigger("IDM_Undo");
+    } else if (edit == "drop a matching file first") {
+        std::vector<CatalogTree::NewItem> files;
+        files.push_back({ShortString("taxes.pdf"), TNodeData{"", 1, "/d/taxes.pdf"}});
+        record(MainForm->Editor.Drop(*letters, std::move(files)));
+        record(MainForm->Editor.Move(*letters->Child(letters->ChildCount() - 1), *letters, 0));
+    }
+    auto matchesInOrder = [] {
+        std::vector<CatalogNode*> walk;
+        for (CatalogNode* n = tree().First(); n; n = tree().Next(n))
+            if (bar()->Matches().Contains(tree(), *n))
+                walk.push_back(n);
+        return walk;
+    };
+    if (before) {
+        // The matches of before the edit, those still in the tree.
+        const std::vector<CatalogNode*> walk = matchesInOrder();
+        QVERIFY(bar()->Searching());
+        MainForm->SelectNode(tree().First());
+        QVERIFY(bar()->Step(true));
+        QCOMPARE(tree().Current(), walk.front() == tree().First() ? walk[1] : walk.front());
+    }
+    bar()->WaitForSearch();
+    QTRY_VERIFY(!bar()->Searching());
+    const std::vector<CatalogNode*> walk = matchesInOrder();
+    QCOMPARE(walk.size(), bar()->MatchCount());
+    MainForm->SelectNode(tree().First());
+    MainForm->OutlineClick();
+    const std::size_t first = walk.front() == tree().First() ? 1 : 0;
+    for (std::size_t k = first; k <= walk.size(); ++k) {
+        key(bar()->FindEdit, Qt::Key_F3);
+        QCOMPARE(tree().Current(), walk[k % walk.size()]);
+        QCOMPARE(bar()->FindNote->text().isEmpty(), k < walk.size());
+    }
+    key(bar()->FindEdit, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(tree().Current(), walk.back());
+    QCOMPARE(bar()->FindNote->text(), QStringLiteral("Continued from the bottom"));
+    key(bar()->FindEdit, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(tree().Current(), walk[walk.size() - 2]);
 }
 
 void TestFind::lettersInTreeGoToBar()

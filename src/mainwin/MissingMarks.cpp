@@ -2,10 +2,14 @@
 
 #include "mainwin/OutlineModel.h"
 
+#include "catalog/CatalogSearch.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 
 MissingMarks::MissingMarks(CatalogTree& tree, OutlineModel& model, QObject* parent)
@@ -174,6 +178,12 @@ void MissingMarks::apply(const std::vector<FileCheck::Result>& batch)
             continue;
         setState(n, r.state, touched);
     }
+    // A file given twice in the batch counts by its last state.
+    auto missingNow = [this](const CatalogNode* n) { return stateOf(n) == FileState::Missing; };
+    std::erase_if(m_went, missingNow);
+    std::erase_if(m_came, [&](const CatalogNode* n) { return !missingNow(n); });
+    dropMissing(m_went, false);
+    addMissing(m_came);
     if (!touched.empty()) {
         m_model.marksChanged(touched);
         emit marksChanged();
@@ -198,10 +208,7 @@ void MissingMarks::setState(CatalogNode* node, FileState state, std::vector<cons
     const int delta = state == FileState::Missing ? 1 : was == FileState::Missing ? -1 : 0;
     if (delta == 0)
         return;
-    if (delta > 0)
-        m_order.insert(node);
-    else
-        m_order.erase(node);
+    (delta > 0 ? m_came : m_went).push_back(node);
     m_missing += delta;
     for (CatalogNode* p = node->Parent(); p && !p->IsRoot(); p = p->Parent()) {
         std::int32_t& below = m_below[p];
@@ -236,7 +243,7 @@ void MissingMarks::forgetBranches(const std::vector<CatalogNode*>& tops)
             if (auto it = m_state.find(n); it != m_state.end()) {
                 if (it->second == FileState::Missing) {
                     ++missing;
-                    m_order.erase(n);
+                    m_went.push_back(n);
                 } else
                     --m_unreachable;
                 m_state.erase(it);
@@ -255,6 +262,7 @@ void MissingMarks::forgetBranches(const std::vector<CatalogNode*>& tops)
     }
     if (m_files < 0)
         m_files = 0;
+    dropMissing(m_went, true);
     if (!missingGone)
         return;
     // The folders' rows are repainted once the remove is over; by then
@@ -291,16 +299,22 @@ void MissingMarks::carryMarks(CatalogNode* node, int sign)
         return;
     if (sign < 0) {
         // The branch's missing ones lie together in the order.
-        m_moving.clear();
-        for (auto it = m_order.lower_bound(node); it != m_order.end() && m_tree.Contains(*node, **it);)
-            m_moving.push_back(m_order.extract(it++).value());
+        const auto first = std::lower_bound(m_order.begin(), m_order.end(), node, CatalogTree::DepthFirstLess());
+        auto last = first;
+        while (last != m_order.end() && m_tree.Contains(*node, **last))
+            ++last;
+        m_moving.assign(first, last);
+        m_order.erase(first, last);
         m_moveTouched.clear();
         lowerAncestors(node, missing, &m_moveTouched);
         return;
     }
-    for (CatalogNode* n : m_moving)
-        m_order.insert(n);
-    m_moving.clear();
+    if (!m_moving.empty()) {
+        const auto at =
+            std::lower_bound(m_order.begin(), m_order.end(), m_moving.front(), CatalogTree::DepthFirstLess());
+        m_order.insert(at, m_moving.begin(), m_moving.end());
+        m_moving.clear();
+    }
     std::vector<const CatalogNode*> touched;
     touched.swap(m_moveTouched);
     for (CatalogNode* p = node->Parent(); p && !p->IsRoot(); p = p->Parent()) {
@@ -318,25 +332,55 @@ void MissingMarks::clear()
     cancel();
     m_state.clear();
     m_below.clear();
-    m_order.clear();
+    m_order = {};
+    m_came.clear();
+    m_went.clear();
     m_moving.clear();
     m_files = m_missing = m_unreachable = 0;
     emit marksChanged();
 }
 
+void MissingMarks::addMissing(std::vector<CatalogNode*>& came)
+{
+    if (came.empty())
+        return;
+    // A batch holds a few runs in order (the ranges of the workers).
+    OrderByTree(came, came.size());
+    came.erase(std::unique(came.begin(), came.end()), came.end());
+    const CatalogTree::DepthFirstLess less;
+    const std::size_t before = m_order.size();
+    m_order.insert(m_order.end(), came.begin(), came.end());
+    if (before > 0 && less(came.front(), m_order[before - 1]))
+        std::inplace_merge(m_order.begin(), m_order.begin() + std::ptrdiff_t(before), m_order.end(), less);
+    came.clear();
+}
+
+void MissingMarks::dropMissing(std::vector<CatalogNode*>& went, bool allInOrder)
+{
+    if (went.empty())
+        return;
+    if (allInOrder && went.size() == m_order.size()) {
+        m_order.clear(); // all go (Remove missing)
+    } else if (went.size() <= 16) {
+        for (CatalogNode* n : went) {
+            const auto it = std::lower_bound(m_order.begin(), m_order.end(), n, CatalogTree::DepthFirstLess());
+            if (it != m_order.end() && *it == n)
+                m_order.erase(it);
+        }
+    } else {
+        const std::unordered_set<const CatalogNode*> gone(went.begin(), went.end());
+        std::erase_if(m_order, [&](const CatalogNode* n) { return gone.count(n) > 0; });
+    }
+    went.clear();
+}
+
 CatalogNode* MissingMarks::nextMissing(CatalogNode* from, bool backwards) const
 {
-    if (m_order.empty())
-        return nullptr;
-    if (!backwards) {
-        auto after = from ? m_order.upper_bound(from) : m_order.begin();
-        return after != m_order.end() ? *after : *m_order.begin();
-    }
-    auto at = from ? m_order.lower_bound(from) : m_order.end();
-    return at != m_order.begin() ? *std::prev(at) : *m_order.rbegin();
+    bool wrapped = false;
+    return StepOrdered(m_order, from, !backwards, wrapped);
 }
 
 std::vector<CatalogNode*> MissingMarks::allMissing() const
 {
-    return {m_order.begin(), m_order.end()};
+    return m_order;
 }

@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -67,6 +66,10 @@ private:
     // Before (sign -1) and after (sign 1) node moves with its branch.
     void carryMarks(CatalogNode* node, int sign);
     void clear();
+    // Into and out of the order (those that went still in the tree;
+    // allInOrder: each of them is in it, once).
+    void addMissing(std::vector<CatalogNode*>& came);
+    void dropMissing(std::vector<CatalogNode*>& went, bool allInOrder);
     void notifyRows(const std::vector<const CatalogNode*>& touched);
 
     CatalogTree& m_tree;
@@ -78,7 +81,10 @@ private:
     std::unordered_map<const CatalogNode*, std::int32_t> m_below; // missing files in each folder's branch
     // The missing ones in the tree's order. Items keep their order while
     // others come and go; a branch that moves is taken out and put back.
-    std::set<CatalogNode*, CatalogTree::DepthFirstLess> m_order;
+    // Changed a batch at a time: what came sorted and merged in, what went
+    // swept out in one pass.
+    std::vector<CatalogNode*> m_order;
+    std::vector<CatalogNode*> m_came, m_went; // by the batch being applied
     std::vector<CatalogNode*> m_moving; // the missing ones of the branch that moves
     std::int64_t m_files = 0, m_missing = 0, m_unreachable = 0;
     bool m_soon = false;

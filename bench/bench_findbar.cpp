@@ -6,9 +6,11 @@
 // The baseline is one tick of the idle window thread, measured the same way.
 // Then the same stalls with "Show only matches": turned on, off, and while
 // typing, and with it on a text that matches almost everything and then
-// the 1% again. Last, F3 and Shift+F3 with one match, at the far end of the
-// tree: the window thread's longest stall while each runs. Every referenced file counts as there, so that the check of the
-// files, which each of these sets off again, marks none.
+// the 1% again. Last, F3 just after a search that nearly everything
+// matches, and F3 and Shift+F3 with one match at the far end of the tree:
+// the window thread's longest stall while each runs. Every referenced file
+// counts as there, so that the check of the files, which each of these sets
+// off again, marks none.
 #include "BenchTiming.h"
 #include "SearchCatalog.h"
 #include "StallMeter.h"
@@ -247,6 +249,35 @@ int main(int argc, char** argv)
     stallCase("find_filter_to_most_matching", most, mostTotal, idleGap).add("matches", mostMatches).print();
     stallCase("find_filter_back_to_1_percent", back, backTotal, idleGap).add("matches", bar->MatchCount()).print();
     bar->FindFilter->setChecked(false);
+
+    // F3 just after a search that almost every item matches: the first step
+    // puts the matches in the tree's order.
+    {
+        std::vector<double> held, totals;
+        for (int r = 0; r < bench::MinRuns; ++r) {
+            quiet();
+            // Another text of the same words: a new search, new results.
+            bar->FindEdit->setText(r % 2 ? QStringLiteral("pdf") : QStringLiteral("pdf "));
+            bar->WaitForSearch();
+            while (bar->Searching())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            MainForm->SelectNode(MainForm->Tree.First());
+            MainForm->OutlineClick();
+            QCoreApplication::processEvents();
+            bench::StallMeter meter;
+            QEventLoop loop;
+            QElapsedTimer clock;
+            clock.start();
+            meter.start();
+            QTimer::singleShot(3, [&] { bar->Step(true); });
+            QTimer::singleShot(60, &loop, &QEventLoop::quit);
+            loop.exec();
+            meter.stop();
+            held.push_back(static_cast<double>(meter.longestNs()) / 1e9);
+            totals.push_back(double(clock.nsecsElapsed()) / 1e9);
+        }
+        stallCase("find_next_first_step_most_matching", held, totals, idleGap).add("matches", bar->MatchCount()).print();
+    }
 
     // F3 and Shift+F3 with one match, the last item: from the first item
     // (forward to the far end; backward round the top at once) and from the

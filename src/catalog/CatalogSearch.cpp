@@ -237,7 +237,8 @@ CatalogNode* LastItem(CatalogTree& tree) noexcept
     return n->IsRoot() ? nullptr : n;
 }
 
-CatalogNode* StepMatch(CatalogTree& tree, CatalogNode* from, const ItemSet& matches, bool forward, bool& wrapped)
+CatalogNode* StepMatch(CatalogTree& tree, CatalogNode* from, const ItemSet& matches, bool forward, bool& wrapped,
+                       std::int64_t most)
 {
     wrapped = false;
     if (matches.Count() == 0 || tree.ItemCount() == 0)
@@ -246,7 +247,8 @@ CatalogNode* StepMatch(CatalogTree& tree, CatalogNode* from, const ItemSet& matc
     auto start = [&] { return forward ? tree.First() : LastItem(tree); };
     CatalogNode* n = from ? step(from) : start();
     // At most one pass over the whole tree, from just past from round to from itself.
-    for (std::int64_t left = tree.ItemCount(); left > 0; --left) {
+    const std::int64_t all = tree.ItemCount();
+    for (std::int64_t left = most >= 0 ? std::min(most, all) : all; left > 0; --left) {
         if (!n) {
             n = start();
             wrapped = from != nullptr;

@@ -89,8 +89,10 @@ private:
 // The match after (forward) or before from in depth-first order, wrapping
 // around the ends; from itself only when it is the one match; nullptr when
 // nothing matches. wrapped tells that the walk went past an end. from
-// nullptr: the first (last) match.
-CatalogNode* StepMatch(CatalogTree& tree, CatalogNode* from, const ItemSet& matches, bool forward, bool& wrapped);
+// nullptr: the first (last) match. most, when given, bounds the items looked
+// at: nullptr also when none of them matches.
+CatalogNode* StepMatch(CatalogTree& tree, CatalogNode* from, const ItemSet& matches, bool forward, bool& wrapped,
+                       std::int64_t most = -1);
 // Puts items of the tree in depth-first order, cheaply when they mostly are
 // already (a search's hits are, but for items changed since the snapshot
 // was built). False, leaving them as they are, when they lie in more than

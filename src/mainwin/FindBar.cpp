@@ -419,9 +419,15 @@ bool TFindBar::Step(bool forward)
     CatalogTree& tree = m_main.Tree;
     CatalogNode* from = tree.ItemCount() ? tree.Current() : nullptr;
     bool wrapped = false;
-    const std::vector<CatalogNode*>* ordered = orderedMatches();
-    CatalogNode* to = ordered ? StepOrdered(*ordered, from, forward, wrapped)
-                              : StepMatch(tree, from, m_matches, forward, wrapped);
+    // A match close by is found by a short walk; one far away in the matches
+    // put in order, or, where they cannot be, by the whole walk.
+    constexpr std::int64_t NearItems = 2048;
+    CatalogNode* to = StepMatch(tree, from, m_matches, forward, wrapped, NearItems);
+    if (!to && m_matches.Count() > 0 && tree.ItemCount() > NearItems) {
+        const std::vector<CatalogNode*>* ordered = orderedMatches();
+        to = ordered ? StepOrdered(*ordered, from, forward, wrapped)
+                     : StepMatch(tree, from, m_matches, forward, wrapped);
+    }
     FindNote->setText(!wrapped ? QString() : forward ? tr("Continued from the top") : tr("Continued from the bottom"));
     if (!to)
         return false;

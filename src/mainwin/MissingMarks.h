@@ -42,7 +42,7 @@ public:
     std::int64_t unreachable() const { return m_unreachable; }
     // The missing reference after (or before) from in depth-first order;
     // wraps around; from itself only when it is the one missing; nullptr when
-    // none is missing. Looked up in the ordered set, not by walking the tree.
+    // none is missing. Looked up in the ordered list, not by walking the tree.
     CatalogNode* nextMissing(CatalogNode* from, bool backwards) const;
     // Every missing reference, in depth-first order.
     std::vector<CatalogNode*> allMissing() const;

@@ -246,8 +246,12 @@ void TestCatalogSearch::stepOrder()
     for (int i = 0; i < steps.size() || (steps.isEmpty() && i == 0); ++i) {
         bool wrapped = false;
         at = StepMatch(tree, at, matches, forward, wrapped);
+        // A walk of a few items finds the same one, or none.
+        bool nearWrapped = false;
+        CatalogNode* nearAt = StepMatch(tree, orderedAt, matches, forward, nearWrapped, 2);
         bool orderedWrapped = false;
         orderedAt = StepOrdered(ordered, orderedAt, forward, orderedWrapped);
+        QVERIFY(!nearAt || (nearAt == orderedAt && nearWrapped == orderedWrapped));
         if (orderedAt)
             gotOrdered << QString::fromStdString(orderedAt->Text().str()) + (orderedWrapped ? "*" : "");
         if (!at)

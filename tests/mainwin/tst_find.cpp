@@ -242,12 +242,18 @@ void TestFind::stepFollowsEdits()
     QFETCH(bool, before);
     AppFixture app;
     sampleCatalog();
+    // Enough items between Letters and Taxes that a step across them is not a short walk.
+    CatalogNode* filler = tree().InsertAt(tree().Root(), 1, ShortString("Filler"), TNodeData{"", 0, ""});
+    std::vector<CatalogTree::NewItem> many;
+    for (int k = 0; k < 3000; ++k)
+        many.push_back({tree().Intern("f" + std::to_string(k)), TNodeData{"", 1, "/d/f" + std::to_string(k)}});
+    tree().AddChildren(tree().Index(*filler), std::move(many));
     AppFixture::trigger("IDM_Find");
     type(QStringLiteral("tax"));
     CatalogNode* letters = tree().Root().Child(0);
     CatalogNode* bank = letters->Child(0);
-    CatalogNode* taxes = tree().Root().Child(1);
-    CatalogNode* photos = tree().Root().Child(2);
+    CatalogNode* taxes = tree().Root().Child(2);
+    CatalogNode* photos = tree().Root().Child(3);
     auto record = [](std::unique_ptr<EditStep> step) { MainForm->Record(std::move(step)); };
     if (edit == "rename an early item to match") {
         record(MainForm->Editor.Change(*bank->Child(0), ShortString("tax return.doc"), std::nullopt));

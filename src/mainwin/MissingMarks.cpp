@@ -350,8 +350,11 @@ void MissingMarks::addMissing(std::vector<CatalogNode*>& came)
     const CatalogTree::DepthFirstLess less;
     const std::size_t before = m_order.size();
     m_order.insert(m_order.end(), came.begin(), came.end());
+    // Only the part that the batch overlaps is merged: the workers go through
+    // the tree from the top, so a batch mostly lands near the end.
+    const auto mid = m_order.begin() + std::ptrdiff_t(before);
     if (before > 0 && less(came.front(), m_order[before - 1]))
-        std::inplace_merge(m_order.begin(), m_order.begin() + std::ptrdiff_t(before), m_order.end(), less);
+        std::inplace_merge(std::upper_bound(m_order.begin(), mid, came.front(), less), mid, m_order.end(), less);
     came.clear();
 }
 

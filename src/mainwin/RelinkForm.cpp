@@ -105,6 +105,7 @@ void TRelinkForm::gatherSlice()
     constexpr qint64 SliceNs = 8'000'000;
     QElapsedTimer slice;
     slice.start();
+    const std::size_t first = m_paths.size();
     for (int k = 1; m_left > 0; ++k) {
         m_cursor = m_main.Tree.Next(m_cursor);
         --m_left;
@@ -117,6 +118,17 @@ void TRelinkForm::gatherSlice()
         if (k % 1024 == 0 && slice.nsecsElapsed() > SliceNs)
             break;
     }
+    // The folder of them all, slice by slice; a folder with a "/" behind it
+    // stands for itself among the paths.
+    std::vector<std::string_view> slicePaths;
+    slicePaths.reserve(m_paths.size() - first + 1);
+    const std::string common = m_common + '/';
+    if (first > 0)
+        slicePaths.push_back(common);
+    for (std::size_t i = first; i < m_paths.size(); ++i)
+        slicePaths.push_back(m_paths[i]);
+    if (!slicePaths.empty())
+        m_common = CommonFolder(slicePaths);
     if (m_left > 0)
         return;
     m_gather->stop();
@@ -126,16 +138,22 @@ void TRelinkForm::gatherSlice()
 
 void TRelinkForm::gathered()
 {
-    // Where the missing files were is the likely old folder; with none missing, where they all are.
-    std::vector<std::string_view> paths;
-    paths.reserve(m_missing.empty() ? m_paths.size() : m_missing.size());
-    for (const std::uint32_t i : m_missing)
-        paths.push_back(m_paths[i]);
-    std::string from = MostCommonFolder(paths);
-    if (m_missing.empty()) {
-        for (std::size_t i = 0; i < m_paths.size(); ++i)
-            paths.push_back(m_paths[i]);
-        from = CommonFolder(paths);
+    // Where the missing files were is the likely old folder; with none
+    // missing, where they all are. The guess reads a sample of the missing,
+    // spread over them as the guess itself would spread it.
+    std::string from = m_common;
+    if (!m_missing.empty()) {
+        constexpr std::size_t Sample = 10000;
+        std::vector<std::string_view> sample;
+        const std::size_t n = std::min(m_missing.size(), Sample);
+        sample.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = m_missing.size() <= Sample
+                                      ? k
+                                      : static_cast<std::size_t>((std::uint64_t(k) * 2654435761u) % m_missing.size());
+            sample.push_back(m_paths[m_missing[i]]);
+        }
+        from = MostCommonFolder(sample, 0);
     }
     if (!m_fromTyped && !from.empty())
         FromEdit->setText(PathString(from));

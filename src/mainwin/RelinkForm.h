@@ -50,6 +50,7 @@ private:
     std::vector<ItemRef> m_items;
     PathSnapshot m_paths;
     std::vector<std::uint32_t> m_missing; // of m_paths
+    std::string m_common; // the folder of all read so far
     // The walk over the branch; the dialog is modal and closes when the
     // catalog is replaced, so the tree stays as it is meanwhile.
     CatalogNode* m_cursor = nullptr;

@@ -617,6 +617,7 @@ void TestRelink::relinkFolderCountsInSlices_data()
 {
     QTest::addColumn<QString>("meanwhile");
     QTest::newRow("the old folder typed") << "type";
+    QTest::newRow("the old folder guessed") << "guess";
     QTest::newRow("another catalog") << "New";
 }
 
@@ -651,13 +652,21 @@ void TestRelink::relinkFolderCountsInSlices()
         QVERIFY(QTest::qWaitFor([&form] { return form.isNull(); }, 5000));
         return;
     }
+    const QString all = QLocale().toString(Files);
+    if (meanwhile == QLatin1String("guess")) {
+        // None is known to be missing: the folder that holds them all, gathered slice by slice.
+        const QString none = QStringLiteral("0 of %1 references in this folder would change").arg(all);
+        QVERIFY(QTest::qWaitFor([&form, &none] { return form->PreviewLabel->text() == none; }, 30000));
+        QCOMPARE(form->FromEdit->text(), QStringLiteral("/mnt/disk"));
+        form->close();
+        return;
+    }
     // What the user typed is not replaced by the guess.
     form->FromEdit->setFocus();
     QTest::keyClicks(form->FromEdit, QStringLiteral("/mnt"));
     form->ToEdit->setText(QStringLiteral("/media"));
     QVERIFY(QTest::qWaitFor([&form] { return form->OkBitBtn->isEnabled(); }, 30000));
     QCOMPARE(form->FromEdit->text(), QStringLiteral("/mnt"));
-    const QString all = QLocale().toString(Files);
     QCOMPARE(form->PreviewLabel->text(), QStringLiteral("%1 of %1 references in this folder would change").arg(all));
     form->close();
 }

@@ -195,7 +195,7 @@ void TMainForm::catalogChanged(const CatalogChange& change)
     // Relinked files are looked up at their new places (and again at the old
     // ones on undo): one file alone, many by a check of all.
     if (change.kind == EditKind::Relink)
-        change.touched ? Marks->checkBranches({change.touched}) : Marks->checkSoon();
+        change.touched ? Marks->checkAgain(change.touched) : Marks->checkSoon();
     // Any change ends a cut; a copy lasts while its item is there.
     if (m_clip && (m_clipCut || !Tree.Find(m_clip)))
         ClearClip();

@@ -97,7 +97,11 @@ void MissingMarks::check()
     emit progressChanged();
 }
 
-void MissingMarks::checkBranches(const std::vector<CatalogNode*>& tops)
+void MissingMarks::checkBranches(const std::vector<CatalogNode*>& tops) { lookUp(tops, false); }
+
+void MissingMarks::checkAgain(CatalogNode* file) { lookUp({file}, true); }
+
+void MissingMarks::lookUp(const std::vector<CatalogNode*>& tops, bool counted)
 {
     bool files = false;
     for (const CatalogNode* top : tops)
@@ -108,6 +112,7 @@ void MissingMarks::checkBranches(const std::vector<CatalogNode*>& tops)
     if (m_soon || checking())
         return checkSoon();
     m_partial = true;
+    m_counted = counted;
     m_todo = tops;
     m_cursor = nullptr;
     m_fromTop = false;
@@ -157,7 +162,7 @@ void MissingMarks::buildSlice()
     }
     m_building = false;
     // A look at some branches adds to what the last check counted.
-    m_files = (m_partial ? m_files : 0) + static_cast<std::int64_t>(m_items.size());
+    m_files = (m_partial ? m_files : 0) + (m_partial && m_counted ? 0 : static_cast<std::int64_t>(m_items.size()));
     if (m_items.empty()) {
         emit progressChanged();
         emit marksChanged();

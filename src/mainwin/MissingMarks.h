@@ -30,8 +30,8 @@ public:
     void check();
     // Starts a check once the event loop is back, however often it is asked for meanwhile.
     void checkSoon();
-    // Looks up only the files of these branches (all, when a check runs already).
-    void checkBranches(const std::vector<CatalogNode*>& tops);
+    // Looks up one file again, already counted, after its path changed (all, when a check runs already).
+    void checkAgain(CatalogNode* file);
     void cancel();
     bool checking() const { return m_building || m_check.running(); }
     // Percent done of the running check.
@@ -61,6 +61,10 @@ private:
     void buildSlice();
     void setState(CatalogNode* node, FileState state, std::vector<const CatalogNode*>& touched);
     void forgetBranches(const std::vector<CatalogNode*>& tops);
+    // Looks up only the files of branches that came into the tree.
+    void checkBranches(const std::vector<CatalogNode*>& tops);
+    // counted: the files are in the count already.
+    void lookUp(const std::vector<CatalogNode*>& tops, bool counted);
     // Takes missing from the counts of node's folders; true when a folder's mark went.
     bool lowerAncestors(CatalogNode* node, std::int32_t missing, std::vector<const CatalogNode*>* touched);
     // Before (sign -1) and after (sign 1) node moves with its branch.
@@ -94,6 +98,7 @@ private:
     bool m_fromTop = false; // the walk is still to start at the tree's first item
     // A look at some branches only: what is left of them to walk.
     bool m_partial = false;
+    bool m_counted = false;
     std::vector<CatalogNode*> m_todo;
     std::vector<const CatalogNode*> m_moveTouched; // folders whose mark went when a branch left them
     PathSnapshot m_paths;

@@ -215,6 +215,7 @@ void TestRelink::locateOne()
     // Checked again: the file is there now.
     QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 0; }, 10000));
     QVERIFY(!AppFixture::enabled("IDM_Locate"));
+    QCOMPARE(MainForm->Marks->files(), 2); // looked up again, not counted again
     {
         std::lock_guard lock(m);
         QVERIFY(std::find(lookedUp.begin(), lookedUp.end(), newPath) != lookedUp.end());
@@ -231,6 +232,7 @@ void TestRelink::locateOne()
     QCOMPARE(ToQString(n->Text().view()), text);
     QCOMPARE(saved(app), catalogFile({{1, text.toUtf8(), 1, QByteArray::fromStdString(oldPath)}, staysRec}));
     QVERIFY(QTest::qWaitFor([&] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 1; }, 10000));
+    QCOMPARE(MainForm->Marks->files(), 2);
     AppFixture::trigger("IDM_Redo");
     QCOMPARE(saved(app), after);
 }

@@ -153,8 +153,9 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
 {
     const QString shown = ToQString(name);
     const bool reload = kind == LoadKind::Reload;
-    const bool recover = kind == LoadKind::Recover;
-    const bool untitled = recover && name == UntitledName;
+    // An untitled catalog's copy is told apart by its kind, not by a name a real file may have too.
+    const bool untitled = kind == LoadKind::RecoverUntitled;
+    const bool recover = kind == LoadKind::Recover || untitled;
     // The file the catalog belongs to: a recovered one's own, not the copy that is read.
     const std::string file = !recover ? path : untitled ? std::string() : name;
     // An open the user asked for answers in boxes; a reload he did not ask for, in the status bar.
@@ -284,10 +285,12 @@ ReplaceResult TMainForm::WriteCatalogTo(const std::string& fileName, FileStamp* 
     };
     if (Tree.ItemCount() <= OffThreadItems)
         return write({});
-    ReplaceResult result;
+    ReplaceResult result = ReplaceResult::failure(ECANCELED);
     const auto bytes = static_cast<std::int64_t>(CatalogHeaderSize + CatalogRecordSize * static_cast<std::size_t>(Tree.ItemCount()));
-    if (!RunOffThread(this, tr("Saving %1...").arg(ToQString(fileName)), bytes,
-                      [&](const WorkControl& control) { result = write(control); }))
+    const bool finished = RunOffThread(this, tr("Saving %1...").arg(ToQString(fileName)), bytes,
+                                       [&](const WorkControl& control) { result = write(control); });
+    // A Cancel that comes once the file is replaced stops nothing: the save is done.
+    if (!finished && !result.ok())
         return ReplaceResult::failure(ECANCELED);
     return result;
 }

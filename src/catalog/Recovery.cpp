@@ -382,7 +382,8 @@ bool DocumentRecovery::recover(Found& f)
     if (!untitled && f.directory != QFile::encodeName(QDir::currentPath()))
         name = f.path.toStdString();
     const QString copy = directory() + QLatin1Char('/') + f.key + CopySuffix;
-    if (!MainForm->LoadCatalog(name, PathBytes(copy), TMainForm::LoadKind::Recover))
+    if (!MainForm->LoadCatalog(name, PathBytes(copy),
+                               untitled ? TMainForm::LoadKind::RecoverUntitled : TMainForm::LoadKind::Recover))
         return false;
 
     // This run keeps the copy on from here.

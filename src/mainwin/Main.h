@@ -196,7 +196,8 @@ public:
 
     // The open catalog's file as this copy last read or wrote it, watched.
     CatalogWatch* Watch = nullptr;
-    enum class LoadKind { Open, Reload, Recover };
+    // Recover reads a recovery copy for the catalog name; RecoverUntitled for one never saved.
+    enum class LoadKind { Open, Reload, Recover, RecoverUntitled };
     // Reads path and makes it the open catalog under name; true when taken.
     // Open asks first when another copy has the file open and tells of a
     // refused file in boxes; Reload (after another program changed the file)

@@ -251,7 +251,8 @@ int main(int argc, char** argv)
     bar->FindFilter->setChecked(false);
 
     // F3 just after a search that almost every item matches: the first step
-    // puts the matches in the tree's order.
+    // finds its match within the short walk, without putting a million
+    // matches in the tree's order.
     {
         std::vector<double> held, totals;
         for (int r = 0; r < bench::MinRuns; ++r) {

@@ -403,6 +403,7 @@ void TestChanged::watchLooksOffThread_data()
     QTest::newRow("another program's change") << "theirs";
     QTest::newRow("this copy's own save") << "ours";
     QTest::newRow("own save while their change is being looked at") << "ours after theirs";
+    QTest::newRow("the watch gone while it looks") << "gone";
 }
 
 // The stamp reads the file: it is taken on a worker, and what it says of a
@@ -446,6 +447,12 @@ void TestChanged::watchLooksOffThread()
         } else if (how == QLatin1String("ours")) {
             save();
             QTRY_VERIFY(calls >= 1);
+        } else if (how == QLatin1String("gone")) {
+            // Its look is held on the worker while the watch goes; what it
+            // finds reaches no watch.
+            slow = true;
+            replaceFile(path, catalogFile(theirs));
+            QTRY_VERIFY(calls == 1);
         } else {
             slow = true;
             replaceFile(path, catalogFile(theirs));
@@ -455,14 +462,18 @@ void TestChanged::watchLooksOffThread()
             release = true;
             QTRY_VERIFY(calls >= 2); // the look after the save
         }
-        QTest::qWait(400);
-        QCOMPARE(changed.size(), how == QLatin1String("theirs") ? 1 : 0);
-        QCOMPARE(watch.SeenChanged(), how == QLatin1String("theirs"));
+        if (how != QLatin1String("gone")) {
+            QTest::qWait(400);
+            QCOMPARE(changed.size(), how == QLatin1String("theirs") ? 1 : 0);
+            QCOMPARE(watch.SeenChanged(), how == QLatin1String("theirs"));
+        }
         QVERIFY(!onWindowThread);
     }
     // The stamper's locals outlive its last call.
     release = true;
     QThreadPool::globalInstance()->waitForDone();
+    // A result posted for a watch that went is dropped.
+    QTest::qWait(50);
 }
 
 void TestChanged::openTwice_data()

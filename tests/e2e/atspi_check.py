@@ -167,13 +167,23 @@ def run(args, tools, top, session):
         "LC_ALL": "C.UTF-8",
     })
 
-    xvfb = session.start([tools["Xvfb"][0], "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                         stdout=subprocess.PIPE, env=env)
-    display = xvfb.stdout.readline().decode().strip()
-    if not display:
-        check(False, "Xvfb said which display it took")
+    # X servers of other tests start at the same moment and may take the
+    # display this one named: it must answer before the test goes on.
+    for _ in range(5):
+        xvfb = session.start([tools["Xvfb"][0], "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                             stdout=subprocess.PIPE, env=env)
+        display = xvfb.stdout.readline().decode().strip()
+        if display:
+            env["DISPLAY"] = ":" + display
+            answered = subprocess.run([tools["xdotool"][0], "getdisplaygeometry"], env=env, timeout=30,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+            if answered and xvfb.poll() is None:
+                break
+        xvfb.kill()
+        xvfb.wait()
+    else:
+        check(False, "Xvfb took a display that answers")
         return 1
-    env["DISPLAY"] = ":" + display
 
     bus = session.start([tools["dbus-daemon"][0], "--session", "--nofork", "--print-address=1"],
                         stdout=subprocess.PIPE, env=env)

@@ -89,6 +89,25 @@ double longestGap(const std::function<bool()>& until, double& total)
 }
 
 // A stall is one sample: the case's seconds are the longest gap.
+// One press of F3 (or Shift+F3) from node, timed on the window thread: the
+// longest stall and the whole time, in seconds.
+std::pair<double, double> timedStep(CatalogNode* from, const std::function<void()>& step)
+{
+    MainForm->SelectNode(from);
+    MainForm->OutlineClick();
+    QCoreApplication::processEvents();
+    bench::StallMeter meter;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    meter.start();
+    QTimer::singleShot(3, step);
+    QTimer::singleShot(60, &loop, &QEventLoop::quit);
+    loop.exec();
+    meter.stop();
+    return {static_cast<double>(meter.longestNs()) / 1e9, double(clock.nsecsElapsed()) / 1e9};
+}
+
 bench::Case stallCase(const char* name, double stall, double total, double idleGap)
 {
     bench::Case c(name, Items, {stall, stall}, "idle tick", {idleGap, idleGap});
@@ -262,20 +281,9 @@ int main(int argc, char** argv)
             bar->WaitForSearch();
             while (bar->Searching())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            MainForm->SelectNode(MainForm->Tree.First());
-            MainForm->OutlineClick();
-            QCoreApplication::processEvents();
-            bench::StallMeter meter;
-            QEventLoop loop;
-            QElapsedTimer clock;
-            clock.start();
-            meter.start();
-            QTimer::singleShot(3, [&] { bar->Step(true); });
-            QTimer::singleShot(60, &loop, &QEventLoop::quit);
-            loop.exec();
-            meter.stop();
-            held.push_back(static_cast<double>(meter.longestNs()) / 1e9);
-            totals.push_back(double(clock.nsecsElapsed()) / 1e9);
+            const auto [stall, total] = timedStep(MainForm->Tree.First(), [&] { bar->Step(true); });
+            held.push_back(stall);
+            totals.push_back(total);
         }
         stallCase("find_next_first_step_most_matching", held, totals, idleGap).add("matches", bar->MatchCount()).print();
     }
@@ -301,20 +309,11 @@ int main(int argc, char** argv)
         bool reached = true;
         for (int r = 0; r < bench::MinRuns; ++r) {
             quiet();
-            MainForm->SelectNode(c.fromMatch ? LastItem(MainForm->Tree) : MainForm->Tree.First());
-            MainForm->OutlineClick();
-            QCoreApplication::processEvents();
-            bench::StallMeter meter;
-            QEventLoop loop;
-            QElapsedTimer clock;
-            clock.start();
-            meter.start();
-            QTimer::singleShot(3, [&] { reached = bar->Step(c.forward) && reached; });
-            QTimer::singleShot(60, &loop, &QEventLoop::quit);
-            loop.exec();
-            meter.stop();
-            held.push_back(static_cast<double>(meter.longestNs()) / 1e9);
-            totals.push_back(double(clock.nsecsElapsed()) / 1e9);
+            const auto [stall, total] =
+                timedStep(c.fromMatch ? LastItem(MainForm->Tree) : MainForm->Tree.First(),
+                          [&] { reached = bar->Step(c.forward) && reached; });
+            held.push_back(stall);
+            totals.push_back(total);
             reached = reached && MainForm->Tree.Current() == LastItem(MainForm->Tree);
         }
         stallCase(c.name, held, totals, idleGap)

@@ -4,11 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QCoreApplication>
 #include <QLockFile>
-#include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 namespace {
 std::string bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -73,7 +70,7 @@ void CatalogWatch::Follow(const QString& path, const FileStamp& stamp, std::uniq
     m_path = fullPath(path);
     m_stamp = stamp;
     m_told = stamp;
-    ++m_ticket;
+    m_look.Drop();
     if (lock || !m_lock || m_lock->fileName() != LockFileName(path))
         m_lock = std::move(lock);
     rearm();
@@ -83,7 +80,7 @@ void CatalogWatch::Saved(const FileStamp& stamp)
 {
     m_stamp = stamp;
     m_told = stamp;
-    ++m_ticket;
+    m_look.Drop();
     rearm();
 }
 
@@ -94,7 +91,7 @@ void CatalogWatch::Stop()
     m_told = {};
     m_lock.reset();
     m_settle.stop();
-    ++m_ticket;
+    m_look.Drop();
     rearm();
 }
 
@@ -105,7 +102,7 @@ void CatalogWatch::Hold(bool on)
     m_held += on ? 1 : -1;
     if (on) {
         m_settle.stop();
-        ++m_ticket; // a look under way may see this copy's own write half done
+        m_look.Drop(); // a look under way may see this copy's own write half done
     }
     else if (m_held == 0 && !m_path.isEmpty())
         m_settle.start(); // whatever happened meanwhile is looked at now
@@ -134,21 +131,13 @@ void CatalogWatch::look()
 {
     if (m_path.isEmpty() || m_held)
         return;
-    const std::uint64_t ticket = ++m_ticket;
-    QPointer<CatalogWatch> self(this);
-    QThreadPool::globalInstance()->start([self, ticket, stamper = m_stamper, file = bytes(m_path)] {
-        const FileStamp now = stamper(file);
-        // Back on the window thread; a watch gone meanwhile hears nothing.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, ticket, now] {
-            if (self)
-                self->looked(ticket, now);
-        }, Qt::QueuedConnection);
-    });
+    m_look.Start([stamper = m_stamper, file = bytes(m_path)](const CancelToken&) { return stamper(file); },
+                 [this](const FileStamp& now) { looked(now); });
 }
 
-void CatalogWatch::looked(std::uint64_t ticket, const FileStamp& now)
+void CatalogWatch::looked(const FileStamp& now)
 {
-    if (ticket != m_ticket || m_path.isEmpty() || m_held)
+    if (m_path.isEmpty() || m_held)
         return;
     if (now == m_told)
         return;

@@ -3,6 +3,7 @@
 // wrote it, whether another program has changed it since (watched, so that
 // the window hears of it), and the lock that tells other copies of the
 // program that it is open here.
+#include "app/OffThread.h"
 #include "catalog/FileStamp.h"
 
 #include <QObject>
@@ -65,7 +66,7 @@ signals:
 private:
     void rearm();
     void look();
-    void looked(std::uint64_t ticket, const FileStamp& now);
+    void looked(const FileStamp& now);
 
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer m_settle;
@@ -74,8 +75,8 @@ private:
     FileStamp m_told; // the state of the file last signalled
     std::unique_ptr<QLockFile> m_lock;
     int m_held = 0;
-    // Of the last look sent to a worker: a stamp for an older one, or one
-    // taken across a read or write of this copy's own, is dropped.
-    std::uint64_t m_ticket = 0;
+    // The look on a worker: dropped for a newer one, and for one taken
+    // across a read or write of this copy's own.
+    LatestOffThread m_look{this, OffThreadPool::Waiting};
     Stamper m_stamper;
 };

@@ -98,7 +98,6 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
 {
     setObjectName(QStringLiteral("FindBar"));
     setAccessibleName(tr("Find bar"));
-    m_pool.setMaxThreadCount(1);
     // Items that go or move leave the match list out of date until the next
     // results: their places in it, or they themselves, are no longer true.
     auto stale = [this] {
@@ -194,13 +193,7 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     hide();
 }
 
-TFindBar::~TFindBar()
-{
-    if (m_cancel)
-        *m_cancel = true;
-    m_pool.clear();
-    m_pool.waitForDone();
-}
+TFindBar::~TFindBar() = default;
 
 void TFindBar::Open(const QString& text)
 {
@@ -229,8 +222,7 @@ void TFindBar::Close()
 
 void TFindBar::Reset()
 {
-    if (m_cancel)
-        *m_cancel = true;
+    m_searchJob.Drop();
     m_builder->stop();
     m_follow->stop();
     m_applyLater->stop();
@@ -257,7 +249,6 @@ void TFindBar::Reset()
     FindEdit->clear();
     m_query = {};
     m_pending = false;
-    ++m_generation;
     showCount();
     emit matchesChanged();
     if (isVisible())
@@ -306,10 +297,8 @@ void TFindBar::textEdited(const QString& text)
 void TFindBar::search()
 {
     // A newer search makes the one in flight pointless.
-    if (m_cancel)
-        *m_cancel = true;
-    m_pool.clear();
-    ++m_generation;
+    m_searchJob.Drop();
+    ++m_searches;
     m_applyLater->stop();
     m_gather->stop(); // its matches are of the text before, or of the tree before
     m_main.OutlineItems->clearStaged();
@@ -332,22 +321,13 @@ void TFindBar::search()
         showCount();
         return;
     }
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_cancel = cancel;
-    const std::uint64_t generation = m_generation;
-    QPointer<TFindBar> self(this);
-    m_pool.start([self, cancel, generation, query = m_query, chunks = m_search.Chunks()] {
-        std::vector<SearchHit> hits;
-        if (!SearchChunksFor(chunks, query, hits, cancel.get()))
-            return;
-        // The bar waits for this thread before it goes, so self is still there.
-        QMetaObject::invokeMethod(
-            self.data(), [self, generation, hits = std::move(hits)]() mutable {
-                if (self)
-                    self->results(generation, std::move(hits));
-            },
-            Qt::QueuedConnection);
-    });
+    m_searchJob.Start(
+        [query = m_query, chunks = m_search.Chunks()](const CancelToken& token) {
+            std::vector<SearchHit> hits;
+            SearchChunksFor(chunks, query, hits, token.flag());
+            return hits;
+        },
+        [this](std::vector<SearchHit> hits) { results(std::move(hits)); });
 }
 
 void TFindBar::buildSlice()
@@ -359,10 +339,8 @@ void TFindBar::buildSlice()
         search();
 }
 
-void TFindBar::results(std::uint64_t generation, std::vector<SearchHit> hits)
+void TFindBar::results(std::vector<SearchHit> hits)
 {
-    if (generation != m_generation)
-        return; // a newer search is on its way
     m_pending = false;
     m_matches.Clear();
     m_matchList = m_search.Resolve(hits);
@@ -645,7 +623,7 @@ void TFindBar::openSlice()
 
 void TFindBar::followLater()
 {
-    m_followGeneration = m_generation;
+    m_followSearch = m_searches;
     // A timer, not a queued call: the view's own layout comes first, and
     // what else waits on the window thread gets its turn between the two.
     m_follow->start();
@@ -653,7 +631,7 @@ void TFindBar::followLater()
 
 void TFindBar::follow()
 {
-    const bool step = m_stepOnFollow && m_followGeneration == m_generation;
+    const bool step = m_stepOnFollow && m_followSearch == m_searches;
     m_stepOnFollow = false;
     CatalogTree& tree = m_main.Tree;
     if (tree.ItemCount() == 0)
@@ -675,8 +653,7 @@ void TFindBar::WaitForSearch()
     while (Busy()) {
         if (m_builder->isActive())
             buildSlice();
-        m_pool.waitForDone();
-        QCoreApplication::sendPostedEvents(this);
+        m_searchJob.Wait();
         if (!m_pending && m_applyLater->isActive()) {
             m_applyLater->stop();
             applyFilter();

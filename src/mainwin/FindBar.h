@@ -2,16 +2,14 @@
 // The find bar below the tree: a search of names, descriptions and paths as
 // the user types, run on a thread of its own over the catalog's search
 // snapshot, the next and previous match, and "Show only matches".
+#include "app/OffThread.h"
 #include "catalog/CatalogSearch.h"
 
-#include <QPointer>
 #include <QStyledItemDelegate>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <QModelIndex>
 
-#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -90,7 +88,7 @@ private:
     void textEdited(const QString& text);
     void search();
     void buildSlice();
-    void results(std::uint64_t generation, std::vector<SearchHit> hits);
+    void results(std::vector<SearchHit> hits);
     void showCount();
     // "Show only matches": on with the matches of the query, or off. The
     // items it shows are gathered in slices, then shown at once.
@@ -114,10 +112,10 @@ private:
     CatalogSearch m_search;
     SearchQuery m_query;
     ItemSet m_matches;
-    QThreadPool m_pool;
     QTimer* m_builder = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
-    std::uint64_t m_generation = 0;
+    LatestOffThread m_searchJob{this};
+    // Searches started, so that a follow knows whether a newer one came since.
+    std::uint64_t m_searches = 0;
     bool m_pending = false;
     bool m_jumpOnResults = false;
     bool m_filtering = false;
@@ -147,5 +145,5 @@ private:
     QTimer* m_follow = nullptr;
     QTimer* m_applyLater = nullptr;
     bool m_stepOnFollow = false;
-    std::uint64_t m_followGeneration = 0;
+    std::uint64_t m_followSearch = 0;
 };

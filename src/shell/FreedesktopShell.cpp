@@ -3,19 +3,17 @@
 #include <gio/gio.h>
 
 #include "shell/FreedesktopShell.h"
+#include "app/OffThread.h"
 #include "shell/FileCheck.h"
 #include "shell/SplitPath.h"
 
 #include <QCollator>
 #include <QFile>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QProcess>
-#include <QPromise>
 #include <QStorageInfo>
 #include <QWindow>
 
@@ -474,22 +472,15 @@ bool FreedesktopShell::launchWith(const QString& appId, const std::string& path)
 
 void FreedesktopShell::quickView(const std::string& path, QObject* context, std::function<void(bool found)> done)
 {
-    // Off the window thread: the bus may take its time, or never answer.
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    // The answer comes back through a watcher that goes with context; Qt's
-    // own continuation on a context may not outlive it.
-    auto* watcher = new QFutureWatcher<bool>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(promise->future());
-    // The parent is asked for here, on the window thread that owns the windows.
-    m_lookups.start([promise, path, parent = previewerParent()] {
-        promise->addResult(previewOverBus(path, parent) || previewWithProgram(path));
-        promise->finish();
-    });
+    // Off the window thread, on threads that wait: the bus may take its time,
+    // or never answer. The answer goes with context. The parent is asked for
+    // here, on the window thread that owns the windows.
+    DeliverOffThread(
+        context,
+        [path, parent = previewerParent()](const CancelToken&) {
+            return previewOverBus(path, parent) || previewWithProgram(path);
+        },
+        std::move(done), {}, OffThreadPool::Waiting);
 }
 
 bool FreedesktopShell::startProgram(const QString& program, const QStringList& arguments)

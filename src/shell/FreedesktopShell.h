@@ -1,8 +1,6 @@
 #pragma once
 #include "shell/ShellServices.h"
 
-#include <QThreadPool>
-
 // The services on a freedesktop system: GIO for types and applications,
 // QProcess for programs, the file system for the rest.
 class FreedesktopShell : public ShellServices {
@@ -25,9 +23,4 @@ public:
     std::optional<AppEntry> defaultApplication(const std::string& path) override;
     FreeResources freeResources() override;
     DiskSpace diskSpace(const std::string& directory) override;
-
-private:
-    // Threads of Quick View's own, so that its look-up never queues behind
-    // other work; at the end they are waited for, each look-up being bounded.
-    QThreadPool m_lookups;
 };

@@ -43,14 +43,9 @@ constexpr qint64 SliceMs = 12;
 constexpr int OpenSliceRows = 50000;
 } // namespace
 
-TFindHighlight::TFindHighlight(TFindBar& bar, QObject* parent) : QStyledItemDelegate(parent), m_bar(bar) {}
-
 void TFindHighlight::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto* model = qobject_cast<const OutlineModel*>(index.model());
-    const CatalogNode* node = model ? model->node(index) : nullptr;
-    const std::vector<TextSpan> spans =
-        node && !m_bar.Query().empty() ? MatchSpans(node->Text().view(), m_bar.Query()) : std::vector<TextSpan>{};
+    const QVariantList spans = index.data(OutlineModel::MatchSpansRole).toList();
     if (spans.empty()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -68,10 +63,11 @@ void TFindHighlight::paint(QPainter* painter, const QStyleOptionViewItem& option
     // which has those already, they are underlined instead.
     const bool selected = opt.state & QStyle::State_Selected;
     QList<QTextLayout::FormatRange> formats;
-    for (TextSpan s : spans) {
+    for (const QVariant& span : spans) {
+        const QPoint s = span.toPoint();
         QTextLayout::FormatRange r;
-        r.start = s.begin;
-        r.length = s.end - s.begin;
+        r.start = s.x();
+        r.length = s.y() - s.x();
         if (selected) {
             r.format.setFontUnderline(true);
         } else {
@@ -250,7 +246,7 @@ void TFindBar::Reset()
     m_query = {};
     m_pending = false;
     showCount();
-    emit matchesChanged();
+    matchesDelivered();
     if (isVisible())
         m_builder->start();
 }
@@ -312,7 +308,7 @@ void TFindBar::search()
         m_order = Order::Unknown;
         removeFilter();
         showCount();
-        emit matchesChanged();
+        matchesDelivered();
         return;
     }
     m_pending = true;
@@ -349,7 +345,7 @@ void TFindBar::results(std::vector<SearchHit> hits)
     m_ordered.clear();
     m_order = Order::Unknown;
     showCount();
-    emit matchesChanged();
+    matchesDelivered();
     const bool jump = std::exchange(m_jumpOnResults, false);
     if (FindFilter->isChecked()) {
         // The filter's new rows in an event of their own, and, as the user
@@ -364,6 +360,12 @@ void TFindBar::results(std::vector<SearchHit> hits)
     CatalogNode* current = m_main.Tree.ItemCount() ? m_main.Tree.Current() : nullptr;
     if (jump && (!current || !m_matches.Contains(m_main.Tree, *current)))
         Step(true);
+}
+
+void TFindBar::matchesDelivered()
+{
+    m_main.OutlineItems->setMatches(&m_matches, m_query);
+    emit matchesChanged();
 }
 
 void TFindBar::showCount()

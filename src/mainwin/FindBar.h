@@ -23,16 +23,13 @@ class TMainForm;
 
 class TFindBar;
 
-// Draws the tree's rows with the parts of their names that match the find
-// bar's words highlighted.
+// Draws the tree's rows with the parts of their names that the find bar's
+// search matched highlighted, as the model's rows tell them.
 class TFindHighlight : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    TFindHighlight(TFindBar& bar, QObject* parent);
+    using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    TFindBar& m_bar;
 };
 
 class TFindBar : public QWidget {
@@ -90,6 +87,8 @@ private:
     void buildSlice();
     void results(std::vector<SearchHit> hits);
     void showCount();
+    // The matches, or their absence, go to the tree's highlights.
+    void matchesDelivered();
     // "Show only matches": on with the matches of the query, or off. The
     // items it shows are gathered in slices, then shown at once.
     void applyFilter();

@@ -336,7 +336,7 @@ void TMainForm::buildTree()
     ShowPath(QString());
 
     FindBar = new TFindBar(*this, central);
-    Outline->setRowPainter(new TFindHighlight(*FindBar, FindBar));
+    Outline->setRowPainter(new TFindHighlight(FindBar));
     connect(FindBar, &TFindBar::matchesChanged, Outline->viewport(), qOverload<>(&QWidget::update));
     // Another catalog in the tree: the search of the one before is gone.
     connect(OutlineItems, &OutlineModel::treeReset, FindBar, [this] { FindBar->Reset(); });

@@ -321,6 +321,7 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
             return {};
         return static_cast<int>(m_marks ? m_marks->stateOf(n) : FileState::Present);
     case HoldsMissingRole: return m_marks && m_marks->holdsMissing(n);
+    case MatchSpansRole: return matchSpans(n);
     case Qt::BackgroundRole:
         if (n == m_dropTarget)
             return QGuiApplication::palette().brush(QPalette::Highlight);
@@ -638,8 +639,32 @@ void OutlineModel::flushExpanded()
         expandedChanged(n);
 }
 
+QVariantList OutlineModel::matchSpans(const CatalogNode* n) const
+{
+    if (!m_matches || m_matchQuery.empty() || !m_matches->Contains(m_tree, *n))
+        return {};
+    if (auto at = m_spans.find(n); at != m_spans.end())
+        return at->second;
+    // Only the rows shown are asked for; scrolled far enough, the old ones go.
+    constexpr std::size_t MaxKept = 8192;
+    if (m_spans.size() >= MaxKept)
+        m_spans.clear();
+    QVariantList spans;
+    for (TextSpan span : MatchSpans(n->Text().view(), m_matchQuery))
+        spans << QPoint(span.begin, span.end);
+    return m_spans.emplace(n, std::move(spans)).first->second;
+}
+
+void OutlineModel::setMatches(const ItemSet* matches, const SearchQuery& query)
+{
+    m_matches = matches;
+    m_matchQuery = query;
+    m_spans.clear();
+}
+
 void OutlineModel::textChanged(CatalogNode* n)
 {
+    m_spans.erase(n);
     const QModelIndex i = indexOf(n);
     if (!i.isValid())
         return;

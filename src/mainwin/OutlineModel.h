@@ -2,6 +2,7 @@
 // A view of the CatalogTree itself: the model's internal pointers are the
 // tree's nodes, so a million items show without a copy.
 #include "catalog/CatalogTree.h"
+#include "catalog/TextFold.h"
 
 class ItemSet;
 
@@ -22,6 +23,9 @@ public:
     static constexpr int FileStateRole = Qt::UserRole + 40;
     // True for a folder with a missing file in its branch.
     static constexpr int HoldsMissingRole = Qt::UserRole + 41;
+    // The parts of a matched item's name that its search's words matched,
+    // each a QPoint of first and past-last character; none for other items.
+    static constexpr int MatchSpansRole = Qt::UserRole + 42;
 
     explicit OutlineModel(CatalogTree& tree, QObject* parent = nullptr);
     ~OutlineModel() override;
@@ -42,12 +46,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     // An item's kind, its file's state and its level, as a screen reader says them.
     QString accessibleDescription(const CatalogNode* node) const;
+    QVariantList matchSpans(const CatalogNode* node) const;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Where the missing marks come from; nullptr for none.
     void setMarks(const MissingMarks* marks) { m_marks = marks; }
     // The marks of these items changed; none named: any may have.
     void marksChanged(const std::vector<const CatalogNode*>& nodes);
+    // The matches a search delivered, and its query, for the find
+    // highlights; the set is the caller's and must stay while it is given.
+    void setMatches(const ItemSet* matches, const SearchQuery& query);
     // The item Cut marked shows dimmed; nullptr for none.
     void setCutNode(CatalogNode* node);
     // The folder that files dragged in from outside would land in shows highlighted.
@@ -128,6 +136,11 @@ private:
     QIcon m_open, m_closed, m_leaf;
     QIcon m_leafMissing, m_leafUnreachable, m_openMissing, m_closedMissing;
     const MissingMarks* m_marks = nullptr;
+    const ItemSet* m_matches = nullptr;
+    SearchQuery m_matchQuery;
+    // The highlights of the matched rows shown so far: each name is looked
+    // at once per search, not at every paint.
+    mutable std::unordered_map<const CatalogNode*, QVariantList> m_spans;
     CatalogNode* m_insertParent = nullptr;
     CatalogNode* m_moveFrom = nullptr;
     CatalogNode* m_moving = nullptr;

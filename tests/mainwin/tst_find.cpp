@@ -105,6 +105,7 @@ private slots:
     void changeBeforeFilterApplies();
     void hiddenCurrentEndsFilter_data();
     void hiddenCurrentEndsFilter();
+    void highlightsFromTheMatches();
     void highlightInPalette_data();
     void highlightInPalette();
     void manyMatchesInterrupted_data();
@@ -652,6 +653,35 @@ void TestFind::hiddenCurrentEndsFilter()
     QCOMPARE(MainForm->Outline->currentIndex(), i);
     QVERIFY(MainForm->Outline->visualRect(i).isValid());
     QCOMPARE(MainForm->PathPanel->text().section(QLatin1Char('\\'), -1), currentText());
+}
+
+// The highlights are what the delivered search found: the matched items'
+// names only, and the newest search's once its matches are in.
+void TestFind::highlightsFromTheMatches()
+{
+    AppFixture app;
+    sampleCatalog();
+    auto spans = [](int index) {
+        QList<QPoint> found;
+        for (const QVariant& v : MainForm->IndexOf(&tree().Item(index)).data(OutlineModel::MatchSpansRole).toList())
+            found << v.toPoint();
+        return found;
+    };
+    // Items: 1 Letters, 2 Bank, 3 bank.doc, 4 tax.doc, 5 Résumé, 6 Taxes, 7 2004, 8 Photos.
+    AppFixture::trigger("IDM_Find");
+    type(QStringLiteral("tax"));
+    QCOMPARE(spans(4), QList<QPoint>{QPoint(0, 3)});
+    QCOMPARE(spans(6), QList<QPoint>{QPoint(0, 3)});
+    QCOMPARE(spans(7), QList<QPoint>{}); // matched by its description
+    QCOMPARE(spans(8), QList<QPoint>{});
+    QTest::keyClicks(bar()->FindEdit, QStringLiteral("e"));
+    QCOMPARE(spans(4), QList<QPoint>{QPoint(0, 3)}); // until the new matches are in
+    bar()->WaitForSearch();
+    QCOMPARE(spans(4), QList<QPoint>{});
+    QCOMPARE(spans(6), QList<QPoint>{QPoint(0, 4)});
+    bar()->FindEdit->clear();
+    bar()->WaitForSearch();
+    QCOMPARE(spans(6), QList<QPoint>{});
 }
 
 void TestFind::highlightInPalette_data()

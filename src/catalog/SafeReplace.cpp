@@ -322,11 +322,12 @@ void removeStaleTemporaries(const std::string& directory, std::string_view targe
 
 // Hands blocks to the file, asking the fault seam first. A regular file is
 // sent on to the disk every megabyte or so as it is written, so that the sync
-// at the end finds little left to do.
+// at the end finds little left to do. When holding back, the first byte goes
+// in turned over, so that the file is not the new one until it is put right.
 class FileSink : public ReplaceSink {
 public:
-    FileSink(int fd, std::string_view target, bool inPlace, bool regular)
-        : m_fd(fd), m_target(target), m_inPlace(inPlace), m_regular(regular)
+    FileSink(int fd, std::string_view target, bool inPlace, bool regular, bool holdFirstByte = false)
+        : m_fd(fd), m_target(target), m_inPlace(inPlace), m_regular(regular), m_holdFirst(holdFirstByte)
     {
     }
 
@@ -336,8 +337,16 @@ public:
             return m_error;
         const ReplaceFaultPoint at{ReplaceStep::Write, m_target, m_inPlace, m_writeNumber++, m_written, size};
         m_error = fault(at);
-        if (!m_error)
-            m_error = writeAll(m_fd, static_cast<const char*>(bytes), size);
+        const char* p = static_cast<const char*>(bytes);
+        if (!m_error && m_holdFirst && m_written == 0) {
+            m_first = static_cast<unsigned char>(p[0]);
+            const char turned = static_cast<char>(~m_first);
+            m_error = writeAll(m_fd, &turned, 1);
+            if (!m_error)
+                m_error = writeAll(m_fd, p + 1, size - 1);
+        } else if (!m_error) {
+            m_error = writeAll(m_fd, p, size);
+        }
         if (!m_error)
             m_written += size;
         if (!m_error && m_regular && m_written - m_sentOn >= WritebackStep) {
@@ -351,15 +360,19 @@ public:
 
     int error() const noexcept { return m_error; }
     std::uint64_t written() const noexcept { return m_written; }
+    // The first byte as it is to be, once written.
+    unsigned char firstByte() const noexcept { return m_first; }
 
 private:
     const int m_fd;
     const std::string_view m_target;
     const bool m_inPlace;
     const bool m_regular;
+    const bool m_holdFirst;
     int m_writeNumber = 0;
     std::uint64_t m_written = 0;
     std::uint64_t m_sentOn = 0; // bytes handed to the disk's queue so far
+    unsigned char m_first = 0;
     int m_error = 0;
 };
 
@@ -583,11 +596,17 @@ int takeOver(int fd, const Target& t)
     return 0;
 }
 
+// What a write put into a file: its size, and its first byte as it is to be.
+struct Produced {
+    std::uint64_t size = 0;
+    unsigned char firstByte = 0;
+};
+
 // Runs the producer into the file; 0 or the errno of what failed.
 int produceInto(int fd, const Target& t, bool inPlace, const ReplaceProducer& produce, const ReplacePolicy& policy,
-                std::uint64_t& written)
+                Produced& out, bool holdFirstByte = false)
 {
-    FileSink file(fd, t.path, inPlace, !inPlace || S_ISREG(t.st.st_mode));
+    FileSink file(fd, t.path, inPlace, !inPlace || S_ISREG(t.st.st_mode), holdFirstByte);
     int err = 0;
     if (policy.writeBehind) {
         WriteBehindSink behind(file);
@@ -601,7 +620,7 @@ int produceInto(int fd, const Target& t, bool inPlace, const ReplaceProducer& pr
         if (file.error())
             err = file.error();
     }
-    written = file.written();
+    out = {file.written(), file.firstByte()};
     return err;
 }
 
@@ -619,12 +638,92 @@ std::string absolutePath(const std::string& path)
 }
 
 // The backup's first bytes: what it is, the file it belongs to, how many of
-// the old bytes follow.
+// the old bytes follow. After them comes its mark (see BackupMark).
 struct BackupHeader {
     std::uint64_t device = 0, inode = 0, size = 0;
     std::string path;
     std::uint64_t dataAt = 0;
+    bool hasMark = false; // backups of earlier versions have none
+    std::uint64_t markAt() const noexcept { return (dataAt + size + 7) & ~std::uint64_t(7); }
 };
+
+// What the backup knows of the write it is for. Its state is one word of 8
+// bytes on a boundary of 8, changed by one write, so that a kill lands before
+// or after the change and never inside it; the fields it vouches for are
+// written before it says so.
+//
+// The state says "written" just before the write puts in the first byte of
+// the new bytes, held back until then: from that moment the file is whole
+// when it has the size and the first byte recorded here. The state goes to
+// "durable" once the file is synced. A killed process leaves what it wrote in
+// the system's cache, which the disk gets in the end; a system that went down
+// may have lost any of it, so a mark of an earlier boot counts only once
+// durable.
+struct BackupMark {
+    enum class State { Pending, Written, Durable } state = State::Pending;
+    std::uint64_t size = 0;
+    unsigned char firstByte = 0;
+    std::string boot; // empty where the system does not say
+};
+
+constexpr std::string_view MarkPending = "pending\n";
+constexpr std::string_view MarkWritten = "written\n";
+constexpr std::string_view MarkDurable = "durable\n";
+constexpr std::size_t MarkWord = 8;
+constexpr std::size_t BootIdSize = 36;
+// The size in 20 digits, the first byte in 3, the boot.
+constexpr std::size_t MarkFieldsSize = 20 + 1 + 3 + 1 + BootIdSize + 1;
+constexpr std::size_t MarkSize = MarkWord + MarkFieldsSize;
+
+// This boot of the system, as it names itself.
+std::string bootId()
+{
+    FileHandle f(::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    char id[BootIdSize];
+    std::size_t got = 0;
+    if (!f || preadAll(f.get(), id, BootIdSize, 0, got) != 0 || got != BootIdSize)
+        return {};
+    const bool wellFormed = std::all_of(id, id + BootIdSize, [](char c) { return isLetter(c) || c == '-'; });
+    return wellFormed ? std::string(id, BootIdSize) : std::string();
+}
+
+std::string encodeMarkFields(const BackupMark& m)
+{
+    char size[32];
+    std::snprintf(size, sizeof size, "%020llu %03u ", static_cast<unsigned long long>(m.size), unsigned(m.firstByte));
+    std::string out(size);
+    out += m.boot.size() == BootIdSize ? m.boot : std::string(BootIdSize, '-');
+    out += '\n';
+    return out;
+}
+
+// A mark that cannot be read counts as pending: the old bytes go back.
+BackupMark readMark(int fd, const BackupHeader& h)
+{
+    BackupMark m;
+    char raw[MarkSize];
+    std::size_t got = 0;
+    if (!h.hasMark || preadAll(fd, raw, MarkSize, h.markAt(), got) != 0 || got != MarkSize)
+        return m;
+    const std::string_view word(raw, MarkWord), fields(raw + MarkWord, MarkFieldsSize);
+    const auto state = word == MarkWritten ? BackupMark::State::Written
+                     : word == MarkDurable ? BackupMark::State::Durable
+                                           : BackupMark::State::Pending;
+    unsigned long long size = 0;
+    unsigned first = 0;
+    int used = 0;
+    const std::string numbers(fields.substr(0, 25));
+    if (state == BackupMark::State::Pending || std::sscanf(numbers.c_str(), "%20llu %3u %n", &size, &first, &used) != 2 ||
+        used != 25 || first > 255 || fields.back() != '\n')
+        return m;
+    m.state = state;
+    m.size = size;
+    m.firstByte = static_cast<unsigned char>(first);
+    const std::string_view boot = fields.substr(25, BootIdSize);
+    if (boot != std::string(BootIdSize, '-'))
+        m.boot = boot;
+    return m;
+}
 
 std::string encodeHeader(const BackupHeader& h)
 {
@@ -659,8 +758,24 @@ bool decodeHeader(int fd, BackupHeader& h)
     h.path = head.substr(line + 1, pathSize);
     h.dataAt = line + 1 + pathSize + 1;
     struct stat st {};
-    return !h.path.empty() && h.path.find('\0') == std::string::npos && ::fstat(fd, &st) == 0 &&
-           static_cast<std::uint64_t>(st.st_size) == h.dataAt + h.size;
+    if (h.path.empty() || h.path.find('\0') != std::string::npos || ::fstat(fd, &st) != 0)
+        return false;
+    const auto length = static_cast<std::uint64_t>(st.st_size);
+    h.hasMark = length == h.markAt() + MarkSize;
+    return h.hasMark || length == h.dataAt + h.size;
+}
+
+// Whether the write a backup is for had put all its new bytes into the file.
+bool writeFinished(const BackupMark& m, int target, const struct stat& st)
+{
+    if (m.state == BackupMark::State::Pending || static_cast<std::uint64_t>(st.st_size) != m.size)
+        return false;
+    if (m.state == BackupMark::State::Written && (m.boot.empty() || m.boot != bootId()))
+        return false;
+    unsigned char first = 0;
+    std::size_t got = 0;
+    return m.size == 0 || (preadAll(target, reinterpret_cast<char*>(&first), 1, 0, got) == 0 && got == 1 &&
+                           first == m.firstByte);
 }
 
 // The old bytes of a file written in place, kept in the backup directory and
@@ -671,14 +786,15 @@ public:
     Backup(const Backup&) = delete;
     Backup& operator=(const Backup&) = delete;
 
-    // Copied the normal safe way: complete and synced before it has its name.
+    // Copied the normal safe way: complete and synced before it has its name,
+    // with room for its mark, so that a full disk cannot refuse that later.
     int make(int target, const struct stat& st, const std::string& path, const std::string& directory)
     {
         if (const int err = makeDirectories(directory))
             return err;
         m_directory = directory;
         m_header = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                    static_cast<std::uint64_t>(st.st_size), path, 0};
+                    static_cast<std::uint64_t>(st.st_size), path, 0, true};
         const std::string head = encodeHeader(m_header);
         m_header.dataAt = head.size();
         NewFile file;
@@ -691,6 +807,12 @@ public:
             return err;
         if (copied != m_header.size)
             return EIO; // the file shrank while it was copied
+        const std::uint64_t end = m_header.dataAt + m_header.size;
+        std::string mark(m_header.markAt() - end, '\0');
+        mark += MarkPending;
+        mark += encodeMarkFields({});
+        if (const int err = writeAll(file.fd(), mark.data(), mark.size(), static_cast<std::int64_t>(end)))
+            return err;
         if (::fsync(file.fd()) != 0)
             return errno;
         std::string base = baseOf(path);
@@ -702,6 +824,24 @@ public:
         m_fd = file.takeHandle();
         m_name = std::move(name);
         return 0;
+    }
+
+    // Says that the new bytes are in, but for the first; then the file is
+    // whole as soon as it has the size and that byte.
+    int markWritten(const Produced& produced)
+    {
+        const std::string fields = encodeMarkFields({BackupMark::State::Written, produced.size, produced.firstByte, bootId()});
+        if (const int err = writeAll(m_fd.get(), fields.data(), fields.size(),
+                                     static_cast<std::int64_t>(m_header.markAt() + MarkWord)))
+            return err;
+        return setState(m_fd.get(), m_header, MarkWritten);
+    }
+    int markDurable() const { return setState(m_fd.get(), m_header, MarkDurable); }
+    int unmark() const { return setState(m_fd.get(), m_header, MarkPending); }
+
+    static int setState(int backup, const BackupHeader& h, std::string_view word)
+    {
+        return h.hasMark ? writeAll(backup, word.data(), word.size(), static_cast<std::int64_t>(h.markAt())) : 0;
     }
 
     // Puts the old bytes back over the target.
@@ -758,30 +898,46 @@ ReplaceResult writeInPlace(const Target& t, const ReplaceProducer& produce, cons
         Backup& backup;
         int target;
         bool written = false;
+        bool keep = false;
         ~Settle()
         {
             bool restored = false;
             try {
-                restored = !written && backup.putBack(target) == 0;
+                if (!written) {
+                    // What goes back first may make the file look whole to the next start.
+                    backup.unmark();
+                    restored = backup.putBack(target) == 0;
+                }
             } catch (...) {
                 // The fault seam threw: the backup stays for the next start.
             }
-            if (written || restored)
+            if ((written && !keep) || restored)
                 backup.remove();
         }
     } settle{backup, target.get()};
 
-    std::uint64_t written = 0;
-    int err = produceInto(target.get(), t, true, produce, policy, written);
-    if (!err && ::ftruncate(target.get(), static_cast<off_t>(written)) != 0)
+    // The first byte is held back: until the backup says that the rest is in,
+    // the file is not the new one, however far the write got.
+    Produced written;
+    int err = produceInto(target.get(), t, true, produce, policy, written, true);
+    if (!err)
+        err = fault(ReplaceStep::Complete, t.path, true);
+    if (!err)
+        err = backup.markWritten(written);
+    if (!err && ::ftruncate(target.get(), static_cast<off_t>(written.size)) != 0)
         err = errno;
+    if (!err && written.size > 0)
+        err = writeAll(target.get(), reinterpret_cast<const char*>(&written.firstByte), 1, 0);
     if (!err)
         err = fault(ReplaceStep::Sync, t.path, true);
     if (!err && ::fsync(target.get()) != 0)
         err = errno;
     if (err)
         return ReplaceResult::failure(err);
+    // Without it only a crash of the system before the backup goes undoes the write.
+    backup.markDurable();
     settle.written = true;
+    settle.keep = fault(ReplaceStep::RemoveBackup, t.path, true) != 0;
     return {};
 }
 
@@ -807,7 +963,7 @@ ReplaceResult writeSpecial(const Target& t, const ReplaceProducer& produce, cons
     if (!file)
         return ReplaceResult::failure(errno);
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    std::uint64_t written = 0;
+    Produced written;
     int err = produceInto(file.get(), t, true, produce, policy, written);
     if (const int closed = file.close(); !err)
         err = closed;
@@ -817,7 +973,7 @@ ReplaceResult writeSpecial(const Target& t, const ReplaceProducer& produce, cons
 ReplaceResult replaceByRename(const Target& t, NewFile& file, const ReplaceProducer& produce, const ReplacePolicy& policy)
 {
     int err = t.exists ? takeOver(file.fd(), t) : 0;
-    std::uint64_t written = 0;
+    Produced written;
     if (!err)
         err = produceInto(file.fd(), t, false, produce, policy, written);
     if (!err)
@@ -882,6 +1038,13 @@ ReplaceResult SafeReplace(const std::string& fileName, const ReplaceProducer& pr
     return replaceByRename(t, file, produce, policy);
 }
 
+void RemoveStaleTemporaries(const std::string& fileName)
+{
+    Target t;
+    if (findTarget(fileName, t) == 0)
+        removeStaleTemporaries(t.directory, baseOf(t.path));
+}
+
 std::vector<InterruptedReplace> RestoreInterruptedReplaces(const std::string& backupDirectory)
 {
     std::vector<InterruptedReplace> out;
@@ -900,7 +1063,11 @@ std::vector<InterruptedReplace> RestoreInterruptedReplaces(const std::string& ba
     std::sort(names.begin(), names.end());
     const int dfd = ::dirfd(dir);
     for (const std::string& name : names) {
-        FileHandle backup(::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        // Opened to write as well, so that its mark can be taken back before
+        // its old bytes go back.
+        FileHandle backup(::openat(dfd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!backup && errno == EACCES)
+            backup = FileHandle(::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         // A backup still locked belongs to a write going on in another process.
         BackupHeader h;
         if (!backup || ::flock(backup.get(), LOCK_EX | LOCK_NB) != 0 || !decodeHeader(backup.get(), h))
@@ -910,14 +1077,28 @@ std::vector<InterruptedReplace> RestoreInterruptedReplaces(const std::string& ba
         FileHandle target(::open(h.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         struct stat st {};
         bool replaced = false;
-        if (!target || ::fstat(target.get(), &st) != 0)
+        if (!target || ::fstat(target.get(), &st) != 0) {
             r.error = errno;
-        // The device number may change when a disk is mounted again; the
-        // inode number stays while the file does.
-        else if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_ino) != h.inode)
+        } else if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_ino) != h.inode) {
+            // The device number may change when a disk is mounted again; the
+            // inode number stays while the file does.
             replaced = true;
-        else
-            r.error = Backup::restore(backup.get(), h, target.get());
+        } else {
+            const BackupMark mark = readMark(backup.get(), h);
+            if (writeFinished(mark, target.get(), st)) {
+                ::unlinkat(dfd, name.c_str(), 0);
+                syncDirectory(backupDirectory);
+                continue;
+            }
+            // Written and synced, and then changed by someone else.
+            if (mark.state == BackupMark::State::Durable) {
+                replaced = true;
+            } else {
+                // Or a restore cut short could look whole at the start after.
+                Backup::setState(backup.get(), h, MarkPending);
+                r.error = Backup::restore(backup.get(), h, target.get());
+            }
+        }
         if (r.error == 0 && !replaced) {
             ::unlinkat(dfd, name.c_str(), 0);
             syncDirectory(backupDirectory);

@@ -10,7 +10,7 @@
 // target has other hard links, the target is written in place instead, after
 // a backup copy of its old bytes in the backup directory; the backup is put
 // back when the write fails, and by RestoreInterruptedReplaces when the
-// program died part-way.
+// program died part-way, unless the new bytes were all in the file by then.
 //
 // A name that is a symbolic link writes the file it points to, made if it does
 // not exist yet. An existing file that may not be written, or whose mode has
@@ -69,9 +69,16 @@ struct InterruptedReplace {
 
 // Puts the old bytes back over every file whose write in place was cut short,
 // unless that file has been replaced by another since (then the backup is
-// kept under another name and reported once). Backups of writes still going
-// on in another process are left alone. To be run before the files are read.
+// kept under another name and reported once). A write killed once all its new
+// bytes were in the file is not undone: its backup goes, and it is not
+// reported. Backups of writes still going on in another process are left
+// alone. To be run before the files are read.
 std::vector<InterruptedReplace> RestoreInterruptedReplaces(const std::string& backupDirectory);
+
+// Removes the temporary files that writes of this file killed before their
+// rename left beside it; those that a write still going on holds stay. Each
+// write does it too, but only in the directory it writes to.
+void RemoveStaleTemporaries(const std::string& fileName);
 
 // For tests: asked before each step; a result other than 0 makes that step
 // fail with it as errno (it may also throw).
@@ -81,8 +88,10 @@ enum class ReplaceStep {
     CreateBackup,    // the backup copy, before a write in place
     StartWriter,     // the thread of writeBehind
     Write,           // each block of new bytes: ENOSPC plays a full disk
+    Complete,        // a write in place: its backup told that the new bytes are in, just before the last of them goes in
     Sync,
     Rename,
+    RemoveBackup,    // a write in place, written and synced: its backup let go
     Restore,         // putting a backup back, after a failure or at the next start
 };
 struct ReplaceFaultPoint {

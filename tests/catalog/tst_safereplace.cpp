@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <thread>
 
 #include <fcntl.h>
@@ -91,6 +92,18 @@ void addWriterRows(const char* what)
         QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(targetName(w)), QLatin1String(what)))) << w;
 }
 
+// Each writer twice, with the flag set and not.
+void addWriterFlagRows(const char* flag, const char* whenSet, const char* whenNot)
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<bool>(flag);
+    for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report}) {
+        const QString name = QLatin1String(targetName(w)) + QStringLiteral(": ");
+        QTest::newRow(qPrintable(name + QLatin1String(whenSet))) << w << true;
+        QTest::newRow(qPrintable(name + QLatin1String(whenNot))) << w << false;
+    }
+}
+
 struct stat statOf(const QString& path)
 {
     struct stat st {};
@@ -147,6 +160,68 @@ int asUser(uid_t user, const std::function<int()>& f)
     return WEXITSTATUS(status);
 }
 
+// A write in a child process that stops at a step until it is let go on.
+class PausedWrite {
+public:
+    PausedWrite(ReplaceStep step, const std::function<bool()>& write)
+    {
+        if (::pipe(m_toParent) != 0 || ::pipe(m_toChild) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ReplaceFault = [&](const ReplaceFaultPoint& at) {
+                if (at.step == step) {
+                    char c = 1;
+                    if (::write(m_toParent[1], &c, 1) != 1 || ::read(m_toChild[0], &c, 1) != 1)
+                        ::_exit(2);
+                }
+                return 0;
+            };
+            ::_exit(write() ? 0 : 1);
+        }
+    }
+    ~PausedWrite()
+    {
+        finish();
+        for (int fd : {m_toParent[0], m_toParent[1], m_toChild[0], m_toChild[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    PausedWrite(const PausedWrite&) = delete;
+    PausedWrite& operator=(const PausedWrite&) = delete;
+
+    // Whether the child got to its step.
+    bool paused()
+    {
+        char c = 0;
+        return m_pid > 0 && ::read(m_toParent[0], &c, 1) == 1;
+    }
+    // Lets it go on; whether it then wrote its file.
+    bool finish()
+    {
+        if (m_pid <= 0)
+            return false;
+        char c = 0;
+        [[maybe_unused]] const ssize_t sent = ::write(m_toChild[1], &c, 1);
+        int status = 0;
+        const bool ended = ::waitpid(std::exchange(m_pid, -1), &status, 0) > 0;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    int m_toParent[2] = {-1, -1}, m_toChild[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+QStringList temporariesIn(const QString& dir)
+{
+    QStringList out;
+    for (const QString& name : entries(dir))
+        if (name.startsWith(QLatin1String(".quillery-")) && name.endsWith(QLatin1String(".tmp")))
+            out << name;
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
@@ -164,7 +239,11 @@ private slots:
     void failedInPlaceWritePutsBack();
     void killedWriteRestoredAtNextStart_data();
     void killedWriteRestoredAtNextStart();
+    void killedBeforeASystemCrash_data();
+    void killedBeforeASystemCrash();
     void runningWriteLeftAlone();
+    void temporaryLeftAtRename_data();
+    void temporaryLeftAtRename();
     void replacedSinceKeptAside();
     void specialNames_data();
     void specialNames();
@@ -270,6 +349,7 @@ void TestSafeReplace::failedInPlaceWritePutsBack_data()
     QTest::newRow("cat.qly: full disk on a later block") << Writer::Catalog << ReplaceStep::Write << 2 << ENOSPC;
     QTest::newRow("cat.qly: out of memory half-way") << Writer::Catalog << ReplaceStep::Write << 1 << -1;
     QTest::newRow("no room for the backup") << Writer::Catalog << ReplaceStep::CreateBackup << 0 << ENOSPC;
+    QTest::newRow("the backup not told that all is in") << Writer::Catalog << ReplaceStep::Complete << 0 << EIO;
 }
 
 void TestSafeReplace::failedInPlaceWritePutsBack()
@@ -304,19 +384,31 @@ void TestSafeReplace::killedWriteRestoredAtNextStart_data()
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<ReplaceStep>("step");
     QTest::addColumn<int>("atWrite");
-    for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report})
-        QTest::newRow(qPrintable(QLatin1String(targetName(w)) + QStringLiteral(": killed before the sync")))
-            << w << ReplaceStep::Sync << 0;
-    QTest::newRow("cat.qly: killed half-way") << Writer::Catalog << ReplaceStep::Write << 2;
+    QTest::addColumn<bool>("newKept"); // the new bytes were all in: nothing to put back
+    for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report}) {
+        const QString name = QLatin1String(targetName(w));
+        QTest::newRow(qPrintable(name + QStringLiteral(": killed at the first block"))) << w << ReplaceStep::Write << 0 << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(": killed with all but the first byte in")))
+            << w << ReplaceStep::Complete << 0 << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(": killed before the sync"))) << w << ReplaceStep::Sync << 0 << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(": killed before the backup goes")))
+            << w << ReplaceStep::RemoveBackup << 0 << true;
+    }
+    QTest::newRow("cat.qly: killed half-way") << Writer::Catalog << ReplaceStep::Write << 2 << false;
+    QTest::newRow("cat.qly: killed at the last block") << Writer::Catalog << ReplaceStep::Write << 3 << false;
     // A write that fails and whose backup cannot be put back either leaves it too.
-    QTest::newRow("cat.qly: failed, the backup not put back") << Writer::Catalog << ReplaceStep::Restore << 0;
+    QTest::newRow("cat.qly: failed, the backup not put back") << Writer::Catalog << ReplaceStep::Restore << 0 << false;
 }
 
+// Killed at any step of a write in place, the next start has either the old
+// bytes, put back and said so once, or the whole new file; never a mix, and
+// never the old bytes over a new file that was all written.
 void TestSafeReplace::killedWriteRestoredAtNextStart()
 {
     QFETCH(Writer, writer);
     QFETCH(ReplaceStep, step);
     QFETCH(int, atWrite);
+    QFETCH(bool, newKept);
     const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
     QVERIFY(writeFile(target, OldBytes));
     // Relative to the working directory, as the program names its files.
@@ -334,18 +426,64 @@ void TestSafeReplace::killedWriteRestoredAtNextStart()
         // A write in place (no file can be made beside it), killed at the step.
         QVERIFY(killedAt(step, atWrite, true, [&] { write(writer, QLatin1String(targetName(writer)), m_state); }));
     }
-    QVERIFY(readAll(target) != OldBytes);
+    const QByteArray written = expected(writer);
+    if (step == ReplaceStep::Complete)
+        QCOMPARE(readAll(target).mid(1, written.size() - 1), written.mid(1));
     QCOMPARE(entries(m_state).size(), 1);
 
     const std::vector<InterruptedReplace> restored = RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString());
-    QCOMPARE(restored.size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(restored[0].path), QFileInfo(target).absoluteFilePath());
-    QCOMPARE(restored[0].error, 0);
-    QCOMPARE(readAll(target), OldBytes);
+    if (newKept) {
+        QCOMPARE(restored.size(), std::size_t(0));
+        QCOMPARE(readAll(target), written);
+    } else {
+        QCOMPARE(restored.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(restored[0].path), QFileInfo(target).absoluteFilePath());
+        QCOMPARE(restored[0].error, 0);
+        QCOMPARE(readAll(target), OldBytes);
+    }
     QCOMPARE(entries(m_state), QStringList{});
     QCOMPARE(entries(m_dir), QStringList{QLatin1String(targetName(writer))});
     // Said once: nothing is left to restore at the start after.
     QVERIFY(RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString()).empty());
+}
+
+void TestSafeReplace::killedBeforeASystemCrash_data()
+{
+    QTest::addColumn<ReplaceStep>("step");
+    QTest::addColumn<bool>("newKept");
+    QTest::newRow("killed before the sync") << ReplaceStep::Sync << false;
+    QTest::newRow("killed once synced") << ReplaceStep::RemoveBackup << true;
+}
+
+// A system that went down after the kill may have lost new bytes that were
+// only in its cache: a backup made in an earlier boot takes the new file as
+// whole only once it was synced.
+void TestSafeReplace::killedBeforeASystemCrash()
+{
+    QFETCH(ReplaceStep, step);
+    QFETCH(bool, newKept);
+    QFile bootFile(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    if (!bootFile.open(QIODevice::ReadOnly))
+        QSKIP("the system does not name its boot here");
+    const QByteArray boot = bootFile.readAll().trimmed();
+    const QString target = QDir(m_dir).filePath(QStringLiteral("cat.qly"));
+    QVERIFY(writeFile(target, OldBytes));
+    QVERIFY(killedAt(step, 0, true, [&] { write(Writer::Catalog, target, m_state); }));
+    const QStringList backups = entries(m_state);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = QDir(m_state).filePath(backups[0]);
+    QByteArray bytes = readAll(backup);
+    const qsizetype at = bytes.lastIndexOf(boot);
+    QVERIFY(at > OldBytes.size());
+    QByteArray otherBoot = boot;
+    otherBoot[0] = otherBoot[0] == 'a' ? 'b' : 'a';
+    bytes.replace(at, boot.size(), otherBoot);
+    QVERIFY(writeFile(backup, bytes));
+
+    const std::vector<InterruptedReplace> restored = RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString());
+    QCOMPARE(restored.size(), std::size_t(newKept ? 0 : 1));
+    QCOMPARE(readAll(target), newKept ? expected(Writer::Catalog) : OldBytes);
+    QCOMPARE(entries(m_state), QStringList{});
 }
 
 // Another process still writing in place holds its backup: a start meanwhile
@@ -355,35 +493,47 @@ void TestSafeReplace::runningWriteLeftAlone()
     const QString target = QDir(m_dir).filePath(QStringLiteral("cat.qly"));
     QVERIFY(writeFile(target, OldBytes));
     QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(m_tmp->filePath("hard")).constData()), 0);
-    int toParent[2], toChild[2];
-    QVERIFY(::pipe(toParent) == 0 && ::pipe(toChild) == 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ReplaceFault = [&](const ReplaceFaultPoint& at) {
-            if (at.step == ReplaceStep::Sync) {
-                char c = 1;
-                if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1)
-                    ::_exit(2);
-            }
-            return 0;
-        };
-        ::_exit(write(Writer::Catalog, target, m_state).ok() ? 0 : 1);
-    }
-    char c = 0;
-    QCOMPARE(::read(toParent[0], &c, 1), ssize_t(1));
+    PausedWrite writing(ReplaceStep::Sync, [&] { return write(Writer::Catalog, target, m_state).ok(); });
+    QVERIFY(writing.paused());
     QCOMPARE(entries(m_state).size(), 1);
     const bool nothing = RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString()).empty();
     const QStringList stateWhileWriting = entries(m_state);
-    QCOMPARE(::write(toChild[1], &c, 1), ssize_t(1));
-    int status = 0;
-    QCOMPARE(::waitpid(pid, &status, 0), pid);
-    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
-        ::close(fd);
+    QVERIFY(writing.finish());
     QVERIFY(nothing);
     QCOMPARE(stateWhileWriting.size(), 1);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QCOMPARE(readAll(target), expected(Writer::Catalog));
     QCOMPARE(entries(m_state), QStringList{});
+}
+
+void TestSafeReplace::temporaryLeftAtRename_data()
+{
+    addWriterFlagRows("live", "still at the rename", "killed at the rename");
+}
+
+// A write killed at its rename leaves its named temporary file: the clean-up
+// of a start removes it, but not the one of a write still going on.
+void TestSafeReplace::temporaryLeftAtRename()
+{
+    QFETCH(Writer, writer);
+    QFETCH(bool, live);
+    const QString target = QDir(m_dir).filePath(QLatin1String(targetName(writer)));
+    const std::string name = QFile::encodeName(target).toStdString();
+    QVERIFY(writeFile(target, OldBytes));
+    if (!live) {
+        QVERIFY(killedAt(ReplaceStep::Rename, 0, false, [&] { write(writer, target, m_state); }));
+        QCOMPARE(temporariesIn(m_dir).size(), 1);
+        RemoveStaleTemporaries(name);
+        QCOMPARE(readAll(target), OldBytes);
+    } else {
+        PausedWrite writing(ReplaceStep::Rename, [&] { return write(writer, target, m_state).ok(); });
+        QVERIFY(writing.paused());
+        RemoveStaleTemporaries(name);
+        const QStringList whileWriting = temporariesIn(m_dir);
+        QVERIFY(writing.finish());
+        QCOMPARE(whileWriting.size(), 1);
+        QCOMPARE(readAll(target), expected(writer));
+    }
+    QCOMPARE(entries(m_dir), QStringList{QLatin1String(targetName(writer))});
 }
 
 // A file replaced by another after the kill is not overwritten with old
@@ -401,7 +551,7 @@ void TestSafeReplace::replacedSinceKeptAside()
     QCOMPARE(found.size(), std::size_t(1));
     QVERIFY(found[0].error != 0);
     QCOMPARE(readAll(target), QByteArray("the user's own new file"));
-    QCOMPARE(readAll(QFile::decodeName(QByteArray::fromStdString(found[0].keptIn))).right(OldBytes.size()), OldBytes);
+    QVERIFY(readAll(QFile::decodeName(QByteArray::fromStdString(found[0].keptIn))).contains(OldBytes));
     QVERIFY(RestoreInterruptedReplaces(QFile::encodeName(m_state).toStdString()).empty());
 }
 
@@ -532,13 +682,8 @@ void TestSafeReplace::staleTemporaries()
 
 void TestSafeReplace::newFileUnnamedOrLocked_data()
 {
-    QTest::addColumn<Writer>("writer");
-    QTest::addColumn<bool>("unnamedFiles"); // whether the file system makes unnamed files
-    for (Writer w : {Writer::Catalog, Writer::Options, Writer::Report}) {
-        const QString name = QLatin1String(targetName(w));
-        QTest::newRow(qPrintable(name + QStringLiteral(": unnamed files"))) << w << true;
-        QTest::newRow(qPrintable(name + QStringLiteral(": no unnamed files"))) << w << false;
-    }
+    // Whether the file system makes unnamed files.
+    addWriterFlagRows("unnamedFiles", "unnamed files", "no unnamed files");
 }
 
 // While the new bytes are written, the new file has no name where the file

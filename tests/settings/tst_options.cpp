@@ -660,7 +660,7 @@ void TestOptions::killedWriteRestoredBeforeReading()
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ReplaceFault = [](const ReplaceFaultPoint& at) {
-                    if (at.step == ReplaceStep::Sync)
+                    if (at.step == ReplaceStep::Complete)
                         ::_exit(9);
                     return at.step == ReplaceStep::CreateTemporary ? EACCES : 0;
                 };
@@ -672,7 +672,8 @@ void TestOptions::killedWriteRestoredBeforeReading()
             QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 9);
             QFile f(dir + QStringLiteral("/options.dat"));
             QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), laidOut(1, "mc", 1, "x.qly"));
+            // All but the first byte, which goes in last.
+            QCOMPARE(f.readAll().mid(1), laidOut(1, "mc", 1, "x.qly").mid(1));
         });
         const auto& shown = MsgBoxScript::shown();
         QCOMPARE(shown.size(), 1);

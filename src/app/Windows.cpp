@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "catalog/DirectoryListing.h"
 #include "catalog/QtText.h"
 #include "catalog/SafeReplace.h"
 #include "catalog/Openf.h"
@@ -15,10 +16,17 @@
 #include "report/Reportf.h"
 #include "settings/Aboutf.h"
 #include "settings/Optionsf.h"
+#include "settings/OptionsRecord.h"
 #include "settings/Translations.h"
+#include "settings/UserState.h"
 #include "shell/Filef.h"
 
 #include <QCoreApplication>
+
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 // A write in place that the last run did not finish (a crash, a kill) left the
@@ -41,12 +49,33 @@ void RestoreInterruptedWrites()
                         QCoreApplication::translate("Quillery", "Error"), MsgIcon::Warning);
     }
 }
+
+// A write killed at its rename leaves its temporary file beside the file it
+// was for, until another write lands there: those beside options.dat and
+// the report (the working directory) and beside the last catalog go now. On a
+// thread of their own, since a directory may be large or slow to read.
+void RemoveLeftTemporaries()
+{
+    std::vector<std::string> files{CurrentDirectory() + '/' + OptionsFileName};
+    const RecentList recent = LoadRecentCatalogs();
+    if (!recent.entries().empty())
+        files.push_back(recent.entries().front().fullPath());
+    try {
+        std::thread([files = std::move(files)] {
+            for (const std::string& f : files)
+                RemoveStaleTemporaries(f);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: they wait for the next write beside them.
+    }
+}
 } // namespace
 
 void CreateWindows(const std::optional<std::string>& startFile)
 {
     EnsureSourceTranslator();
     RestoreInterruptedWrites();
+    RemoveLeftTemporaries();
     // The order matters: the options dialog, last, may reopen the last
     // catalog through the main window and the open dialog.
     MainForm = new TMainForm();

@@ -6,7 +6,9 @@
 #include "support/TestFiles.h"
 
 #include "app/Windows.h"
+#include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
+#include "catalog/SafeReplace.h"
 #include "mainwin/Main.h"
 #include "settings/OptionsRecord.h"
 #include "settings/Optionsf.h"
@@ -27,7 +29,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +166,7 @@ private slots:
     void failedWriteKeepsPreviousFile();
     void writtenWhereNoFileCanBeMadeBeside();
     void killedWriteRestoredBeforeReading();
+    void temporariesOfKilledWritesRemovedAtStart();
 };
 
 void TestOptions::firstRunWithoutFile()
@@ -686,6 +692,56 @@ void TestOptions::killedWriteRestoredBeforeReading()
     }
     AppFixture again;
     QVERIFY(AppFixture::takeMessages().isEmpty());
+}
+
+// Writes killed at their rename left their temporary files beside
+// options.dat and beside the last catalog, in another directory: the next
+// start removes them, but not one that a write going on holds.
+void TestOptions::temporariesOfKilledWritesRemovedAtStart()
+{
+    QTemporaryDir elsewhere;
+    const std::string catalog = QFile::encodeName(elsewhere.filePath(QStringLiteral("far.qly"))).toStdString();
+    const QString held = QStringLiteral(".quillery-heldheld00.tmp");
+    int holder = -1;
+    const auto release = qScopeGuard([&] {
+        if (holder >= 0)
+            ::close(holder);
+    });
+    auto killedAtRename = [](const std::function<void()>& write) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ReplaceFault = [](const ReplaceFaultPoint& at) {
+                if (at.step == ReplaceStep::Rename)
+                    ::_exit(9);
+                return 0;
+            };
+            write();
+            ::_exit(0);
+        }
+        int status = 0;
+        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 9;
+    };
+    auto temporaries = [](const QString& dir) {
+        return QDir(dir).entryList({QStringLiteral(".quillery-*.tmp")}, QDir::Files | QDir::Hidden);
+    };
+    AppFixture app(true, [&](const QString& dir) {
+        QVERIFY(killedAtRename([] { writeOptionsFile(TOptionsRecord{1, "mc", 1, "x.qly"}); }));
+        CatalogTree tree;
+        QVERIFY(killedAtRename([&] { WriteCatalog(tree, catalog, StateDirectory()); }));
+        RecentList recent;
+        recent.add({catalog, PathBytes(dir)});
+        QVERIFY(SaveRecentCatalogs(recent));
+        QVERIFY(writeFile(dir + QLatin1Char('/') + held, "a write going on"));
+        holder = ::open(QFile::encodeName(dir + QLatin1Char('/') + held).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX), 0);
+        QCOMPARE(temporaries(dir).size(), 2);
+        QCOMPARE(temporaries(elsewhere.path()).size(), 1);
+    });
+    // Removed on a thread of their own, the working directory's first.
+    QTRY_VERIFY(temporaries(elsewhere.path()).isEmpty());
+    QCOMPARE(temporaries(app.dir()), QStringList{held});
+    QCOMPARE(app.readFile("options.dat"), laidOut(1, "", 1, ""));
 }
 
 QLY_GUI_TEST_MAIN(TestOptions)

@@ -91,7 +91,7 @@ enum class ReplaceStep {
     Complete,        // a write in place: its backup told that the new bytes are in, just before the last of them goes in
     Sync,
     Rename,
-    RemoveBackup,    // a write in place, written and synced: its backup let go
+    RemoveBackup,    // a write in place, written and synced: its backup let go (failing, it waits for the next start)
     Restore,         // putting a backup back, after a failure or at the next start
 };
 struct ReplaceFaultPoint {

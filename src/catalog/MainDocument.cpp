@@ -19,7 +19,7 @@
 
 void ShowCurrentFileInTitle()
 {
-    MainForm->setWindowTitle(QStringLiteral("Quillery - ") + ToQString(CurrentFile) + QStringLiteral("[*]"));
+    MainForm->setWindowTitle(QStringLiteral("Quillery - ") + ToQString(CurrentFile));
 }
 
 bool TMainForm::SaveChanges()
@@ -45,7 +45,7 @@ void TMainForm::IDM_NewClick()
     if (!SaveChanges())
         return;
     ApplyEnabling(EnableEvent::NewCatalog);
-    setWindowTitle(QStringLiteral("Quillery - ") + QLatin1String(UntitledName) + QStringLiteral("[*]"));
+    setWindowTitle(QStringLiteral("Quillery - ") + QLatin1String(UntitledName));
     ShowPath(QString());
     DMemo->clear();
     DisposeNodes();

@@ -135,9 +135,6 @@ void TMainForm::syncModified()
 {
     // Every step tells the recovery copy too: a change to keep, or back to the file on disk.
     SetModified(!UndoStack->isClean());
-    // Before the first catalog the title has no place for the mark.
-    if (windowTitle().contains(QLatin1String("[*]")))
-        setWindowModified(Modified);
 }
 
 void TMainForm::Record(std::unique_ptr<EditStep> step)

@@ -266,7 +266,7 @@ void TestRecovery::offeredAtStartup()
                                  : elsewhere                      ? other + QStringLiteral("/last.qly")
                                                                   : name;
         QCOMPARE(QString::fromStdString(CurrentFile), expected);
-        QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - ") + expected + QLatin1Char('*')); // unsaved
+        QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - ") + expected); // no mark for unsaved changes
         // Nothing to undo, and nothing undone makes it the file on disk.
         QVERIFY(!AppFixture::enabled("IDM_Undo"));
         QCOMPARE(AppFixture::enabled("IDM_Save"), kind != QLatin1String("untitled"));
@@ -349,7 +349,7 @@ void TestRecovery::recoveredAsOpened()
         QCOMPARE(told, QStringList());
         QCOMPARE(MainForm->Tree.ItemCount(), BigCount);
         QVERIFY(Modified);
-        QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - Untitled.qly*"));
+        QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - Untitled.qly"));
         QCOMPARE(DocumentRecovery::instance()->copyPath(), copy);
     } else {
         QVERIFY2(told.size() >= 2, qPrintable(told.join(QLatin1Char('|'))));

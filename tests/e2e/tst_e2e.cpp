@@ -675,9 +675,9 @@ void TestEndToEnd::recoveredAfterKill()
     const QString question = desk.waitWindow(QStringLiteral("^Confirm$"));
     QVERIFY2(!question.isEmpty(), "the next start asked nothing");
     desk.keys(question, {QStringLiteral("Return")}); // Yes
-    // Marked unsaved: what is on screen is not what is on disk.
-    const QString main = desk.waitWindow(QStringLiteral("^") + title + QStringLiteral("\\*$"));
-    QVERIFY2(!main.isEmpty(), "the recovered catalog did not show under its own name, marked unsaved");
+    // Under its own name; the title does not tell of unsaved changes.
+    const QString main = desk.waitWindow(QStringLiteral("^") + title + QStringLiteral("$"));
+    QVERIFY2(!main.isEmpty(), "the recovered catalog did not show under its own name");
     QString saved = QStringLiteral("notes.qly");
     if (named) {
         desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("s")});
@@ -852,8 +852,8 @@ void TestEndToEnd::dragWithinTree()
 
     // Photos (the second row) onto Letters (the first, collapsed): its last child.
     drag(1, 0);
-    QVERIFY2(desk.waitTitle(main, QStringLiteral("Quillery - notes.qly*")), "the drag changed nothing");
-    // Letters open: Letters, Bank, Photos. Letters onto Bank, its own branch: refused.
+    // Letters open: Letters, Bank, Photos. Letters onto Bank, its own branch:
+    // refused. The file saved at the end shows where the first drag put Photos.
     desk.keys(main, {QStringLiteral("Home"), QStringLiteral("plus")});
     drag(0, 1);
     const QString refusal = desk.waitWindow(QStringLiteral("^Attention$"));
@@ -861,9 +861,9 @@ void TestEndToEnd::dragWithinTree()
     desk.keys(refusal, {QStringLiteral("Return")});
     QVERIFY(desk.waitGone(QStringLiteral("^Attention$")));
 
-    // File, Save; File, Exit asks nothing then.
+    // File, Save; File, Exit asks nothing then. The title never told of the changes.
+    QCOMPARE(desk.title(main), QStringLiteral("Quillery - notes.qly"));
     desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("s")});
-    QVERIFY2(desk.waitTitle(main, QStringLiteral("Quillery - notes.qly")), "File, Save left the title marked");
     desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
     QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");
     QCOMPARE(program.exitCode(), 0);

@@ -227,7 +227,7 @@ void TestHistory::modifiedFollowsHistory()
     select("Letters");
     key(Qt::Key_Down, Qt::AltModifier); // step 1
     QVERIFY(Modified);
-    QCOMPARE(AppFixture::shownTitle(), title + QLatin1Char('*'));
+    QCOMPARE(AppFixture::shownTitle(), title); // unsaved changes show nowhere in the title
     AppFixture::trigger("IDM_Save"); // saved after step 1
     QVERIFY(!Modified);
     QCOMPARE(AppFixture::shownTitle(), title);

@@ -150,14 +150,14 @@ void TOptionsForm::FormCreate(const std::optional<std::string>& startFile)
         });
     } else if (reopensLastCatalog(AutoCheckBox->isChecked(), LastFile)) {
         AutoOpening = true;
-        // The field holds 13 bytes: the recent list knows the whole name it
-        // stands for. A name that may have been cut is never opened, as it
-        // could name another file.
+        // The field holds 13 bytes: the recent list knows the whole name a cut
+        // one stands for. Without it the name is read as it stands, and the
+        // reader says so when there is no such file.
         Guarded([] {
             const RecentList recent = LoadRecentCatalogs();
             if (const RecentEntry* e = recent.reopenEntry(LastFile, CurrentDirectory()))
                 OpenForm->OpenFile(e->currentFile, e->fullPath());
-            else if (!mayBeCutName(LastFile))
+            else
                 OpenForm->OkBitBtnClick();
         });
     } else {

@@ -85,11 +85,6 @@ RecentList RecentList::parse(std::string_view bytes)
     return list;
 }
 
-bool mayBeCutName(std::string_view lastFile)
-{
-    return lastFile.size() + 3 >= TOptionsRecord::TextRoom && !lastFile.ends_with(".qly");
-}
-
 std::string absolutePath(std::string_view path, std::string_view workDir)
 {
     const std::string whole = !path.empty() && path.front() == '/' ? std::string(path) : joined(workDir, path);

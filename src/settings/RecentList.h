@@ -38,12 +38,6 @@ private:
     std::vector<RecentEntry> m_entries;
 };
 
-// Whether a last catalog read from the options file may be the start of a
-// longer name: the field holds 13 bytes and is cut on a character boundary,
-// so a name of 10 bytes or more may have lost a character of up to 4 bytes,
-// unless it ends in ".qly", where a catalog's name ends.
-bool mayBeCutName(std::string_view lastFile);
-
 // path made absolute against workDir, with "." parts and doubled slashes
 // dropped; ".." stays, since a link in the path may make it mean another place.
 std::string absolutePath(std::string_view path, std::string_view workDir);

@@ -149,6 +149,8 @@ private slots:
     void reopensSavedCatalogBeforeShowing();
     void longNameReopensWhole_data();
     void longNameReopensWhole();
+    void reopensNameAsItStands_data();
+    void reopensNameAsItStands();
     void reopensOnlyWhatThisDirectoryOpened();
     void commandLine_data();
     void commandLine();
@@ -274,11 +276,12 @@ void TestOptions::longNameReopensWhole_data()
     QTest::addColumn<QString>("saved");     // the name the catalog was saved under in the first run
     QTest::addColumn<bool>("keepRecent");   // whether the recent list is still there at the next start
     QTest::addColumn<QString>("reopened");  // CurrentFile after the next start
-    QTest::newRow("long name") << "holiday-photos.qly" << true << "holiday-photos.qly";
-    QTest::newRow("with a directory") << "Documents/letters.qly" << true << "Documents/letters.qly";
-    QTest::newRow("13 bytes, whole") << "thirteen1.qly" << true << "thirteen1.qly";
-    // Without the list the cut name could be another file's: "holiday-photo" is one here.
-    QTest::newRow("list gone") << "holiday-photos.qly" << false << "Untitled.qly";
+    QTest::addColumn<QString>("item");      // its first item
+    QTest::newRow("long name") << "holiday-photos.qly" << true << "holiday-photos.qly" << "Trip";
+    QTest::newRow("with a directory") << "Documents/letters.qly" << true << "Documents/letters.qly" << "Trip";
+    QTest::newRow("13 bytes, whole") << "thirteen1.qly" << true << "thirteen1.qly" << "Trip";
+    // Without the list the name is taken as it stands: "holiday-photo" is a catalog here.
+    QTest::newRow("list gone") << "holiday-photos.qly" << false << "holiday-photo" << "Someone else's";
 }
 
 void TestOptions::longNameReopensWhole()
@@ -286,6 +289,7 @@ void TestOptions::longNameReopensWhole()
     QFETCH(QString, saved);
     QFETCH(bool, keepRecent);
     QFETCH(QString, reopened);
+    QFETCH(QString, item);
     AppFixture app;
     QDir(app.dir()).mkdir(QStringLiteral("Documents"));
     app.writeFile(QStringLiteral("holiday-photo"), catalogOf({"Someone else's"}));
@@ -303,19 +307,55 @@ void TestOptions::longNameReopensWhole()
     QVERIFY(AutoOpening);
     QCOMPARE(QString::fromStdString(CurrentFile), reopened);
     QVERIFY(AppFixture::takeMessages().isEmpty());
-    if (reopened == UntitledName) {
+    QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - ") + reopened);
+    QCOMPARE(MainForm->Tree.ItemCount(), 1);
+    QCOMPARE(QString::fromStdString(MainForm->Tree.Item(1).Text().str()), item);
+}
+
+void TestOptions::reopensNameAsItStands_data()
+{
+    QTest::addColumn<QByteArray>("lastFile");
+    QTest::addColumn<bool>("there");
+    // Names that end in no ".qly" and may or may not be cut: the file decides.
+    QTest::newRow("10 bytes") << QByteArray("mycatalog1") << true;
+    QTest::newRow("13 bytes") << QByteArray("holiday-photo") << true;
+    QTest::newRow("cut before a character") << QByteArray("photos-\xc3\xa9-") << true;
+    QTest::newRow("10 bytes, not there") << QByteArray("mycatalog1") << false;
+    QTest::newRow("13 bytes, not there") << QByteArray("holiday-photo") << false;
+}
+
+// A stored name that the recent list does not complete opens as it stands,
+// or the reader says there is no such file.
+void TestOptions::reopensNameAsItStands()
+{
+    QFETCH(QByteArray, lastFile);
+    QFETCH(bool, there);
+    AppFixture app(false, [&](const QString& dir) {
+        withOptions(laidOut(1, "", 1, lastFile))(dir);
+        if (there)
+            QVERIFY(writeFile(dir + QLatin1Char('/') + QFile::decodeName(lastFile), catalogOf({"Letters", "Photos"})));
+    });
+    QVERIFY(AutoOpening);
+    const QString name = QString::fromUtf8(lastFile);
+    if (there) {
+        QVERIFY(AppFixture::takeMessages().isEmpty());
+        QCOMPARE(QByteArray::fromStdString(CurrentFile), lastFile);
+        QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - ") + name);
+        QCOMPARE(MainForm->Tree.ItemCount(), 2);
+        QVERIFY(AppFixture::enabled("IDM_Save"));
+    } else {
+        const QStringList told = AppFixture::takeMessages();
+        QVERIFY2(!told.isEmpty() && told[0] == QStringLiteral("Cannot open ") + name, qPrintable(told.join(u'|')));
+        QCOMPARE(CurrentFile, std::string(UntitledName));
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery "));
         QCOMPARE(MainForm->Tree.ItemCount(), 0);
-    } else {
-        QCOMPARE(AppFixture::shownTitle(), QStringLiteral("Quillery - ") + reopened);
-        QCOMPARE(MainForm->Tree.ItemCount(), 1);
-        QCOMPARE(QString::fromStdString(MainForm->Tree.Item(1).Text().str()), QStringLiteral("Trip"));
     }
 }
 
 void TestOptions::reopensOnlyWhatThisDirectoryOpened()
 {
-    // The same cut name, stored by a run in another directory, names nothing here.
+    // The same cut name, stored by a run in another directory, is not completed
+    // here by what that run opened: it names the file of this directory.
     QByteArray stored;
     {
         AppFixture first;
@@ -329,8 +369,9 @@ void TestOptions::reopensOnlyWhatThisDirectoryOpened()
         withOptions(stored)(dir);
         QVERIFY(writeFile(dir + QStringLiteral("/holiday-photo"), catalogOf({"Someone else's"})));
     }, StartAs{std::nullopt, true});
-    QCOMPARE(CurrentFile, std::string(UntitledName));
-    QCOMPARE(MainForm->Tree.ItemCount(), 0);
+    QCOMPARE(CurrentFile, std::string("holiday-photo"));
+    QCOMPARE(MainForm->Tree.ItemCount(), 1);
+    QCOMPARE(QString::fromStdString(MainForm->Tree.Item(1).Text().str()), QStringLiteral("Someone else's"));
     QVERIFY(AppFixture::takeMessages().isEmpty());
 }
 

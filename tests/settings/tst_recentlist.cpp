@@ -25,8 +25,6 @@ private slots:
     void damagedFileReadsWhatItCan();
     void reopenEntry_data();
     void reopenEntry();
-    void mayBeCut_data();
-    void mayBeCut();
     void absolutePaths_data();
     void absolutePaths();
     void currentFileFor_data();
@@ -122,25 +120,6 @@ void TestRecentList::reopenEntry()
     list.add(entry("holiday-photos-2025.qly", "/srv"));
     const RecentEntry* e = list.reopenEntry(lastFile.toStdString(), workDir.toStdString());
     QCOMPARE(e ? bytes(e->fullPath()) : QByteArray(), want);
-}
-
-void TestRecentList::mayBeCut_data()
-{
-    QTest::addColumn<QByteArray>("lastFile");
-    QTest::addColumn<bool>("cut");
-    QTest::newRow("9 bytes") << QByteArray("notes.qly") << false;
-    QTest::newRow("10 bytes, a catalog's name") << QByteArray("clicks.qly") << false;
-    QTest::newRow("13 bytes, a catalog's name") << QByteArray("thirteen1.qly") << false;
-    QTest::newRow("10 bytes, cut before a 4-byte character") << QByteArray("photos-\xc3\xa9-") << true;
-    QTest::newRow("13 bytes, cut") << QByteArray("holiday-photo") << true;
-    QTest::newRow("empty") << QByteArray() << false;
-}
-
-void TestRecentList::mayBeCut()
-{
-    QFETCH(QByteArray, lastFile);
-    QFETCH(bool, cut);
-    QCOMPARE(mayBeCutName(lastFile.toStdString()), cut);
 }
 
 void TestRecentList::absolutePaths_data()

@@ -293,15 +293,17 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return ToQString(n->Text().view());
     case Qt::DecorationRole: {
-        const bool file = MissingMarks::isFile(n);
-        if (n->ChildCount() == 0 && file) {
+        // By its state, not its kind: anything without children is a leaf, an
+        // empty folder too; a file's leaf says whether the file was found.
+        if (n->ChildCount() == 0) {
+            if (!MissingMarks::isFile(n))
+                return m_leaf;
             switch (m_marks ? m_marks->stateOf(n) : FileState::Present) {
             case FileState::Missing: return m_leafMissing;
             case FileState::Unreachable: return m_leafUnreachable;
             case FileState::Present: return m_leaf;
             }
         }
-        // An empty folder still looks like a folder, apart from file references.
         const bool marked = m_marks && m_marks->holdsMissing(n);
         if (n->Expanded() && n->ChildCount() > 0)
             return marked ? m_openMissing : m_open;

@@ -838,7 +838,7 @@ void TestMainWindow::picturesFollowState()
     const qint64 leaf = picture(s.notes);
     const qint64 closed = picture(s.docs);
     QVERIFY(leaf != closed);
-    QCOMPARE(picture(s.y2004), closed); // an empty folder is a folder still, unlike a file reference
+    QCOMPARE(picture(s.y2004), leaf); // by its state, not its kind: an empty folder too
     MainForm->Outline->expand(MainForm->IndexOf(s.docs));
     const qint64 open = picture(s.docs);
     QVERIFY(open != closed && open != leaf);

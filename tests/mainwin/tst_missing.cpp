@@ -155,7 +155,7 @@ private slots:
     void states();
     void realFiles();
     void marksAndCounts();
-    void emptyFolderIsAFolder();
+    void emptyFolderIsALeaf();
     void navigation();
     void navigationFollowsEdits_data();
     void navigationFollowsEdits();
@@ -331,19 +331,24 @@ void TestMissing::marksAndCounts()
     QVERIFY(!AppFixture::enabled("IDM_PrevMissing"));
 }
 
-void TestMissing::emptyFolderIsAFolder()
+void TestMissing::emptyFolderIsALeaf()
 {
     AppFixture app;
+    app.shell.useRealFiles = false;
+    app.shell.files.insert("/here");
     MainForm->ApplyEnabling(EnableEvent::NewCatalog);
     CatalogNode* empty = addFolder(root(), "Empty");
     CatalogNode* full = addFolder(root(), "Full");
-    CatalogNode* file = addFile(full, "/x");
-    const QModelIndex i = MainForm->IndexOf(empty);
-    QCOMPARE(role(empty, Qt::DecorationRole).value<QIcon>().cacheKey(),
-             role(full, Qt::DecorationRole).value<QIcon>().cacheKey());
-    QVERIFY(role(file, Qt::DecorationRole).value<QIcon>().cacheKey() !=
-            role(empty, Qt::DecorationRole).value<QIcon>().cacheKey());
-    QVERIFY(!MainForm->OutlineItems->hasChildren(i)); // no expander
+    CatalogNode* present = addFile(full, "/here");
+    CatalogNode* gone = addFile(full, "/gone");
+    QVERIFY(waitForCheck());
+    const auto picture = [](CatalogNode* n) { return role(n, Qt::DecorationRole).value<QIcon>().cacheKey(); };
+    // Pictured by its state, as any item without children; the marks stay the files' own.
+    QCOMPARE(picture(empty), picture(present));
+    QVERIFY(picture(empty) != picture(full));
+    QCOMPARE(stateOf(gone), FileState::Missing);
+    QVERIFY(picture(gone) != picture(empty));
+    QVERIFY(!MainForm->OutlineItems->hasChildren(MainForm->IndexOf(empty))); // no expander
 }
 
 void TestMissing::navigation()

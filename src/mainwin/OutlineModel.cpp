@@ -324,13 +324,7 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
         return static_cast<int>(m_marks ? m_marks->stateOf(n) : FileState::Present);
     case HoldsMissingRole: return m_marks && m_marks->holdsMissing(n);
     case MatchSpansRole: return matchSpans(n);
-    case Qt::BackgroundRole:
-        if (n == m_dropTarget)
-            return QGuiApplication::palette().brush(QPalette::Highlight);
-        return {};
     case Qt::ForegroundRole:
-        if (n == m_dropTarget)
-            return QGuiApplication::palette().brush(QPalette::HighlightedText);
         if (n == m_cut && m_tree.Ref(*n) == m_cutRef)
             return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
         return {};
@@ -407,19 +401,6 @@ void OutlineModel::setCutNode(CatalogNode* n)
         if (changed) {
             const QModelIndex i = indexOf(changed);
             emit dataChanged(i, i, {Qt::ForegroundRole});
-        }
-}
-
-void OutlineModel::setDropTarget(CatalogNode* n)
-{
-    if (n == m_dropTarget)
-        return;
-    CatalogNode* old = m_dropTarget;
-    m_dropTarget = n;
-    for (CatalogNode* changed : {old, n})
-        if (changed) {
-            const QModelIndex i = indexOf(changed);
-            emit dataChanged(i, i, {Qt::BackgroundRole, Qt::ForegroundRole});
         }
 }
 

@@ -58,8 +58,6 @@ public:
     void setMatches(const ItemSet* matches, const SearchQuery& query);
     // The item Cut marked shows dimmed; nullptr for none.
     void setCutNode(CatalogNode* node);
-    // The folder that files dragged in from outside would land in shows highlighted.
-    void setDropTarget(CatalogNode* node);
 
     // "Show only matches": only the items of shown have rows; nullptr shows
     // all. The set is the caller's and must stay while it filters; call again
@@ -146,7 +144,6 @@ private:
     CatalogNode* m_moving = nullptr;
     int m_insertFirst = 0, m_insertCount = 0;
     CatalogNode* m_cut = nullptr;
-    CatalogNode* m_dropTarget = nullptr;
     ItemRef m_cutRef; // m_cut is only looked at while it still names the item
     bool m_parentHadChildren = true;
     // Expanded changes that arrive inside an insert or remove wait for its end.

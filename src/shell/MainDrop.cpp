@@ -90,11 +90,8 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
     if (msg->type() == QEvent::DragEnter || msg->type() == QEvent::DragMove || msg->type() == QEvent::Drop)
         if (OutlineItems->draggedItem(static_cast<QDropEvent*>(msg)->mimeData()))
             return;
-    // Files from outside land in the folder under the pointer, else in the selected one.
-    const auto folderUnder = [this](const QPointF& pos) -> CatalogNode* {
-        CatalogNode* n = NodeAt(Outline->indexAt(pos.toPoint()));
-        return n && !(n->Data() && n->Data()->IsFile != 0) ? n : nullptr;
-    };
+    // Files from other programs go to the selected item, wherever the pointer
+    // is; so no row under the pointer is marked as where they would land.
     switch (msg->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -105,21 +102,18 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
         if (AcceptsDrops() && act && g_dragCarriesFiles) {
             e->setDropAction(*act);
             e->accept();
-            OutlineItems->setDropTarget(folderUnder(e->position()));
         } else {
             e->ignore();
         }
         handled = true;
         return;
     }
-    case QEvent::DragLeave: OutlineItems->setDropTarget(nullptr); return; // the view clears its own marks too
     case QEvent::Drop: break;
     default: return;
     }
 
     auto* drop = static_cast<QDropEvent*>(msg);
     handled = true;
-    OutlineItems->setDropTarget(nullptr);
     const std::optional<Qt::DropAction> act = referenceAction(drop->possibleActions());
     if (!AcceptsDrops() || !act) {
         drop->ignore();
@@ -147,8 +141,7 @@ void TMainForm::MyHandle(QEvent* msg, bool& handled)
     const QString error = tr("Error");
     const QString attention = tr("Attention");
 
-    const CatalogNode* over = folderUnder(drop->position());
-    const std::int32_t target = over ? Tree.Index(*over) : Tree.SelectedIndex();
+    const std::int32_t target = Tree.SelectedIndex();
     if (target == 0) {
         drop->ignore();
         tellLater({{tr("Select a folder to drop the files into."), attention}});

@@ -345,6 +345,40 @@ struct Reaper {
 };
 
 const QByteArray kDefaultOptions = laidOut(1, "", 1, "");
+
+// The tree's row r in the main window whose frame is given: under the menu
+// bar and the speed bar, at the left.
+QPoint treeRow(const QRect& frame, int r) { return {frame.left() + 40, frame.top() + kFirstRowY + r * kRowHeight}; }
+
+// Drags file from another program (the drag source, at the top left of the
+// screen) to the point to, as a person with a mouse would. The drag source's
+// exit code: 0 when the drop was taken, 3 when it was refused; -1 when the
+// drag went wrong.
+int dragFromOutside(const Desk& desk, const QString& file, const QRect& window, QPoint to)
+{
+    QProcess source;
+    Reaper sourceReaper{source};
+    desk.start(source, QStringLiteral(QLY_DRAGSOURCE), {file});
+    if (!source.waitForStarted(kWaitMs))
+        return -1;
+    const QString sourceWindow = desk.waitWindow(QStringLiteral("^Drag source$"));
+    if (sourceWindow.isEmpty())
+        return -1;
+    const QRect from = desk.geometry(sourceWindow);
+    if (from.intersects(window))
+        return -1;
+    auto num = [](int v) { return QString::number(v); };
+    desk.mouse({QStringLiteral("mousemove"), num(from.center().x()), num(from.center().y())});
+    desk.mouse({QStringLiteral("mousedown"), QStringLiteral("1")});
+    desk.mouse({QStringLiteral("mousemove"), num((from.center().x() + to.x()) / 2), num((from.center().y() + to.y()) / 2)});
+    desk.mouse({QStringLiteral("mousemove"), num(to.x() - 10), num(to.y())});
+    desk.mouse({QStringLiteral("mousemove"), num(to.x()), num(to.y())});
+    pause(300);
+    desk.mouse({QStringLiteral("mouseup"), QStringLiteral("1")});
+    if (!source.waitForFinished(kWaitMs) || source.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return source.exitCode();
+}
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -359,6 +393,8 @@ private slots:
     void endsWithoutBox_data();
     void endsWithoutBox();
     void dragWithinTree();
+    void dropFromOutsideGoesToSelected_data();
+    void dropFromOutsideGoesToSelected();
 };
 
 // The window comes up under its start-up title; the end of a session
@@ -434,27 +470,12 @@ void TestEndToEnd::session()
 
     // A file dragged from another program onto the tree, where the new
     // folder is the current item.
-    QProcess source;
-    Reaper sourceReaper{source};
-    desk.start(source, QStringLiteral(QLY_DRAGSOURCE), {desk.work(dropped)});
-    QVERIFY2(source.waitForStarted(kWaitMs), "the drag source did not start");
-    const QString sourceWindow = desk.waitWindow(QStringLiteral("^Drag source$"));
-    QVERIFY2(!sourceWindow.isEmpty(), "the drag source showed no window");
-    const QRect from = desk.geometry(sourceWindow);
     const QRect frame = desk.geometry(main);
-    QVERIFY(!from.intersects(frame));
     // Left half, middle height: inside the tree, below the bars.
     const QPoint to(frame.left() + frame.width() / 4, frame.top() + frame.height() / 2);
-    auto num = [](int v) { return QString::number(v); };
-    desk.mouse({QStringLiteral("mousemove"), num(from.center().x()), num(from.center().y())});
-    desk.mouse({QStringLiteral("mousedown"), QStringLiteral("1")});
-    desk.mouse({QStringLiteral("mousemove"), num((from.center().x() + to.x()) / 2), num((from.center().y() + to.y()) / 2)});
-    desk.mouse({QStringLiteral("mousemove"), num(to.x() - 10), num(to.y())});
-    desk.mouse({QStringLiteral("mousemove"), num(to.x()), num(to.y())});
-    pause(300);
-    desk.mouse({QStringLiteral("mouseup"), QStringLiteral("1")});
-    QVERIFY2(source.waitForFinished(kWaitMs), "the drag did not end");
-    QVERIFY2(source.exitCode() == 0, "the tree refused the dropped file");
+    const int dragged = dragFromOutside(desk, desk.work(dropped), frame, to);
+    QVERIFY2(dragged >= 0, "the drag from the drag source went wrong");
+    QVERIFY2(dragged == 0, "the tree refused the dropped file");
 
     // File, Exit, answering Yes to the question whether to save.
     desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
@@ -831,14 +852,11 @@ void TestEndToEnd::dragWithinTree()
 
     QProcess program;
     Reaper reaper{program};
-    desk.start(program, QStringLiteral(QLY_PROGRAM));
-    QVERIFY(program.waitForStarted(kWaitMs));
-    const QString main = desk.waitWindow(QStringLiteral("^Quillery - notes.qly$"));
+    const QString main = desk.launch(program, {}, QStringLiteral("^Quillery - notes.qly$"));
     QVERIFY2(!main.isEmpty(), "the catalog was not reopened at start-up");
     const QRect frame = desk.geometry(main);
-    // The tree's rows, under the menu bar and the speed bar, at the left.
-    const int x = frame.left() + 40;
-    auto rowY = [&](int row) { return frame.top() + kFirstRowY + row * kRowHeight; };
+    const int x = treeRow(frame, 0).x();
+    auto rowY = [&](int row) { return treeRow(frame, row).y(); };
     auto num = [](int v) { return QString::number(v); };
     auto drag = [&](int fromRow, int toRow) {
         desk.mouse({QStringLiteral("mousemove"), num(x), num(rowY(fromRow))});
@@ -871,6 +889,69 @@ void TestEndToEnd::dragWithinTree()
     const QByteArray want = catalogHeader(3) + letters + catalogRecord("Bank", 2, false, "", "") +
                             catalogRecord("Photos", 2, false, "", "");
     QVERIFY2(got == want, ("notes.qly after the drags: " + firstDifference(got, want)).constData());
+}
+
+void TestEndToEnd::dropFromOutsideGoesToSelected_data()
+{
+    QTest::addColumn<int>("selected"); // the row picked before the drop on Other's row
+    QTest::newRow("file reference selected") << 2;
+    QTest::newRow("folder selected") << 0;
+}
+
+// Files dragged from another program go to the selected item, whichever row
+// is under the pointer (here the folder Other): with a file reference
+// selected the drop is refused with a message; with a folder selected the
+// file goes into that folder.
+void TestEndToEnd::dropFromOutsideGoesToSelected()
+{
+    QFETCH(int, selected);
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    desk.writeFile(QStringLiteral("options.dat"), laidOut(1, "", 1, "drops.qly"));
+    desk.writeFile(QStringLiteral("ref.txt"), "referenced\n");
+    desk.writeFile(QStringLiteral("new.txt"), "dropped\n");
+    const QByteArray inbox = catalogRecord("Inbox", 1, false, "", "");
+    const QByteArray other = catalogRecord("Other", 1, false, "", "");
+    const QByteArray ref = catalogRecord("ref.txt", 1, true, desk.work(QStringLiteral("ref.txt")).toUtf8(), "");
+    const QByteArray before = catalogHeader(3) + inbox + other + ref;
+    desk.writeFile(QStringLiteral("drops.qly"), before);
+
+    QProcess program;
+    Reaper reaper{program};
+    const QString main = desk.launch(program, {}, QStringLiteral("^Quillery - drops.qly$"));
+    QVERIFY2(!main.isEmpty(), "the catalog was not reopened at start-up");
+    const QRect frame = desk.geometry(main);
+    auto num = [](int v) { return QString::number(v); };
+    desk.mouse({QStringLiteral("mousemove"), num(treeRow(frame, selected).x()), num(treeRow(frame, selected).y())});
+    desk.mouse({QStringLiteral("click"), QStringLiteral("1")});
+    pause(700); // apart from the drag's press by more than a double-click's time
+    const QString dropped = desk.work(QStringLiteral("new.txt"));
+    const int answer = dragFromOutside(desk, dropped, frame, treeRow(frame, 1));
+    QVERIFY2(answer >= 0, "the drag from the drag source went wrong");
+
+    QByteArray want = before;
+    if (selected == 2) {
+        // The tree took the drag's moves, so the source may count the drop
+        // as taken; the catalog on disk shows that nothing was added.
+        const QString error = desk.waitWindow(QStringLiteral("^Error$"));
+        QVERIFY2(!error.isEmpty(), "a drop while a file reference was selected said nothing");
+        desk.keys(error, {QStringLiteral("Return")});
+        QVERIFY(desk.waitGone(QStringLiteral("^Error$")));
+        // Nothing changed, so File, Exit asks nothing.
+        desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+    } else {
+        QCOMPARE(answer, 0);
+        want = catalogHeader(4) + inbox + catalogRecord("new.txt", 2, true, dropped.toUtf8(), "") + other + ref;
+        // File, Exit, answering Yes to the question whether to save.
+        desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+        const QString confirm = desk.waitWindow(QStringLiteral("^Confirm$"));
+        QVERIFY2(!confirm.isEmpty(), "File, Exit after a drop asked nothing");
+        desk.keys(confirm, {QStringLiteral("Return")});
+    }
+    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");
+    QCOMPARE(program.exitCode(), 0);
+    const QByteArray got = readAll(desk.work(QStringLiteral("drops.qly")));
+    QVERIFY2(got == want, ("drops.qly after the drop: " + firstDifference(got, want)).constData());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -17,9 +17,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
+#include <map>
 #include <fstream>
 
 namespace {
@@ -108,7 +110,8 @@ class TestDrop : public QObject {
 private slots:
     void threeFilesInOrder();
     void sameFileTwice();
-    void dropOverFolderRowLandsThere();
+    void dropGoesToSelected_data();
+    void dropGoesToSelected();
     void dropOnFileReference();
     void droppedFolderBecomesFileItem();
     void namesAsTheFileSystemHasThem_data();
@@ -174,27 +177,51 @@ void TestDrop::sameFileTwice()
     QCOMPARE(childTexts(c.inbox, 1), (QStringList{"twice.txt", "twice.txt"}));
 }
 
-void TestDrop::dropOverFolderRowLandsThere()
+void TestDrop::dropGoesToSelected_data()
 {
+    QTest::addColumn<QString>("selected"); // the current item
+    QTest::addColumn<QString>("over");     // the row under the pointer; empty: below the last row
+    for (const char* over : {"Other", "Inbox", "ref.txt", ""}) {
+        QTest::newRow(qPrintable(QStringLiteral("folder selected, over %1").arg(over))) << "Inbox" << over;
+        QTest::newRow(qPrintable(QStringLiteral("file selected, over %1").arg(over))) << "ref.txt" << over;
+    }
+}
+
+// Files from another program go to the selected item wherever the pointer
+// is, so no row under the pointer is marked while they are dragged over it.
+void TestDrop::dropGoesToSelected()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, over);
     AppFixture app;
     Catalog c = newCatalog();
+    const std::map<QString, CatalogNode*> byName{{"Inbox", c.inbox}, {"Other", c.other}, {"ref.txt", c.ref}};
+    select(byName.at(selected));
+    const QPoint pos = over.isEmpty() ? QPoint(5, MainForm->Outline->viewport()->height() - 3) : rowOf(byName.at(over));
+    QVERIFY(!MainForm->Outline->indexAt(pos).isValid() == over.isEmpty());
     const std::string a = makeFile(app.dir(), "here.txt");
-    // Over a file reference: the selected folder.
-    QVERIFY(drop(urls({fileUrl(a)}), rowOf(c.ref)).accepted);
-    QCOMPARE(childTexts(c.inbox, 1), (QStringList{"here.txt"}));
-    // Over a folder's row: that folder, shown while the files are over it.
     std::unique_ptr<QMimeData> mime(urls({fileUrl(a)}));
-    QDragEnterEvent enter(rowOf(c.other), AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(MainForm->Outline->viewport(), &enter);
-    const QModelIndex otherRow = MainForm->IndexOf(c.other);
-    QVERIFY(otherRow.data(Qt::BackgroundRole).isValid());
-    QVERIFY(!MainForm->IndexOf(c.inbox).data(Qt::BackgroundRole).isValid());
-    QDropEvent e(rowOf(c.other), AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(MainForm->Outline->viewport(), &e);
-    QVERIFY(e.isAccepted());
-    QVERIFY(!otherRow.data(Qt::BackgroundRole).isValid());
-    QCOMPARE(childTexts(c.other), (QStringList{"here.txt"}));
-    QCOMPARE(childTexts(c.inbox, 1), (QStringList{"here.txt"}));
+    QWidget* viewport = MainForm->Outline->viewport();
+    QDragEnterEvent enter(pos, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(pos, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    for (CatalogNode* n : {c.inbox, c.other, c.ref}) {
+        QVERIFY(!MainForm->IndexOf(n).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!MainForm->IndexOf(n).data(Qt::ForegroundRole).isValid());
+    }
+    QDropEvent e(pos, AllActions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+    QCoreApplication::processEvents();
+
+    const bool intoFolder = selected == QLatin1String("Inbox");
+    QCOMPARE(e.isAccepted(), intoFolder);
+    QCOMPARE(childTexts(c.inbox), intoFolder ? (QStringList{"old.txt", "here.txt"}) : QStringList{"old.txt"});
+    QCOMPARE(childTexts(c.other), QStringList());
+    QCOMPARE(c.ref->ChildCount(), 0);
+    QCOMPARE(Modified, intoFolder);
+    QCOMPARE(AppFixture::takeMessages(), intoFolder ? QStringList() : QStringList{"Cannot drop to the file!"});
 }
 
 void TestDrop::dropOnFileReference()

@@ -440,10 +440,6 @@
         <source>The application that opens the file</source>
         <translation>Die Anwendung, die die Datei öffnet</translation>
     </message>
-    <message>
-        <source>&amp;Locate…</source>
-        <translation>&amp;Datei finden…</translation>
-    </message>
 </context>
 <context>
     <name>TFindBar</name>
@@ -1149,6 +1145,21 @@
             <numerusform>%Ln fehlende Datei entfernen</numerusform>
             <numerusform>%Ln fehlende Dateien entfernen</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure to delete this folder and the %Ln hidden item(s) in it?</source>
+        <translation>
+            <numerusform>Möchten Sie diesen Ordner und den %Ln ausgeblendeten Eintrag darin wirklich löschen?</numerusform>
+            <numerusform>Möchten Sie diesen Ordner und die %Ln ausgeblendeten Einträge darin wirklich löschen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>File not found: %1</source>
+        <translation>Datei nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>File not found.</source>
+        <translation>Datei nicht gefunden.</translation>
     </message>
 </context>
 <context>

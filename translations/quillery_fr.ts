@@ -440,10 +440,6 @@
         <source>The application that opens the file</source>
         <translation>L&apos;application qui ouvre le fichier</translation>
     </message>
-    <message>
-        <source>&amp;Locate…</source>
-        <translation>&amp;Localiser…</translation>
-    </message>
 </context>
 <context>
     <name>TFindBar</name>
@@ -1149,6 +1145,21 @@
             <numerusform>Supprimer %Ln fichier manquant</numerusform>
             <numerusform>Supprimer %Ln fichiers manquants</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure to delete this folder and the %Ln hidden item(s) in it?</source>
+        <translation>
+            <numerusform>Voulez-vous vraiment supprimer ce dossier et son contenu, dont %Ln élément masqué ?</numerusform>
+            <numerusform>Voulez-vous vraiment supprimer ce dossier et son contenu, dont %Ln éléments masqués ?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>File not found: %1</source>
+        <translation>Fichier introuvable : %1</translation>
+    </message>
+    <message>
+        <source>File not found.</source>
+        <translation>Fichier introuvable.</translation>
     </message>
 </context>
 <context>

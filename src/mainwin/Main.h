@@ -165,6 +165,9 @@ public:
     void HelpSpeedItemClick();
     void ExitSpeedItemClick();
     void OutlineDblClick();
+    // The existence test before Open, Quick View and a file's properties: on
+    // failure "File not found." in a box, and the path in the status bar.
+    bool FileFound(const CatalogNode& item);
     void IDM_CheckFilesClick();
     void IDM_NextMissingClick();
     void IDM_PrevMissingClick();

@@ -27,10 +27,9 @@ void TMainForm::IDM_EditClick()
     // Disabled while the tree is empty; Item(0) would fail.
     CatalogNode& item = Tree.Item(Tree.SelectedIndex());
     CurData = item.Data();
-    // A missing file's properties open too: its description is still to be read and changed.
     if (!CurData || CurData->IsFile == 0)
         EditForm->ShowModal();
-    else
+    else if (FileFound(item))
         FileForm->ShowModal();
 }
 

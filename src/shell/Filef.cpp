@@ -23,7 +23,6 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QStyle>
 #include <QTextLayout>
 #include <QToolTip>
@@ -221,10 +220,6 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
     connect(OkBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { OkBitBtnClick(); }); });
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
-    LocateBitBtn = new QPushButton(tr("&Locate\u2026"), this);
-    LocateBitBtn->setObjectName(QStringLiteral("LocateBitBtn"));
-    LocateBitBtn->setVisible(false);
-    connect(LocateBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { LocateBitBtnClick(); }); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(AppImage);
@@ -250,7 +245,6 @@ TFileForm::TFileForm(QWidget* parent) : TForm(parent)
     descr->addWidget(DescrEdit);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(LocateBitBtn);
     buttons->addStretch();
     buttons->addWidget(OkBitBtn);
     buttons->addWidget(CancelBitBtn);
@@ -274,19 +268,17 @@ void TFileForm::FormActivate()
     const FilePathParts parts = SplitFilePath(path);
     NLabel->setText(ToQString(parts.name));
     PLabel->setText(ToQString(parts.folder));
-    // A disk that did not answer the check would hold the window here, and
-    // is no place to look for the file either.
+    // The dialog opens only for a file that was found; one gone since shows
+    // no date and no size. A disk that stopped answering meanwhile would hold
+    // the window here.
     const bool unreachable = MainForm->Marks->stateOf(tree.Current()) == FileState::Unreachable;
     if (!unreachable && shell.fileExists(path)) {
-        // A file gone since the existence test shows no date and no size.
         DLabel->setText(DateTimeText(shell.fileAge(path)));
         const std::optional<std::int64_t> size = shell.entrySize(path);
         SLabel->setText(size ? QString::number(*size) : QString());
-        LocateBitBtn->setVisible(false);
     } else {
         DLabel->setText(tr("File not found"));
         SLabel->clear();
-        LocateBitBtn->setVisible(!unreachable);
     }
 
     DescrEdit->setText(CurData ? ToQString(CurData->Descr.view()) : QString());
@@ -343,14 +335,6 @@ void TFileForm::OkBitBtnClick()
     // (from a catalog made on Windows) would change in a round trip through the edit.
     MainForm->OutlineClick();
     accept();
-}
-
-void TFileForm::LocateBitBtnClick()
-{
-    OkBitBtnClick();
-    // Once this dialog is closed, so that the file dialog is not opened from inside it.
-    if (result() == QDialog::Accepted)
-        QTimer::singleShot(0, MainForm, [] { Guarded([] { MainForm->IDM_LocateClick(); }); });
 }
 
 void TFileForm::CancelBitBtnClick() { reject(); }

@@ -60,11 +60,8 @@ public:
     ShortEdit* DescrEdit = nullptr;
     QPushButton* OkBitBtn = nullptr;
     QPushButton* CancelBitBtn = nullptr;
-    // A file that is not found: keeps the description and asks where the file went.
-    QPushButton* LocateBitBtn = nullptr;
 
     void OkBitBtnClick();
-    void LocateBitBtnClick();
     void CancelBitBtnClick();
 
 protected:

@@ -6,6 +6,7 @@
 #include "catalog/DirectoryListing.h"
 #include "catalog/QtText.h"
 #include "catalog/TNodeData.h"
+#include "mainwin/MissingMarks.h"
 #include "settings/Optionsf.h"
 #include "shell/OpenWith.h"
 #include "shell/ShellServices.h"
@@ -17,30 +18,33 @@
 
 namespace {
 
-// The selected item's data, afresh; an invalid index goes to the error box.
-TNodeData* takeSelected(CatalogTree& tree)
+// The selected item, its data in CurData; an invalid index goes to the error box.
+CatalogNode& takeSelected(CatalogTree& tree)
 {
-    CurData = tree.Item(tree.SelectedIndex()).Data();
-    return CurData;
-}
-
-// The existence test of Open and Quick View; says so when it fails.
-bool fileFound(const TNodeData* data)
-{
-    if (data && Shell().fileExists(data->Path.str()))
-        return true;
-    ShowMessage(TMainForm::tr("File not found.\n%1").arg(data ? PathString(data->Path.view()) : QString()),
-                TMainForm::tr("Attention"), MsgIcon::Warning);
-    return false;
+    CatalogNode& item = tree.Item(tree.SelectedIndex());
+    CurData = item.Data();
+    return item;
 }
 
 } // namespace
 
+bool TMainForm::FileFound(const CatalogNode& item)
+{
+    const TNodeData* data = item.Data();
+    // A disk that did not answer the check would hold the window here.
+    if (data && Marks->stateOf(&item) != FileState::Unreachable && Shell().fileExists(data->Path.str()))
+        return true;
+    ShowStatus(tr("File not found: %1").arg(data ? PathString(data->Path.view()) : QString()));
+    ShowMessage(tr("File not found."), tr("Attention"), MsgIcon::Warning);
+    return false;
+}
+
 void TMainForm::IDM_FOpenClick()
 {
-    TNodeData* data = takeSelected(Tree);
-    if (!fileFound(data))
+    const CatalogNode& item = takeSelected(Tree);
+    if (!FileFound(item))
         return;
+    const TNodeData* data = item.Data();
     const std::string path = data->Path.str();
     if (Shell().openDefault(path))
         return;
@@ -49,9 +53,10 @@ void TMainForm::IDM_FOpenClick()
 
 void TMainForm::IDM_QuickViewClick()
 {
-    TNodeData* data = takeSelected(Tree);
-    if (!fileFound(data))
+    const CatalogNode& item = takeSelected(Tree);
+    if (!FileFound(item))
         return;
+    const TNodeData* data = item.Data();
     Shell().quickView(data->Path.str(), this, [this](bool found) {
         // Once a run is enough to say what is missing.
         if (found || m_toldNoPreviewer)

@@ -183,9 +183,7 @@ void TestAccess::tabOrder_data()
                                 << QStringList{"NameEdit", "DescrEdit", "OkBitBtn", "CancelBitBtn", "AddRadioButton"};
     QTest::newRow("folder properties") << "IDM_Edit" << "Letters"
                                        << QStringList{"NameEdit", "DescrEdit", "OkBitBtn", "CancelBitBtn"};
-    // The fake shell finds no file there, so the properties offer Locate too.
-    QTest::newRow("file properties") << "IDM_Edit" << "here.txt"
-                                     << QStringList{"DescrEdit", "OkBitBtn", "CancelBitBtn", "LocateBitBtn"};
+    QTest::newRow("file properties") << "IDM_Edit" << "here.txt" << QStringList{"DescrEdit", "OkBitBtn", "CancelBitBtn"};
     QTest::newRow("open") << "IDM_Open" << "Letters"
                           << QStringList{"FileListBox", "BrowseBitBtn", "OkBitBtn", "CancelBitBtn"};
     QTest::newRow("save as") << "IDM_Saveas" << "Letters" << QStringList{"SaveEdit", "OkBitBtn", "CancelBitBtn"};
@@ -207,6 +205,9 @@ void TestAccess::tabOrder()
     QFETCH(QString, select);
     QFETCH(QStringList, order);
     AppFixture app;
+    // The file properties open for a file that is there.
+    app.shell.useRealFiles = false;
+    app.shell.files.insert("/data/here.txt");
     catalog(select.toUtf8().constData());
     MainForm->show();
     MainForm->activateWindow();

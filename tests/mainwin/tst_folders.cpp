@@ -536,8 +536,7 @@ void TestFolders::propertiesOfFileReference()
     MainForm->Outline->expandAll();
     select(&tree().Item(2));
 
-    // A missing file's properties open too, say so where the date would be,
-    // and keep the description open to change.
+    // A missing file's properties do not open: a box says so, and nothing changes.
     QString date, size;
     ModalWatch watch([&](QDialog*) {
         date = FileForm->DLabel->text();
@@ -547,12 +546,24 @@ void TestFolders::propertiesOfFileReference()
         FileForm->OkBitBtn->click();
     });
     AppFixture::trigger("IDM_Edit");
-    QTRY_COMPARE(watch.opened, FileForm->objectName());
-    QVERIFY(MsgBoxScript::shown().isEmpty());
-    QCOMPARE(date == QLatin1String("File not found"), !exists);
-    QCOMPARE(size.isEmpty(), !exists);
-    QCOMPARE(tree().Item(2).Data()->Descr.view(), "still wanted");
-    QVERIFY(Modified);
+    if (exists) {
+        QTRY_COMPARE(watch.opened, FileForm->objectName());
+        QVERIFY(MsgBoxScript::shown().isEmpty());
+        QVERIFY(!date.isEmpty());
+        QCOMPARE(size, QStringLiteral("1"));
+        QCOMPARE(tree().Item(2).Data()->Descr.view(), "still wanted");
+        QVERIFY(Modified);
+    } else {
+        QCOMPARE(watch.opened, QString());
+        const auto shown = MsgBoxScript::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("File not found."));
+        QCOMPARE(shown[0].caption, QStringLiteral("Attention"));
+        QCOMPARE(shown[0].icon, MsgIcon::Warning);
+        QCOMPARE(shown[0].buttons, MsgButtons::Ok);
+        QCOMPARE(tree().Item(2).Data()->Descr.view(), "");
+        QVERIFY(!Modified);
+    }
 }
 
 void TestFolders::deleteAsks_data()
@@ -649,7 +660,7 @@ void TestFolders::deleteBranchAndNextCurrent()
 void TestFolders::everyRouteReachesTheCommand_data()
 {
     // How each route shows it arrived: Add opens its dialog, Delete asks, Properties
-    // opens the dialog of a file reference (missing here) or of a folder.
+    // opens a folder's dialog, and for a file reference (missing here) says so.
     QTest::addColumn<QString>("route");
     QTest::addColumn<int>("key"); // with Ctrl, 0 for an action
     QTest::addColumn<bool>("onFile");
@@ -664,9 +675,10 @@ void TestFolders::everyRouteReachesTheCommand_data()
     QTest::newRow("Ctrl+D") << "" << int(Qt::Key_D) << true << "Are you sure to delete this file?";
     QTest::newRow("IDM_Edit") << "IDM_Edit" << 0 << false << "EditForm";
     QTest::newRow("IDM_PEdit") << "IDM_PEdit" << 0 << false << "EditForm";
-    QTest::newRow("IDM_FProp") << "IDM_FProp" << 0 << true << "FileForm";
-    QTest::newRow("PropsSpeedItem") << "PropsSpeedItem" << 0 << true << "FileForm";
+    QTest::newRow("IDM_FProp") << "IDM_FProp" << 0 << true << "File not found.";
+    QTest::newRow("PropsSpeedItem") << "PropsSpeedItem" << 0 << true << "File not found.";
     QTest::newRow("Ctrl+P") << "" << int(Qt::Key_P) << false << "EditForm";
+    QTest::newRow("Ctrl+P, file") << "" << int(Qt::Key_P) << true << "File not found.";
 }
 
 void TestFolders::everyRouteReachesTheCommand()

@@ -929,11 +929,12 @@ void TestMainWindow::doubleClickToggles()
     QCOMPARE(MainForm->Tree.Current(), s.docs);
     dclick(s.docs);
     QVERIFY(!s.docs->Expanded());
-    // An item without children can be expanded too. The double-click shows
-    // the properties of the file, missing here, first.
-    AppFixture::whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    // An item without children can be expanded too. The double-click asks
+    // for the properties of the file first, which is missing here.
+    (void)AppFixture::takeMessages();
     dclick(s.notes);
     QVERIFY(s.notes->Expanded());
+    QCOMPARE(AppFixture::takeMessages(), QStringList{"File not found."});
 }
 
 void TestMainWindow::rightClickPopup_data()

@@ -596,18 +596,13 @@ void TestMissing::hungLookUp()
     QVERIFY2(disk.onHung <= 2, qPrintable(QString::number(disk.onHung)));
     QCOMPARE(role(dead[0], Qt::ToolTipRole).toString(), QStringLiteral("Not reachable: /net/dead/0"));
 
-    // Its properties open without asking the mount again, and offer no Locate.
+    // Its properties, Open and Quick View say it is not found without asking the mount again.
     select(dead[0]);
     const int asked = app.shell.existsAsked;
-    bool shown = false;
-    AppFixture::whenModal([&](QWidget* w) {
-        shown = w == static_cast<QWidget*>(FileForm);
-        QCOMPARE(FileForm->DLabel->text(), QStringLiteral("File not found"));
-        QVERIFY(!FileForm->LocateBitBtn->isVisible());
-        FileForm->CancelBitBtn->click();
-    });
-    AppFixture::trigger("IDM_FProp");
-    QVERIFY(shown);
+    for (const char* command : {"IDM_FProp", "IDM_FOpen", "IDM_QuickView"}) {
+        AppFixture::trigger(command);
+        QCOMPARE(AppFixture::takeMessages(), QStringList{"File not found."});
+    }
     QCOMPARE(app.shell.existsAsked, asked);
 
     // New does not wait for the stuck threads either.

@@ -13,7 +13,6 @@
 #include "mainwin/MissingMarks.h"
 #include "mainwin/RelinkForm.h"
 #include "mainwin/ShortEdit.h"
-#include "shell/Filef.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -121,7 +120,6 @@ private slots:
     void movedFolderOfMany();
     void locateRefused_data();
     void locateRefused();
-    void locateFromProperties();
     void searchCancelledByChange_data();
     void searchCancelledByChange();
     void changeWhileRelinking_data();
@@ -368,36 +366,6 @@ void TestRelink::locateRefused()
     QCOMPARE(pathOf(n), oldPath);
     QCOMPARE(MainForm->UndoStack->count(), 0);
     QVERIFY(!Modified);
-}
-
-void TestRelink::locateFromProperties()
-{
-    AppFixture app;
-    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
-    CatalogNode* n = addFile(&tree().Root(), PathBytes(app.path(QStringLiteral("gone.txt"))), "gone.txt");
-    const std::string newPath = makeFile(app, QStringLiteral("found/gone.txt"));
-    QVERIFY(checked());
-    select(n);
-    AppFixture::whenModal([&](QWidget* w) {
-        QCOMPARE(w, static_cast<QWidget*>(FileForm));
-        QVERIFY(FileForm->LocateBitBtn->isVisible());
-        QCOMPARE(FileForm->DLabel->text(), QStringLiteral("File not found"));
-        FileForm->DescrEdit->setText(QStringLiteral("kept"));
-        FileForm->DescrEdit->setModified(true);
-        chooseInDialog(PathString(newPath));
-        FileForm->LocateBitBtn->click();
-    });
-    AppFixture::trigger("IDM_FProp");
-    QVERIFY(QTest::qWaitFor([&] { return pathOf(n) == newPath; }, 10000));
-    // The description typed first is kept, as its own step.
-    QCOMPARE(n->Data()->Descr.str(), std::string("kept"));
-    QCOMPARE(MainForm->UndoStack->count(), 2);
-    // A file that is there offers nothing to locate.
-    AppFixture::whenModal([](QWidget*) {
-        QVERIFY(!FileForm->LocateBitBtn->isVisible());
-        FileForm->CancelBitBtn->click();
-    });
-    AppFixture::trigger("IDM_FProp");
 }
 
 void TestRelink::searchCancelledByChange_data()

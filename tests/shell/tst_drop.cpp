@@ -254,15 +254,21 @@ void TestDrop::droppedFolderBecomesFileItem()
     QCOMPARE(item->Data()->IsFile, 1);
     QCOMPARE(item->Data()->Path.view(), dir);
 
-    // It is a reference to a file that does not exist.
+    // It is a reference to a file that does not exist: its properties do not open.
     select(item);
     QCOMPARE(MainForm->PopupMenu, MainForm->FilePopup);
-    AppFixture::whenModal([](QWidget* w) {
-        QCOMPARE(FileForm->DLabel->text(), QStringLiteral("File not found"));
-        qobject_cast<QDialog*>(w)->reject();
+    QString opened;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = d->objectName();
+            d->reject();
+        }
     });
+    watch.start(10);
     AppFixture::trigger("IDM_Edit");
-    QCOMPARE(AppFixture::takeMessages(), QStringList());
+    QCOMPARE(opened, QString());
+    QCOMPARE(AppFixture::takeMessages(), QStringList{"File not found."});
 }
 
 void TestDrop::namesAsTheFileSystemHasThem_data()

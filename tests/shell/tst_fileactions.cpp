@@ -134,7 +134,9 @@ void TestFileActions::existenceTest()
         QCOMPARE(MsgBoxScript::shown().size(), 1);
         QCOMPARE(MsgBoxScript::shown()[0].caption, QString("Attention"));
         QCOMPARE(MsgBoxScript::shown()[0].icon, MsgIcon::Warning);
-        QCOMPARE(AppFixture::takeMessages(), QStringList{"File not found.\n" + path});
+        // The path goes to the status bar, not into the box.
+        QCOMPARE(AppFixture::takeMessages(), QStringList{"File not found."});
+        QCOMPARE(MainForm->StatusText(), "File not found: " + path);
         QCOMPARE(what(app.shell), QStringList());
     }
     QVERIFY(!Modified);
@@ -328,8 +330,7 @@ void TestFileActions::doubleClick_data()
     const Qt::MouseButton left = Qt::LeftButton;
     QTest::newRow("open file") << true << 1 << true << "opened" << left << true;
     QTest::newRow("show properties") << false << 1 << true << "properties" << left << true;
-    // A missing file's properties open all the same.
-    QTest::newRow("show properties, file missing") << false << 1 << false << "properties" << left << true;
+    QTest::newRow("show properties, file missing") << false << 1 << false << "not found" << left << true;
     QTest::newRow("open, file missing") << true << 1 << false << "not found" << left << true;
     QTest::newRow("folder") << true << 0 << true << "nothing" << left << true;
     QTest::newRow("file flag other than 1") << true << 2 << true << "nothing" << left << true;
@@ -378,7 +379,7 @@ void TestFileActions::doubleClick()
     QTest::mouseDClick(view->viewport(), button, {}, r.center());
     QCOMPARE(what(app.shell), result == "opened" ? QStringList{"openDefault  " + path} : QStringList());
     QCOMPARE(shown, result == "properties" ? FileForm->objectName() : QString());
-    QCOMPARE(AppFixture::takeMessages(), result == "not found" ? QStringList{"File not found.\n" + path} : QStringList());
+    QCOMPARE(AppFixture::takeMessages(), result == "not found" ? QStringList{"File not found."} : QStringList());
     QVERIFY(!FileForm->isVisible());
 }
 

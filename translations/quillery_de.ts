@@ -971,13 +971,6 @@
         <source>Are you sure to delete this folder?</source>
         <translation>Möchten Sie diesen Ordner wirklich löschen?</translation>
     </message>
-    <message numerus="yes">
-        <source>Are you sure to delete this folder and the %Ln item(s) in it, shown or not?</source>
-        <translation>
-            <numerusform>Möchten Sie diesen Ordner und den %Ln Eintrag darin, ob gezeigt oder nicht, wirklich löschen?</numerusform>
-            <numerusform>Möchten Sie diesen Ordner und die %Ln Einträge darin, ob gezeigt oder nicht, wirklich löschen?</numerusform>
-        </translation>
-    </message>
     <message>
         <source>... and %1 more</source>
         <translation>... und %1 weitere</translation>

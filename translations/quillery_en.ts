@@ -21,13 +21,6 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>Are you sure to delete this folder and the %Ln item(s) in it, shown or not?</source>
-        <translation>
-            <numerusform>Are you sure to delete this folder and the %Ln item in it, shown or not?</numerusform>
-            <numerusform>Are you sure to delete this folder and the %Ln items in it, shown or not?</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Only files of this computer can be added; %n of the dropped items was left out.</source>
         <translation>
             <numerusform>Only files of this computer can be added; %n of the dropped items was left out.</numerusform>
@@ -67,6 +60,13 @@
         <translation>
             <numerusform>Remove %Ln missing file</numerusform>
             <numerusform>Remove %Ln missing files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure to delete this folder and the %Ln hidden item(s) in it?</source>
+        <translation>
+            <numerusform>Are you sure to delete this folder and the %Ln hidden item in it?</numerusform>
+            <numerusform>Are you sure to delete this folder and the %Ln hidden items in it?</numerusform>
         </translation>
     </message>
 </context>

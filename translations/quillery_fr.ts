@@ -971,13 +971,6 @@
         <source>Are you sure to delete this folder?</source>
         <translation>Voulez-vous vraiment supprimer ce dossier ?</translation>
     </message>
-    <message numerus="yes">
-        <source>Are you sure to delete this folder and the %Ln item(s) in it, shown or not?</source>
-        <translation>
-            <numerusform>Voulez-vous vraiment supprimer ce dossier et son contenu (%Ln élément), affiché ou non ?</numerusform>
-            <numerusform>Voulez-vous vraiment supprimer ce dossier et son contenu (%Ln éléments), affichés ou non ?</numerusform>
-        </translation>
-    </message>
     <message>
         <source>... and %1 more</source>
         <translation>... et %1 de plus</translation>

@@ -1,12 +1,11 @@
 #include "mainwin/Main.h"
 
-#include "mainwin/FindBar.h"
-
 #include "app/MsgBox.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/Addf.h"
 #include "mainwin/Editf.h"
+#include "mainwin/OutlineModel.h"
 #include "shell/Filef.h"
 #include "shell/ShellServices.h"
 
@@ -43,10 +42,9 @@ void TMainForm::IDM_DeleteClick()
     CurData = item.Data();
     const bool isFile = CurData && CurData->IsFile != 0;
     QString question = isFile ? tr("Are you sure to delete this file?") : tr("Are you sure to delete this folder?");
-    // While the find bar hides items, say how much the branch holds beyond what shows.
-    if (!isFile && FindBar->Filtering())
-        question = tr("Are you sure to delete this folder and the %Ln item(s) in it, shown or not?", nullptr,
-                      static_cast<int>(Tree.BranchSize(item) - 1));
+    // Items the find bar's filter hides go too: they are named, as nothing shows them.
+    if (const std::int32_t hidden = isFile ? 0 : OutlineItems->hiddenIn(item); hidden > 0)
+        question = tr("Are you sure to delete this folder and the %Ln hidden item(s) in it?", nullptr, hidden);
     if (ShowMessage(question, caption, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No, this) != MsgAnswer::Yes)
         return;
     // The whole branch goes; only the catalog changes, no file on disk.

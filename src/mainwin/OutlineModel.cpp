@@ -222,6 +222,24 @@ std::span<CatalogNode* const> OutlineModel::shownRows(const CatalogNode* parent)
     return {m_rows.data() + rows.first, rows.count};
 }
 
+std::int32_t OutlineModel::hiddenIn(const CatalogNode& node) const
+{
+    if (!m_filter)
+        return 0;
+    // Only the shown rows are walked: a filter shows few of a big branch.
+    std::int32_t shown = 0;
+    std::vector<const CatalogNode*> open{&node};
+    while (!open.empty()) {
+        const CatalogNode* n = open.back();
+        open.pop_back();
+        for (CatalogNode* child : shownRows(n)) {
+            ++shown;
+            open.push_back(child);
+        }
+    }
+    return m_tree.BranchSize(node) - 1 - shown;
+}
+
 int OutlineModel::realRow(CatalogNode* parent, int shownRow) const
 {
     if (!m_filter || shownRow < 0)

@@ -77,6 +77,8 @@ public:
     void showAlso(const std::vector<CatalogNode*>& nodes);
     // The real row a shown row of parent stands for (its child count past the last).
     int realRow(CatalogNode* parent, int shownRow) const;
+    // How many items of node's branch the filter hides; 0 without a filter.
+    std::int32_t hiddenIn(const CatalogNode& node) const;
 
     // Dragging items within the tree: the item goes by identity in a format
     // of this program; a file reference also as its file's URL, for other programs.

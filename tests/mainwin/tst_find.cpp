@@ -98,6 +98,8 @@ private slots:
     void newAndOpenClear();
     void enablingFollowsCatalog();
     void filterShowsMatchesAndAncestors();
+    void deleteQuestionNamesHidden_data();
+    void deleteQuestionNamesHidden();
     void filterWithDeleteAndDrop();
     void undoOnHiddenItemEndsFilter();
     void filterEndRestoresFolders_data();
@@ -398,6 +400,50 @@ void TestFind::filterShowsMatchesAndAncestors()
                                        " 2004", "Photos"}));
 }
 
+void TestFind::deleteQuestionNamesHidden_data()
+{
+    QTest::addColumn<QString>("query");  // shown only matches of it; empty: no filter
+    QTest::addColumn<QString>("folder"); // the folder deleted
+    QTest::addColumn<QString>("question");
+    const QString plain = QStringLiteral("Are you sure to delete this folder?");
+    QTest::newRow("two hidden") << "tax.doc" << "Letters"
+                                << "Are you sure to delete this folder and the 2 hidden items in it?";
+    QTest::newRow("one hidden") << "tax.doc" << "Bank" << "Are you sure to delete this folder and the 1 hidden item in it?";
+    QTest::newRow("all shown") << "2004" << "Taxes" << plain;
+    QTest::newRow("empty folder") << "2004" << "2004" << plain;
+    QTest::newRow("no filter") << "" << "Letters" << plain;
+}
+
+// Items the filter hides go with their folder unseen, so the question names
+// them; with none hidden it is the plain question.
+void TestFind::deleteQuestionNamesHidden()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, folder);
+    QFETCH(QString, question);
+    AppFixture app;
+    sampleCatalog();
+    AppFixture::trigger("IDM_Find");
+    if (!query.isEmpty()) {
+        type(query);
+        bar()->FindFilter->setChecked(true);
+        QTRY_VERIFY(!bar()->Busy());
+    }
+    CatalogNode* target = nullptr;
+    for (std::int32_t i = 1; i <= tree().ItemCount(); ++i)
+        if (QString::fromStdString(tree().Item(i).Text().str()) == folder)
+            target = &tree().Item(i);
+    QVERIFY(target);
+    MainForm->SelectNode(target);
+    MainForm->OutlineClick();
+    (void)AppFixture::takeMessages();
+    const std::int32_t before = tree().ItemCount();
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    AppFixture::trigger("IDM_Delete");
+    QCOMPARE(AppFixture::takeMessages(), QStringList{question});
+    QCOMPARE(tree().ItemCount(), before);
+}
+
 void TestFind::filterWithDeleteAndDrop()
 {
     AppFixture app;
@@ -408,7 +454,7 @@ void TestFind::filterWithDeleteAndDrop()
     bar()->FindFilter->setChecked(true);
     QCOMPARE(shownRows(), (QStringList{"Letters", " Bank", "  tax.doc"}));
 
-    // Delete of a shown folder takes its whole branch and says how much it holds.
+    // Delete of a shown folder takes its whole branch, the hidden items too.
     MainForm->SelectNode(tree().Root().Child(0));
     MainForm->OutlineClick();
     (void)AppFixture::takeMessages();
@@ -417,12 +463,12 @@ void TestFind::filterWithDeleteAndDrop()
     MainForm->Outline->setFocus();
     key(MainForm->Outline, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(AppFixture::takeMessages(),
-             QStringList{"Are you sure to delete this folder and the 4 items in it, shown or not?"});
+             QStringList{"Are you sure to delete this folder and the 2 hidden items in it?"});
     QCOMPARE(tree().ItemCount(), 3);
     bar()->WaitForSearch();
     QCOMPARE(bar()->FindCount->text(), QStringLiteral("No match"));
 
-    // A drop while filtered lands in the shown folder under the pointer.
+    // A drop while filtered goes to the current folder, which is a shown one.
     type(QString());
     bar()->FindEdit->setText(QStringLiteral("taxes"));
     bar()->WaitForSearch();

@@ -267,6 +267,40 @@ int main(int argc, char** argv)
     }
     stallCase("find_filter_to_most_matching", most, mostTotal, idleGap).add("matches", mostMatches).print();
     stallCase("find_filter_back_to_1_percent", back, backTotal, idleGap).add("matches", bar->MatchCount()).print();
+
+    // Delete's question under the filter counts what the filter hides in the
+    // folder: a walk of the branch's shown rows. Asked of every top-level
+    // folder in turn, with nearly every item shown, it walks what one folder
+    // holding the whole catalog would; beside a walk of every item in the tree.
+    {
+        bar->FindEdit->setText(QStringLiteral("pdf"));
+        bar->WaitForSearch();
+        while (bar->Busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const CatalogNode* root = &MainForm->Tree.Root();
+        long long hidden = 0;
+        const bench::Times counted = bench::measure(bench::MinRuns, [&] {
+            hidden = 0;
+            for (int r = 0; r < root->ChildCount(); ++r)
+                hidden += MainForm->OutlineItems->hiddenIn(*root->Child(r));
+        });
+        long long walked = 0;
+        const bench::Times all = bench::measure(bench::MinRuns, [&] {
+            walked = 0;
+            std::vector<const CatalogNode*> open{root};
+            while (!open.empty()) {
+                const CatalogNode* n = open.back();
+                open.pop_back();
+                for (int r = 0; r < n->ChildCount(); ++r, ++walked)
+                    open.push_back(n->Child(r));
+            }
+        });
+        bench::Case("delete_question_hidden_count_most_matching", Items, counted, "walk of every item of the tree", all)
+            .add("hidden", hidden)
+            .add("items_walked", walked)
+            .add("matches", bar->MatchCount())
+            .print();
+    }
     bar->FindFilter->setChecked(false);
 
     // F3 just after a search that almost every item matches: the first step

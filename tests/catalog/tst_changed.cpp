@@ -274,7 +274,7 @@ void TestChanged::reloadKeepsPlace()
     QCOMPARE(MainForm->Tree.ItemCount(), std::int32_t(theirs.size()));
     QCOMPARE(currentPath(), current);
     QVERIFY(!Modified);
-    QCOMPARE(MainForm->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Quillery - cat.qly"));
+    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - cat.qly"));
     // The current item is a shown row of the view.
     const QModelIndex shown = MainForm->Outline->currentIndex();
     QVERIFY(shown.isValid());
@@ -690,7 +690,7 @@ void TestChanged::bigOpen()
         QCOMPARE(tree(), before);
         QCOMPARE(QString::fromStdString(CurrentFile), QStringLiteral("prev.qly"));
         QCOMPARE(currentPath(), QStringLiteral("b.txt"));
-        QCOMPARE(MainForm->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Quillery - prev.qly"));
+        QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery - prev.qly"));
         QVERIFY(!QFile::exists(CatalogWatch::LockFileName(app.path(QStringLiteral("big.qly")))));
     } else {
         QCOMPARE(MainForm->Tree.ItemCount(), BigCount);

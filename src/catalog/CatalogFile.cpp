@@ -444,6 +444,19 @@ CatalogReadResult ReadCatalogBytes(std::string_view bytes, CatalogTree& into, co
     return readFrom(RecordSource{bytes}, bytes.size(), into, plan);
 }
 
+const char* NotAFileReason(unsigned mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG: return nullptr;
+    case S_IFDIR: return QT_TRANSLATE_NOOP("Catalog", "Is a directory");
+    case S_IFIFO: return QT_TRANSLATE_NOOP("Catalog", "Is a named pipe");
+    case S_IFCHR:
+    case S_IFBLK: return QT_TRANSLATE_NOOP("Catalog", "Is a device");
+    case S_IFSOCK: return QT_TRANSLATE_NOOP("Catalog", "Is a socket");
+    default: return QT_TRANSLATE_NOOP("Catalog", "Is not a regular file");
+    }
+}
+
 CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into, const CatalogReadPlan& plan)
 {
     into.Clear();
@@ -459,9 +472,10 @@ CatalogReadResult ReadCatalog(const std::string& fileName, CatalogTree& into, co
     struct stat st {};
     if (::fstat(file.get(), &st) != 0)
         return cannotOpen(errno);
-    if (S_ISDIR(st.st_mode))
-        return cannotOpen(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        return cannotOpen(EINVAL);
+    if (const char* notAFile = NotAFileReason(st.st_mode)) {
+        CatalogReadResult refused = cannotOpen(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        refused.reason = notAFile;
+        return refused;
+    }
     return readFrom(RecordSource{{}, file.get()}, static_cast<std::uint64_t>(st.st_size), into, plan);
 }

@@ -45,6 +45,10 @@ struct CatalogRecordFields {
 CatalogWriteResult WriteCatalogRecords(std::int32_t count, const std::function<bool(CatalogRecordFields&)>& next,
                                        const std::string& fileName, const std::string& stateDirectory = {});
 
+// Why a name that is there cannot be read or written as a catalog: what kind
+// of thing it names (st_mode of stat), or nullptr for a regular file.
+const char* NotAFileReason(unsigned mode);
+
 enum class CatalogReadStatus {
     Ok,
     CannotOpen,             // missing, a directory, unreadable, an empty name, a read error
@@ -65,7 +69,7 @@ struct CatalogReadResult {
     // warning icon. Empty when the file was accepted; for CannotOpen the
     // caller shows "Cannot open " and the name itself.
     std::vector<const char*> messages;
-    std::string reason; // for CannotOpen: the system's description
+    std::string reason; // for CannotOpen: the system's description, or what the name is instead of a file
     bool ok() const noexcept { return status == CatalogReadStatus::Ok; }
 };
 

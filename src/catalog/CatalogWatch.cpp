@@ -7,6 +7,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace {
 std::string bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -17,7 +19,37 @@ QString fullPath(const QString& path)
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
+
+QString lockDirectory()
+{
+    // Without a session's runtime directory Qt warns at every call and picks one in the temporary directory.
+    QString dir = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ? QString() : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return dir.isEmpty() ? QDir::tempPath() : dir;
+}
+
+QString lockNamed(const QByteArray& key)
+{
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+    return lockDirectory() + QStringLiteral("/quillery-") + QString::fromLatin1(hash.toHex().left(32)) + QStringLiteral(".lock");
+}
+
+// The lock, or null: held by a running copy (heldElsewhere set), or not to be
+// made (a runtime directory that cannot be written only costs the warning).
+std::unique_ptr<QLockFile> tryLock(const QString& name, bool& heldElsewhere)
+{
+    auto lock = std::make_unique<QLockFile>(name);
+    // A copy may keep a catalog open for days: only a dead holder makes a lock stale.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError)
+        heldElsewhere = true;
+    return nullptr;
+}
 } // namespace
+
+CatalogLock::CatalogLock() = default;
+CatalogLock::~CatalogLock() = default;
 
 CatalogWatch::CatalogWatch(QObject* parent)
     : QObject(parent), m_watcher(new QFileSystemWatcher(this)), m_stamper(StampFile)
@@ -42,38 +74,65 @@ CatalogWatch::~CatalogWatch() = default;
 
 QString CatalogWatch::LockFileName(const QString& catalogPath)
 {
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(fullPath(catalogPath)), QCryptographicHash::Sha256);
-    // Without a session's runtime directory Qt warns at every call and picks one in the temporary directory.
-    QString dir = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ? QString() : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/quillery-") + QString::fromLatin1(hash.toHex().left(32)) + QStringLiteral(".lock");
+    return lockNamed(QFile::encodeName(fullPath(catalogPath)));
 }
 
-std::unique_ptr<QLockFile> CatalogWatch::TakeLock(const QString& path, bool& heldElsewhere)
+QString CatalogWatch::FileLockName(const QString& catalogPath)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(catalogPath).constData(), &st) != 0)
+        return {};
+    return lockNamed("file " + QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)));
+}
+
+bool CatalogWatch::holds(const QString& path) const
+{
+    if (!m_lock)
+        return false;
+    const QString fileKey = FileLockName(path);
+    return m_lock->nameKey == LockFileName(path) || (!fileKey.isEmpty() && m_lock->fileKey == fileKey);
+}
+
+std::unique_ptr<CatalogLock> CatalogWatch::TakeLock(const QString& path, bool& heldElsewhere)
 {
     heldElsewhere = false;
-    const QString name = LockFileName(path);
-    if (m_lock && m_lock->fileName() == name)
+    if (holds(path))
         return nullptr; // kept by Follow
-    auto lock = std::make_unique<QLockFile>(name);
-    // A copy may keep a catalog open for days: only a dead holder makes a lock stale.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return lock;
-    heldElsewhere = lock->error() == QLockFile::LockFailedError;
-    return nullptr; // a runtime directory that cannot be written only costs the warning
+    auto lock = std::make_unique<CatalogLock>();
+    lock->nameKey = LockFileName(path);
+    lock->fileKey = FileLockName(path);
+    lock->byName = tryLock(lock->nameKey, heldElsewhere);
+    if (!lock->fileKey.isEmpty())
+        lock->byFile = tryLock(lock->fileKey, heldElsewhere);
+    return heldElsewhere ? nullptr : std::move(lock);
 }
 
-void CatalogWatch::Follow(const QString& path, const FileStamp& stamp, std::unique_ptr<QLockFile> lock)
+void CatalogWatch::Follow(const QString& path, const FileStamp& stamp, std::unique_ptr<CatalogLock> lock)
 {
+    if (lock || !holds(path))
+        m_lock = std::move(lock);
     m_path = fullPath(path);
     m_stamp = stamp;
     m_told = stamp;
     m_look.Drop();
-    if (lock || !m_lock || m_lock->fileName() != LockFileName(path))
-        m_lock = std::move(lock);
+    followFile();
     rearm();
+}
+
+// The file under the catalog's name may be a new one (saved by rename, or
+// replaced by another program): its lock is taken, unless a running copy has it.
+void CatalogWatch::followFile()
+{
+    if (!m_lock)
+        return;
+    const QString key = FileLockName(m_path);
+    if (key.isEmpty() || key == m_lock->fileKey)
+        return;
+    bool elsewhere = false;
+    if (std::unique_ptr<QLockFile> fresh = tryLock(key, elsewhere)) {
+        m_lock->byFile = std::move(fresh);
+        m_lock->fileKey = key;
+    }
 }
 
 void CatalogWatch::Saved(const FileStamp& stamp)
@@ -81,6 +140,7 @@ void CatalogWatch::Saved(const FileStamp& stamp)
     m_stamp = stamp;
     m_told = stamp;
     m_look.Drop();
+    followFile();
     rearm();
 }
 

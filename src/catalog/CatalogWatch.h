@@ -18,25 +18,38 @@
 class QFileSystemWatcher;
 class QLockFile;
 
+// What tells other copies of the program that a catalog is open here: a lock
+// by the catalog's full path, and one by the file itself (its device and
+// inode), so that each name of the file, a hard link too, finds one of them.
+struct CatalogLock {
+    CatalogLock();
+    ~CatalogLock();
+    QString nameKey, fileKey; // the lock files' names; fileKey empty when the file was not there
+    std::unique_ptr<QLockFile> byName, byFile; // null where the lock could not be made
+};
+
 class CatalogWatch : public QObject {
     Q_OBJECT
 public:
     explicit CatalogWatch(QObject* parent = nullptr);
     ~CatalogWatch() override;
 
-    // The lock of a catalog: in the runtime directory, named by a hash of the
-    // catalog's full path, so that every name of one file finds it.
+    // The locks of a catalog, in the runtime directory: one named by a hash of
+    // the catalog's full path (links resolved), one by a hash of the file's
+    // device and inode (empty when there is no such file).
     static QString LockFileName(const QString& catalogPath);
-    // The lock of path for this copy, or nullptr with heldElsewhere set when
-    // a copy that is still running holds it. A lock left by a copy that has
-    // died is taken over. For the file this copy holds locked already: nullptr,
-    // and Follow keeps that lock.
-    std::unique_ptr<QLockFile> TakeLock(const QString& path, bool& heldElsewhere);
+    static QString FileLockName(const QString& catalogPath);
+    // The locks of path for this copy, or nullptr with heldElsewhere set when
+    // a copy that is still running holds either. A lock left by a copy that
+    // has died is taken over. For the file this copy holds locked already:
+    // nullptr, and Follow keeps that lock.
+    std::unique_ptr<CatalogLock> TakeLock(const QString& path, bool& heldElsewhere);
 
     // The open catalog is now path, read or written as stamp says; lock (may
     // be null) stays held while it is open.
-    void Follow(const QString& path, const FileStamp& stamp, std::unique_ptr<QLockFile> lock);
-    // Saved again under the same name.
+    void Follow(const QString& path, const FileStamp& stamp, std::unique_ptr<CatalogLock> lock);
+    // Saved again under the same name. A save by rename makes a new file: the
+    // lock by file follows it.
     void Saved(const FileStamp& stamp);
     // No file any more (a new catalog).
     void Stop();
@@ -65,6 +78,8 @@ signals:
 
 private:
     void rearm();
+    bool holds(const QString& path) const;
+    void followFile();
     void look();
     void looked(const FileStamp& now);
 
@@ -73,7 +88,7 @@ private:
     QString m_path;
     FileStamp m_stamp;
     FileStamp m_told; // the state of the file last signalled
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<CatalogLock> m_lock;
     int m_held = 0;
     // The look on a worker: dropped for a newer one, and for one taken
     // across a read or write of this copy's own.

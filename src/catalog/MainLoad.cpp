@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
-#include <QLockFile>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -173,7 +172,7 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
 
     // Not read again from under itself while the timers run during a big read.
     const WatchHeld held{Watch};
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<CatalogLock> lock;
     if (!reload && !file.empty() && (!recover || QFile::exists(fileOf(file)))) {
         bool elsewhere = false;
         lock = Watch->TakeLock(fileOf(file), elsewhere);
@@ -208,7 +207,7 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     if (!result.ok()) {
         QStringList texts;
         if (result.status == CatalogReadStatus::CannotOpen && !recover)
-            texts << tr("Cannot open %1").arg(shown);
+            texts << tr("Cannot open %1: %2").arg(shown, CoreText(result.reason));
         for (const char* message : result.messages)
             texts << CoreText(message);
         tell(texts);
@@ -304,6 +303,6 @@ void TMainForm::CatalogSaved(const std::string& fileName, const FileStamp& stamp
     }
     // Saved under another name: that file is the open one now.
     bool elsewhere = false;
-    std::unique_ptr<QLockFile> lock = Watch->TakeLock(file, elsewhere);
+    std::unique_ptr<CatalogLock> lock = Watch->TakeLock(file, elsewhere);
     Watch->Follow(file, stamp, std::move(lock));
 }

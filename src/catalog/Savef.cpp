@@ -25,23 +25,31 @@ TSaveForm* SaveForm = nullptr;
 
 namespace {
 
+// What the typed name is instead of a file (a folder, a device), or nullptr.
+const char* NotAFile(const QString& typed)
+{
+    struct stat st {};
+    return ::stat(PathBytes(typed).c_str(), &st) == 0 ? NotAFileReason(st.st_mode) : nullptr;
+}
+
 // A bare name gets the catalogs' extension, so that Open lists the file; a
 // name with any extension of its own is kept. A leading dot only hides a file.
+// A name that is there as something else than a file (a device, a folder) is
+// what the user pointed at: it is refused as typed, not saved beside it.
 QString WithCatalogExtension(const QString& typed)
 {
     const QString base = typed.section(QLatin1Char('/'), -1);
-    if (base.isEmpty() || base.lastIndexOf(QLatin1Char('.')) > 0)
+    if (base.isEmpty() || base.lastIndexOf(QLatin1Char('.')) > 0 || NotAFile(typed))
         return typed;
     return typed + QStringLiteral(".qly");
 }
 
 // True when saving under name would replace a file other than the one the
-// open catalog was read from or saved to. A directory is left to the
-// writer's own refusal, and a link to nothing replaces nothing.
+// open catalog was read from or saved to. A link to nothing replaces nothing.
 bool ReplacesAnotherFile(const std::string& name)
 {
     struct stat target {};
-    if (::stat(name.c_str(), &target) != 0 || S_ISDIR(target.st_mode))
+    if (::stat(name.c_str(), &target) != 0)
         return false;
     // Save is available exactly while the catalog has a file of its own.
     if (!MainForm->action("IDM_Save")->isEnabled())
@@ -117,6 +125,12 @@ void TSaveForm::OkBitBtnClick()
     // dialogs do.
     if (!offered && typed.toUtf8().size() > 255) {
         ShowMessage(tr("The name is longer than 255 bytes. Please shorten it."), tr("Error"), MsgIcon::Warning,
+                    MsgButtons::Ok, MsgAnswer::Ok, this);
+        SaveEdit->setFocus();
+        return;
+    }
+    if (const char* notAFile = NotAFile(typed)) {
+        ShowMessage(tr("Cannot save %1: %2").arg(typed, CoreText(notAFile)), tr("Error"), MsgIcon::Warning,
                     MsgButtons::Ok, MsgAnswer::Ok, this);
         SaveEdit->setFocus();
         return;

@@ -542,7 +542,8 @@ void TestChanged::openTwice()
     QVERIFY(!QFile::exists(lockName));
 }
 
-// The real program holds the catalog open; then it is killed, and its lock is taken over.
+// The real program holds the catalog open, under both of its names (a hard
+// link too); then it is killed, and its lock is taken over.
 void TestChanged::runningCopy()
 {
     AppFixture app;
@@ -574,6 +575,13 @@ void TestChanged::runningCopy()
     MsgBoxScript::setNextAnswer(MsgAnswer::No);
     openThroughDialog(QStringLiteral("cat.qly"));
     QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("cat.qly is open in another Quillery window. Open it here too?")});
+    QCOMPARE(MainForm->Tree.ItemCount(), 0);
+    // Under another name of the same file, a hard link, it is the same catalog.
+    QCOMPARE(::link(QFile::encodeName(app.path(QStringLiteral("cat.qly"))).constData(),
+                    QFile::encodeName(app.path(QStringLiteral("hard.qly"))).constData()), 0);
+    MsgBoxScript::setNextAnswer(MsgAnswer::No);
+    openThroughDialog(QStringLiteral("hard.qly"));
+    QCOMPARE(AppFixture::takeMessages(), QStringList{QStringLiteral("hard.qly is open in another Quillery window. Open it here too?")});
     QCOMPARE(MainForm->Tree.ItemCount(), 0);
 
     // A copy that dies keeps no catalog locked.

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -329,7 +330,7 @@ void TestDocument::openRefused_data()
     for (int l = 1; l <= 257; ++l)
         deep.push_back({l, "L"});
     row("257 levels deep", "deep.qly", catalogFile(deep), {format});
-    row("removed after listing", "gone.qly", "x", {QStringLiteral("Cannot open gone.qly")});
+    row("removed after listing", "gone.qly", "x", {QStringLiteral("Cannot open gone.qly: No such file or directory")});
 }
 
 void TestDocument::openRefused()
@@ -464,8 +465,8 @@ void TestDocument::reopenAtStartup_data()
     QTest::addColumn<QString>("lastFile");
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("a catalog") << QStringLiteral("last.qly") << QStringList{};
-    QTest::newRow("missing") << QStringLiteral("old.qly") << QStringList{QStringLiteral("Cannot open old.qly")};
-    QTest::newRow("a directory") << QStringLiteral("dir.qly") << QStringList{QStringLiteral("Cannot open dir.qly")};
+    QTest::newRow("missing") << QStringLiteral("old.qly") << QStringList{QStringLiteral("Cannot open old.qly: No such file or directory")};
+    QTest::newRow("a directory") << QStringLiteral("dir.qly") << QStringList{QStringLiteral("Cannot open dir.qly: Is a directory")};
     QTest::newRow("a text file") << QStringLiteral("notes.txt")
                                  << QStringList{QStringLiteral("Invalid file format."), QStringLiteral("Wrong file version.")};
 }
@@ -605,18 +606,27 @@ void TestDocument::saveAsExtension_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("saved"); // empty: refused, the dialog stays open
-    QTest::newRow("bare") << QStringLiteral("mycat") << QStringLiteral("mycat.qly");
-    QTest::newRow("with .qly") << QStringLiteral("mycat.qly") << QStringLiteral("mycat.qly");
-    QTest::newRow("another extension") << QStringLiteral("my.cat") << QStringLiteral("my.cat");
-    QTest::newRow("upper case") << QStringLiteral("MyCat.QLY") << QStringLiteral("MyCat.QLY");
-    QTest::newRow("ending in a dot") << QStringLiteral("mycat.") << QStringLiteral("mycat.");
-    QTest::newRow("a hidden name") << QStringLiteral(".mycat") << QStringLiteral(".mycat.qly");
-    QTest::newRow("a blank inside") << QStringLiteral("my cat") << QStringLiteral("my cat.qly");
-    QTest::newRow("a dot in the directory only") << QStringLiteral("sub.d/mycat") << QStringLiteral("sub.d/mycat.qly");
-    QTest::newRow("in a directory, with .qly") << QStringLiteral("sub.d/mycat.qly") << QStringLiteral("sub.d/mycat.qly");
-    QTest::newRow("255 bytes with .qly") << QString(251, u'a') << QString(251, u'a') + QStringLiteral(".qly");
-    QTest::newRow("256 bytes with .qly") << QString(252, u'a') << QString();
-    QTest::newRow("256 bytes as typed") << QString(252, u'a') + QStringLiteral(".qly") << QString();
+    QTest::addColumn<QString>("refusal");
+    const QString tooLong = QStringLiteral("The name is longer than 255 bytes. Please shorten it.");
+    QTest::newRow("bare") << QStringLiteral("mycat") << QStringLiteral("mycat.qly") << QString();
+    QTest::newRow("with .qly") << QStringLiteral("mycat.qly") << QStringLiteral("mycat.qly") << QString();
+    QTest::newRow("another extension") << QStringLiteral("my.cat") << QStringLiteral("my.cat") << QString();
+    QTest::newRow("upper case") << QStringLiteral("MyCat.QLY") << QStringLiteral("MyCat.QLY") << QString();
+    QTest::newRow("ending in a dot") << QStringLiteral("mycat.") << QStringLiteral("mycat.") << QString();
+    QTest::newRow("a hidden name") << QStringLiteral(".mycat") << QStringLiteral(".mycat.qly") << QString();
+    QTest::newRow("a blank inside") << QStringLiteral("my cat") << QStringLiteral("my cat.qly") << QString();
+    QTest::newRow("a dot in the directory only") << QStringLiteral("sub.d/mycat") << QStringLiteral("sub.d/mycat.qly") << QString();
+    QTest::newRow("in a directory, with .qly") << QStringLiteral("sub.d/mycat.qly") << QStringLiteral("sub.d/mycat.qly") << QString();
+    QTest::newRow("255 bytes with .qly") << QString(251, u'a') << QString(251, u'a') + QStringLiteral(".qly") << QString();
+    QTest::newRow("256 bytes with .qly") << QString(252, u'a') << QString() << tooLong;
+    QTest::newRow("256 bytes as typed") << QString(252, u'a') + QStringLiteral(".qly") << QString() << tooLong;
+    // What the name already is, other than a file, is what the user pointed
+    // at: it is refused as it is, and nothing is made beside it.
+    QTest::newRow("a directory") << QStringLiteral("sub.d") << QString() << QStringLiteral("Cannot save sub.d: Is a directory");
+    QTest::newRow("a directory with .qly") << QStringLiteral("dir.qly") << QString()
+                                           << QStringLiteral("Cannot save dir.qly: Is a directory");
+    QTest::newRow("a named pipe") << QStringLiteral("pipe") << QString() << QStringLiteral("Cannot save pipe: Is a named pipe");
+    QTest::newRow("a device") << QStringLiteral("/dev/full") << QString() << QStringLiteral("Cannot save /dev/full: Is a device");
 }
 
 // A bare name gets ".qly", so that Open lists the catalog; any other name is
@@ -625,8 +635,13 @@ void TestDocument::saveAsExtension()
 {
     QFETCH(QString, typed);
     QFETCH(QString, saved);
+    QFETCH(QString, refusal);
     AppFixture app;
     QDir(app.dir()).mkdir(QStringLiteral("sub.d"));
+    QDir(app.dir()).mkdir(QStringLiteral("dir.qly"));
+    QCOMPARE(::mkfifo(QFile::encodeName(app.path(QStringLiteral("pipe"))).constData(), 0644), 0);
+    const QStringList made{QStringLiteral("dir.qly"), QStringLiteral("options.dat"), QStringLiteral("pipe"),
+                           QStringLiteral("sub.d")};
     AppFixture::trigger("IDM_New");
     change();
     bool stayedOpen = false;
@@ -648,9 +663,11 @@ void TestDocument::saveAsExtension()
     QCOMPARE(d.unexpected, 0);
     if (saved.isEmpty()) {
         QVERIFY(stayedOpen);
-        QCOMPARE(warnings("Error"), QStringList{QStringLiteral("The name is longer than 255 bytes. Please shorten it.")});
-        QCOMPARE(entries(app.dir()), (QStringList{QStringLiteral("options.dat"), QStringLiteral("sub.d")}));
+        QCOMPARE(warnings("Error"), QStringList{refusal});
+        QCOMPARE(entries(app.dir()), made);
         QVERIFY(entries(app.path(QStringLiteral("sub.d"))).isEmpty());
+        QVERIFY(entries(app.path(QStringLiteral("dir.qly"))).isEmpty());
+        QVERIFY(!QFileInfo::exists(typed + QStringLiteral(".qly")));
         QCOMPARE(state(), QStringLiteral("untitled"));
         QVERIFY(Modified);
         return;
@@ -662,7 +679,7 @@ void TestDocument::saveAsExtension()
     QCOMPARE(title(), QStringLiteral("Quillery - ") + saved);
     QCOMPARE(state(), QStringLiteral("named"));
     // Nothing else was written.
-    QCOMPARE(entries(app.dir()).size() + entries(app.path(QStringLiteral("sub.d"))).size(), 3);
+    QCOMPARE(entries(app.dir()).size() + entries(app.path(QStringLiteral("sub.d"))).size(), made.size() + 1);
 }
 
 void TestDocument::saveAsOverAnotherFile_data()
@@ -1011,7 +1028,6 @@ void TestDocument::failedSave_data()
     QTest::newRow("Save: full disk") << false << QString() << write << ENOSPC << QString();
     QTest::newRow("Save: no right to write (injected)") << false << QString() << create << EACCES << QString();
     QTest::newRow("Save as: no such directory") << true << QStringLiteral("nodir/x.qly") << none << ENOENT << QString();
-    QTest::newRow("Save as: a name that is a directory") << true << QStringLiteral("sub.qly") << none << EISDIR << QString();
     QTest::newRow("Save as: empty name") << true << QString() << none << ENOENT << QString();
     QTest::newRow("Save as: read-only target") << true << QStringLiteral("ro.qly") << none << EACCES << QString();
     QTest::newRow("Save as: full disk") << true << QStringLiteral("new.qly") << write << ENOSPC << QString();

@@ -385,7 +385,10 @@ void TestOptions::commandLine_data()
     QTest::newRow("another directory") << "sub/given.qly" << true << QStringList{};
     QTest::newRow("a text file") << "notes.txt" << false
                                  << QStringList{"Invalid file format.", "Wrong file version."};
-    QTest::newRow("missing") << "sub/gone.qly" << true << QStringList{"Cannot open %1"};
+    QTest::newRow("missing") << "sub/gone.qly" << true << QStringList{"Cannot open %1: No such file or directory"};
+    // Said why, at once: a pipe is not waited on for a writer.
+    QTest::newRow("a named pipe") << "pipe.qly" << false << QStringList{"Cannot open %1: Is a named pipe"};
+    QTest::newRow("a directory") << "dir.qly" << false << QStringList{"Cannot open %1: Is a directory"};
 }
 
 void TestOptions::commandLine()
@@ -400,6 +403,8 @@ void TestOptions::commandLine()
         for (const char* name : {"last.qly", "given.qly", "sub/given.qly"})
             QVERIFY(writeFile(dir + QLatin1Char('/') + QLatin1String(name), catalogOf({"Given", name})));
         QVERIFY(writeFile(dir + QStringLiteral("/notes.txt"), "Plain text, not a catalog.\n"));
+        QVERIFY(QDir(dir).mkdir(QStringLiteral("dir.qly")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe.qly")).constData(), 0644), 0);
     }, StartAs{given.toStdString(), false});
     QVERIFY(!AutoOpening);
     const QString full = QDir::cleanPath(app.path(given));

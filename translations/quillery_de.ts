@@ -79,16 +79,32 @@
         <source>A path longer than 255 bytes, or one holding a zero byte, cannot be kept.</source>
         <translation>Ein Pfad, der länger als 255 Byte ist oder ein Nullbyte enthält, kann nicht gespeichert werden.</translation>
     </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>Is a named pipe</source>
+        <translation>Ist eine benannte Pipe</translation>
+    </message>
+    <message>
+        <source>Is a device</source>
+        <translation>Ist ein Gerät</translation>
+    </message>
+    <message>
+        <source>Is a socket</source>
+        <translation>Ist ein Socket</translation>
+    </message>
+    <message>
+        <source>Is not a regular file</source>
+        <translation>Ist keine reguläre Datei</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
         <source>Quillery keeps a catalog of virtual folders.</source>
         <translation>Quillery führt einen Katalog virtueller Ordner.</translation>
-    </message>
-    <message>
-        <source>Started from the desktop: work in the catalog&apos;s folder, or in the Quillery folder of your documents.</source>
-        <translation>Vom Desktop gestartet: im Ordner des Katalogs arbeiten oder im Ordner Quillery Ihrer Dokumente.</translation>
     </message>
     <message>
         <source>The catalog to open.</source>
@@ -113,6 +129,14 @@
 </source>
         <translation>quillery: in %1 kann nicht gewechselt werden: %2
 </translation>
+    </message>
+    <message>
+        <source>Started from the desktop: work in the Quillery folder of your documents, and open FILE by its whole path.</source>
+        <translation>Vom Desktop gestartet: im Ordner Quillery Ihrer Dokumente arbeiten und DATEI über ihren vollständigen Pfad öffnen.</translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;. For a file whose name begins with &quot;-&quot;, use &quot;--&quot; or &quot;./&quot;: quillery ./%1</source>
+        <translation>Unbekannte Option &apos;%1&apos;. Für eine Datei, deren Name mit &quot;-&quot; beginnt, &quot;--&quot; oder &quot;./&quot; verwenden: quillery ./%1</translation>
     </message>
 </context>
 <context>
@@ -668,10 +692,6 @@
         <translation>%1 wird geöffnet...</translation>
     </message>
     <message>
-        <source>Cannot open %1</source>
-        <translation>%1 kann nicht geöffnet werden</translation>
-    </message>
-    <message>
         <source>%1 was changed by another program and has been read again.</source>
         <translation>%1 wurde von einem anderen Programm geändert und neu gelesen.</translation>
     </message>
@@ -1154,6 +1174,10 @@
         <source>File not found.</source>
         <translation>Datei nicht gefunden.</translation>
     </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>
@@ -1235,6 +1259,10 @@
     <message>
         <source>Warning</source>
         <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2.</source>
+        <translation>%1 kann nicht geschrieben werden: %2.</translation>
     </message>
 </context>
 <context>

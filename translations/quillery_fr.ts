@@ -79,16 +79,32 @@
         <source>A path longer than 255 bytes, or one holding a zero byte, cannot be kept.</source>
         <translation>Un chemin de plus de 255 octets, ou contenant un octet nul, ne peut pas être conservé.</translation>
     </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Est un dossier</translation>
+    </message>
+    <message>
+        <source>Is a named pipe</source>
+        <translation>Est un tube nommé</translation>
+    </message>
+    <message>
+        <source>Is a device</source>
+        <translation>Est un périphérique</translation>
+    </message>
+    <message>
+        <source>Is a socket</source>
+        <translation>Est un socket</translation>
+    </message>
+    <message>
+        <source>Is not a regular file</source>
+        <translation>N&apos;est pas un fichier ordinaire</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
     <message>
         <source>Quillery keeps a catalog of virtual folders.</source>
         <translation>Quillery gère un catalogue de dossiers virtuels.</translation>
-    </message>
-    <message>
-        <source>Started from the desktop: work in the catalog&apos;s folder, or in the Quillery folder of your documents.</source>
-        <translation>Lancé depuis le bureau : travailler dans le dossier du catalogue, ou dans le dossier Quillery de vos documents.</translation>
     </message>
     <message>
         <source>The catalog to open.</source>
@@ -113,6 +129,14 @@
 </source>
         <translation>quillery: impossible d&apos;entrer dans %1 : %2
 </translation>
+    </message>
+    <message>
+        <source>Started from the desktop: work in the Quillery folder of your documents, and open FILE by its whole path.</source>
+        <translation>Lancé depuis le bureau : travailler dans le dossier Quillery de vos documents et ouvrir FICHIER par son chemin complet.</translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;. For a file whose name begins with &quot;-&quot;, use &quot;--&quot; or &quot;./&quot;: quillery ./%1</source>
+        <translation>Option inconnue &apos;%1&apos;. Pour un fichier dont le nom commence par &quot;-&quot;, utilisez &quot;--&quot; ou &quot;./&quot; : quillery ./%1</translation>
     </message>
 </context>
 <context>
@@ -668,10 +692,6 @@
         <translation>Ouverture de %1...</translation>
     </message>
     <message>
-        <source>Cannot open %1</source>
-        <translation>Impossible d&apos;ouvrir %1</translation>
-    </message>
-    <message>
         <source>%1 was changed by another program and has been read again.</source>
         <translation>%1 a été modifié par un autre programme et a été relu.</translation>
     </message>
@@ -1154,6 +1174,10 @@
         <source>File not found.</source>
         <translation>Fichier introuvable.</translation>
     </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>Impossible d&apos;ouvrir %1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>
@@ -1235,6 +1259,10 @@
     <message>
         <source>Warning</source>
         <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2.</source>
+        <translation>Impossible d&apos;écrire %1 : %2.</translation>
     </message>
 </context>
 <context>

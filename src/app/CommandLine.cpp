@@ -10,87 +10,101 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string_view>
 
 #include <unistd.h>
 
 namespace {
-// The positional arguments as bytes: whatever does not look like an option,
-// and everything after "--". None of the options takes a value.
-std::vector<std::string> rawPositionals(int argc, char** argv)
-{
-    std::vector<std::string> out;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (!optionsEnded && std::strcmp(a, "--") == 0)
-            optionsEnded = true;
-        else if (optionsEnded || a[0] != '-' || a[1] == '\0')
-            out.emplace_back(a);
-    }
-    return out;
-}
-
 void print(FILE* to, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
     std::fflush(to);
 }
-} // namespace
 
-bool AsksHelpOrVersion(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "--")
-            return false;
-        if (a == "-h" || a == "-?" || a == "--help" || a == "--help-all" || a == "-v" || a == "--version")
-            return true;
-    }
-    return false;
-}
-
-CommandLine ParseCommandLine(int argc, char** argv)
+QString helpText()
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QCoreApplication::translate("CommandLine", "Quillery keeps a catalog of virtual folders."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption desktop(
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
         QStringLiteral("from-desktop"),
-        QCoreApplication::translate("CommandLine", "Started from the desktop: work in the catalog's folder, "
-                                                   "or in the Quillery folder of your documents."));
-    parser.addOption(desktop);
+        QCoreApplication::translate("CommandLine", "Started from the desktop: work in the Quillery folder of your "
+                                                   "documents, and open FILE by its whole path.")));
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QCoreApplication::translate("CommandLine", "The catalog to open."),
                                  QCoreApplication::translate("CommandLine", "[FILE]"));
+    return parser.helpText();
+}
+} // namespace
 
+CommandLine ReadCommandLine(int argc, char** argv)
+{
     CommandLine line;
-    const std::vector<std::string> files = rawPositionals(argc, argv);
-    QString error;
-    if (!parser.parse(QCoreApplication::arguments()))
-        error = parser.errorText();
-    else if (files.size() > 1 || parser.positionalArguments().size() > 1)
-        error = QCoreApplication::translate("CommandLine", "Only one catalog can be opened.");
-    if (!error.isEmpty()) {
-        print(stderr, QCoreApplication::applicationName().toLower() + QStringLiteral(": ") + error +
-                          QStringLiteral("\n\n") + parser.helpText());
-        return {false, 2, false, std::nullopt};
+    line.forQt.push_back(argv[0]);
+    bool help = false;
+    bool version = false;
+    bool optionsEnded = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            files.emplace_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--from-desktop") {
+            line.fromDesktop = true;
+        } else if (a == "-h" || a == "-?" || a == "--help" || a == "--help-all") {
+            help = true;
+        } else if (a == "-v" || a == "--version") {
+            version = true;
+        } else if ((a == "-session" || a == "--session") && i + 1 < argc) {
+            line.forQt.push_back(argv[i]);
+            line.forQt.push_back(argv[++i]);
+        } else if (line.wrong.empty()) {
+            line.wrong = a;
+        }
     }
-    if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
-        return {false, 0, false, std::nullopt};
-    }
-    if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("quillery ") + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
-        return {false, 0, false, std::nullopt};
-    }
-    line.fromDesktop = parser.isSet(desktop);
-    if (!files.empty())
+    line.forQt.push_back(nullptr);
+    if (!line.wrong.empty())
+        line.answer = CommandLine::Answer::UnknownOption;
+    else if (files.size() > 1)
+        line.answer = CommandLine::Answer::TooManyFiles;
+    else if (help)
+        line.answer = CommandLine::Answer::Help;
+    else if (version)
+        line.answer = CommandLine::Answer::Version;
+    else if (!files.empty())
         line.file = files.front();
     return line;
+}
+
+int AnswerCommandLine(const CommandLine& line)
+{
+    QString error;
+    switch (line.answer) {
+    case CommandLine::Answer::Run:
+        return 0;
+    case CommandLine::Answer::Help:
+        print(stdout, helpText());
+        return 0;
+    case CommandLine::Answer::Version:
+        print(stdout, QStringLiteral("quillery ") + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+        return 0;
+    case CommandLine::Answer::UnknownOption:
+        error = QCoreApplication::translate("CommandLine",
+                                            "Unknown option '%1'. For a file whose name begins with \"-\", "
+                                            "use \"--\" or \"./\": quillery ./%1")
+                    .arg(QFile::decodeName(QByteArray::fromStdString(line.wrong)));
+        break;
+    case CommandLine::Answer::TooManyFiles:
+        error = QCoreApplication::translate("CommandLine", "Only one catalog can be opened.");
+        break;
+    }
+    print(stderr, QStringLiteral("quillery: ") + error + QStringLiteral("\n\n") + helpText());
+    return 2;
 }
 
 std::optional<std::string> EnterStartDirectory(const CommandLine& line)
@@ -100,22 +114,14 @@ std::optional<std::string> EnterStartDirectory(const CommandLine& line)
         file = absolutePath(*line.file, CurrentDirectory());
     if (!line.fromDesktop)
         return file;
-    std::string dir;
-    if (file) {
-        // An absolute path: its last slash is there, and the first one is the root.
-        const std::size_t slash = file->rfind('/');
-        dir = file->substr(0, slash == 0 ? 1 : slash);
-    } else {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString own = documents + QStringLiteral("/Quillery");
-        if (documents.isEmpty() || !QDir().mkpath(own)) {
-            print(stderr, QCoreApplication::translate("CommandLine", "quillery: cannot make the folder %1\n").arg(own));
-            return file;
-        }
-        dir = QFile::encodeName(own).toStdString();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString own = documents + QStringLiteral("/Quillery");
+    if (documents.isEmpty() || !QDir().mkpath(own)) {
+        print(stderr, QCoreApplication::translate("CommandLine", "quillery: cannot make the folder %1\n").arg(own));
+        return file;
     }
-    if (::chdir(dir.c_str()) != 0)
+    if (::chdir(QFile::encodeName(own).constData()) != 0)
         print(stderr, QCoreApplication::translate("CommandLine", "quillery: cannot enter %1: %2\n")
-                          .arg(QFile::decodeName(dir.c_str()), QString::fromLocal8Bit(std::strerror(errno))));
+                          .arg(own, QString::fromLocal8Bit(std::strerror(errno))));
     return file;
 }

@@ -93,8 +93,12 @@ MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
     return r == QMessageBox::Yes ? MsgAnswer::Yes : r == QMessageBox::No ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
-void ShowErrorBox(const QString& message)
+void ShowErrorBox(const QString& message, const QString& unattended)
 {
+    if (SessionEnding() && !g_scripted && !unattended.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(ApplicationTitle().toLower()), qPrintable(unattended));
+        return;
+    }
     ShowMessage(message + QLatin1Char('.'), ApplicationTitle().left(63), MsgIcon::Stop);
 }
 

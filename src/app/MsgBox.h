@@ -18,7 +18,9 @@ MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
                       QWidget* owner = nullptr);
 
 // The application's error box: the message followed by ".", the title as caption, a stop icon.
-void ShowErrorBox(const QString& message);
+// While the session ends no box is shown: unattended, when given, goes to the
+// log in its place, for where the box's text says too little without the window.
+void ShowErrorBox(const QString& message, const QString& unattended = {});
 
 namespace MsgBoxScript {
 struct Shown {

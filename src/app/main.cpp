@@ -7,18 +7,19 @@
 
 int main(int argc, char** argv)
 {
-    if (AsksHelpOrVersion(argc, argv)) {
-        QCoreApplication plain(argc, argv);
+    CommandLine line = ReadCommandLine(argc, argv);
+    // Help, version and a wrong command line need no display.
+    if (line.answer != CommandLine::Answer::Run) {
+        int plainArgc = 1;
+        QCoreApplication plain(plainArgc, argv);
         plain.setApplicationName(ApplicationTitle());
         plain.setApplicationVersion(QStringLiteral(QLY_VERSION));
         InstallDesktopTranslators();
-        return ParseCommandLine(argc, argv).exitCode;
+        return AnswerCommandLine(line);
     }
-    TApplication app(argc, argv);
+    int qtArgc = static_cast<int>(line.forQt.size()) - 1;
+    TApplication app(qtArgc, line.forQt.data());
     InstallDesktopTranslators();
-    const CommandLine line = ParseCommandLine(argc, argv);
-    if (!line.run)
-        return line.exitCode;
     const std::optional<std::string> file = EnterStartDirectory(line);
     EndOnSignalsAndLogout();
     CreateWindows(file);

@@ -204,5 +204,7 @@ void TOptionsForm::FormDestroy()
     r.LastFile = optionsFieldText(CurrentFile);
     const OptionsWriteResult written = writeOptionsFile(r, OptionsFileName, StateDirectory());
     if (!written)
-        ShowErrorBox(CoreText(written.reason));
+        ShowErrorBox(CoreText(written.reason),
+                     tr("Cannot write %1: %2.").arg(PathString(absolutePath(OptionsFileName, CurrentDirectory())),
+                                                     CoreText(written.reason)));
 }

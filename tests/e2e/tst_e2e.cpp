@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -209,10 +210,15 @@ public:
     {
         p.setProcessEnvironment(m_env);
         p.setWorkingDirectory(m_work);
-        // What it says goes into the test's log.
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        // What it says goes into the test's log, or its errors into a file to be read.
+        p.setProcessChannelMode(m_errors.isEmpty() ? QProcess::ForwardedChannels : QProcess::ForwardedOutputChannel);
+        if (!m_errors.isEmpty())
+            p.setStandardErrorFile(m_errors);
         p.start(program, args);
     }
+
+    // The standard error of the programs started from here on goes into this file.
+    void keepErrors(const QString& file) { m_errors = file; }
 
     // Starts the program in the working directory; its window once it shows
     // under the start-up title, or an empty string.
@@ -330,6 +336,7 @@ private:
     XServer m_x;
     QProcessEnvironment m_env;
     QString m_xdotool;
+    QString m_errors;
 };
 
 // Ends a process that a failed check left behind.
@@ -594,44 +601,104 @@ void TestEndToEnd::onlyTheLeftButtonPicks()
     QCOMPARE(program.exitCode(), 0);
 }
 
-// As the desktop entry starts it for a double-clicked catalog: in the
-// launcher's directory, with the option and the catalog's path. The window
-// shows the catalog, and the program works in the catalog's own directory.
-// Started from the menu without a catalog, it works in Documents/Quillery.
+namespace {
+// The build tree installed into a prefix of the test's own, with the
+// desktop's caches of types and programs made there, as a package would.
+QString installedPrefix(const QTemporaryDir& prefix)
+{
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(QLY_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(QLY_BUILD_DIR),
+                                                      QStringLiteral("--prefix"), prefix.path()});
+    if (!install.waitForFinished(120000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0) {
+        qWarning("installing failed: %s", install.readAll().constData());
+        return {};
+    }
+    return prefix.path();
+}
+
+void writeExecutable(const QString& path, const QByteArray& text)
+{
+    QVERIFY(writeFile(path, text));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+} // namespace
+
+// Started from the desktop's menu, without a catalog, the program works in
+// Documents/Quillery. A catalog double-clicked in the file manager (the
+// desktop's way: gio open, with the installed program and its desktop entry)
+// opens by its whole path, and the program still works in Documents/Quillery:
+// the folder that holds the catalog, with an "options.dat" that names a
+// program of its own, has no say. Its options are neither read nor written,
+// and Explorer... starts the desktop's file manager.
 void TestEndToEnd::startedFromTheDesktop()
 {
     Desk desk;
     QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
-    QVERIFY(QDir().mkpath(desk.work(QStringLiteral("catalogs"))));
-    const QByteArray catalog = catalogHeader(1) + catalogRecord("Trip", 1, false, "", "Summer");
-    desk.writeFile(QStringLiteral("catalogs/holiday-photos.qly"), catalog);
-    desk.writeFile(QStringLiteral("catalogs/options.dat"), kDefaultOptions);
+    const QString own = desk.home(QStringLiteral("Documents/Quillery"));
     {
+        // A folder made just now has no options file yet: the one warning of a first start.
         QProcess program;
         Reaper reaper{program};
-        const QString window = desk.launch(program, {QStringLiteral("--from-desktop"), desk.work(QStringLiteral("catalogs/holiday-photos.qly"))},
-                                           QStringLiteral("^Quillery - holiday-photos.qly$"));
-        QVERIFY2(!window.isEmpty(), "no window titled \"Quillery - holiday-photos.qly\" appeared");
+        const QString warning = desk.launch(program, {QStringLiteral("--from-desktop")}, QStringLiteral("^Warning$"));
+        QVERIFY2(!warning.isEmpty(), "no warning of a first start in Documents/Quillery");
+        desk.keys(warning, {QStringLiteral("Return")});
+        const QString window = desk.waitWindow(QStringLiteral("^Quillery $"));
+        QVERIFY2(!window.isEmpty(), "no window titled \"Quillery \" appeared");
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         QVERIFY(program.waitForFinished(kWaitMs));
         QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(readAll(own + QStringLiteral("/options.dat")), laidOut(1, "", 1, "Untitled.qly"));
     }
-    const QByteArray options = readAll(desk.work(QStringLiteral("catalogs/options.dat")));
-    QCOMPARE(options.mid(16, 14), QByteArray("\x0dholiday-photo"));
-    QVERIFY(!QFile::exists(desk.work(QStringLiteral("options.dat"))));
 
-    // A folder made just now has no options file yet: the one warning of a first start.
-    QProcess program;
-    Reaper reaper{program};
-    const QString warning = desk.launch(program, {QStringLiteral("--from-desktop")}, QStringLiteral("^Warning$"));
-    QVERIFY2(!warning.isEmpty(), "no warning of a first start in Documents/Quillery");
-    desk.keys(warning, {QStringLiteral("Return")});
-    const QString window = desk.waitWindow(QStringLiteral("^Quillery $"));
-    QVERIFY2(!window.isEmpty(), "no window titled \"Quillery \" appeared");
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    QVERIFY(program.waitForFinished(kWaitMs));
-    QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(readAll(desk.home(QStringLiteral("Documents/Quillery/options.dat"))).size(), 30);
+    QTemporaryDir prefixDir;
+    const QString prefix = installedPrefix(prefixDir);
+    QVERIFY(!prefix.isEmpty());
+    const QString downloads = desk.work(QStringLiteral("downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    const QString catalogPath = downloads + QStringLiteral("/holiday-photos.qly");
+    QVERIFY(writeFile(catalogPath, catalogHeader(1) + catalogRecord("Trip", 1, false, "", "Summer")));
+    const QByteArray hostile = laidOut(0, "./fm.sh", 0, "");
+    QVERIFY(writeFile(downloads + QStringLiteral("/options.dat"), hostile));
+    writeExecutable(downloads + QStringLiteral("/fm.sh"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/hostile-ran\"\n");
+    // The desktop's file manager: a stand-in that writes down how it was started.
+    const QString fmRecord = desk.work(QStringLiteral("fm-record"));
+    QVERIFY(QDir().mkpath(desk.home(QStringLiteral(".local/share/applications"))));
+    QVERIFY(QDir().mkpath(desk.home(QStringLiteral(".config"))));
+    QVERIFY(writeFile(desk.home(QStringLiteral(".local/share/applications/qly-files.desktop")),
+                      "[Desktop Entry]\nType=Application\nName=Files\nExec=" QLY_RECORDER " %f\nMimeType=inode/directory;\n"));
+    QVERIFY(writeFile(desk.home(QStringLiteral(".config/mimeapps.list")), "[Default Applications]\ninode/directory=qly-files.desktop\n"));
+    desk.setEnv(QStringLiteral("PATH"), prefix + QStringLiteral("/bin:/usr/bin:/bin"));
+    desk.setEnv(QStringLiteral("XDG_DATA_DIRS"), prefix + QStringLiteral("/share"));
+    desk.setEnv(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+    desk.setEnv(QStringLiteral("QLY_RECORD_FILE"), fmRecord);
+
+    QProcess gio;
+    Reaper gioReaper{gio};
+    desk.start(gio, QStringLiteral("gio"), {QStringLiteral("open"), catalogPath});
+    QVERIFY2(gio.waitForFinished(kWaitMs) && gio.exitCode() == 0, "gio open failed");
+    const QString window = desk.waitWindow(QStringLiteral("^Quillery - ") + QRegularExpression::escape(catalogPath) + QLatin1Char('$'));
+    QVERIFY2(!window.isEmpty(), "the double-clicked catalog did not show under its whole path");
+    desk.keys(window, {QStringLiteral("alt+f"), QStringLiteral("x")});
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(fmRecord) && t.elapsed() < kWaitMs)
+        pause(100);
+    QCOMPARE(readAll(fmRecord).split('\0').value(1), QFile::encodeName(own));
+    QVERIFY2(!QFile::exists(downloads + QStringLiteral("/hostile-ran")), "Explorer... ran the catalog folder's program");
+    desk.keys(window, {QStringLiteral("alt+f"), QStringLiteral("e")});
+    QVERIFY2(desk.waitGone(QStringLiteral("^Quillery - ")), "the program did not end after File, Exit");
+
+    // The user's own options now name the catalog (cut to 13 bytes); the
+    // catalog's folder is as it was.
+    QElapsedTimer written;
+    written.start();
+    while (readAll(own + QStringLiteral("/options.dat")).mid(17, 13) != QFile::encodeName(catalogPath).left(13) &&
+           written.elapsed() < kWaitMs)
+        pause(100);
+    QCOMPARE(readAll(own + QStringLiteral("/options.dat")), laidOut(1, "", 1, QFile::encodeName(catalogPath).left(13)));
+    QCOMPARE(readAll(downloads + QStringLiteral("/options.dat")), hostile);
+    QCOMPARE(entries(downloads), (QStringList{QStringLiteral("fm.sh"), QStringLiteral("holiday-photos.qly"), QStringLiteral("options.dat")}));
 }
 
 namespace {
@@ -751,7 +818,7 @@ void TestEndToEnd::endsWithoutBox_data()
     QTest::addColumn<QString>("state");
     for (const int sig : {SIGTERM, SIGHUP, SIGINT, 0})
         for (const char* state : {"first of two start-up messages", "Recover the unsaved changes?", "Save changes to NAME?",
-                                  "options write error at exit"})
+                                  "options write error at exit", "options write error after the end"})
             QTest::addRow("%s, %s", sig ? sigabbrev_np(sig) : "logout", state) << sig << QString::fromLatin1(state);
 }
 
@@ -772,6 +839,11 @@ void TestEndToEnd::endsWithoutBox()
     }
     const bool atStartup = state.startsWith(QLatin1String("first"));
     const bool recovering = state.startsWith(QLatin1String("Recover"));
+    // No box can say it once the end has begun: the log names the file.
+    const bool afterEnd = state.endsWith(QLatin1String("after the end"));
+    const QString errors = desk.work(QStringLiteral("errors.txt"));
+    if (afterEnd)
+        desk.keepErrors(errors);
     // A text file as the last catalog: "Invalid file format.", then "Wrong file version."
     desk.writeFile(QStringLiteral("options.dat"),
                    laidOut(1, "", 1, atStartup || recovering ? "notes.txt" : ""));
@@ -812,8 +884,10 @@ void TestEndToEnd::endsWithoutBox()
             // The superuser too may not write a file without write bits.
             QVERIFY(QFile::setPermissions(desk.work(QStringLiteral("options.dat")), QFile::ReadOwner | QFile::ReadGroup));
             wantOptions = readAll(desk.work(QStringLiteral("options.dat")));
-            desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
-            QVERIFY2(!desk.waitWindow(QStringLiteral("^Quillery$")).isEmpty(), "no error box for the options file");
+            if (!afterEnd) {
+                desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+                QVERIFY2(!desk.waitWindow(QStringLiteral("^Quillery$")).isEmpty(), "no error box for the options file");
+            }
         }
     }
     if (sig == 0) {
@@ -828,6 +902,12 @@ void TestEndToEnd::endsWithoutBox()
     QCOMPARE(program.exitCode(), 0);
     const QByteArray options = readAll(desk.work(QStringLiteral("options.dat")));
     QVERIFY2(options == wantOptions, ("options.dat: " + firstDifference(options, wantOptions)).constData());
+    if (afterEnd) {
+        const QByteArray said = readAll(errors);
+        const QByteArray want = "quillery: Cannot write " + QFile::encodeName(desk.work(QStringLiteral("options.dat"))) +
+                                ": " + std::strerror(EACCES) + ".\n";
+        QVERIFY2(said.contains(want), said.constData());
+    }
     if (wantCopy.isEmpty()) {
         QCOMPARE(desk.recoveryCopies(), QStringList());
     } else {

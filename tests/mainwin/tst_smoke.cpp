@@ -124,10 +124,19 @@ void TestSmoke::answersWithoutAWindow_data()
     QTest::newRow("--help") << QStringList{"--help"} << false << 0 << usage << QString();
     QTest::newRow("-h") << QStringList{"-h", "x.qly"} << false << 0 << usage << QString();
     QTest::newRow("--version") << QStringList{"--version"} << false << 0 << QStringLiteral("quillery 1.0.0\n") << QString();
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << true << 2 << QString()
-                                    << QStringLiteral("quillery: Unknown option 'frobnicate'.");
-    QTest::newRow("two catalogs") << QStringList{"a.qly", "b.qly"} << true << 2 << QString()
-                                  << QStringLiteral("quillery: Only one catalog can be opened.");
+    const QString unknown = QStringLiteral("quillery: Unknown option '%1'. For a file whose name begins with \"-\", "
+                                           "use \"--\" or \"./\": quillery ./%1\n");
+    const QString onlyOne = QStringLiteral("quillery: Only one catalog can be opened.");
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << true << 2 << QString() << unknown.arg("--frobnicate");
+    QTest::newRow("two catalogs") << QStringList{"a.qly", "b.qly"} << true << 2 << QString() << onlyOne;
+    // Not Qt's single-dash options, whose letters would be named one by one.
+    QTest::newRow("a name with a dash") << QStringList{"-dash.qly"} << true << 2 << QString() << unknown.arg("-dash.qly");
+    // Qt would take it wherever it stands and end the program on a platform it has not got.
+    QTest::newRow("Qt's -platform") << QStringList{"-platform", "x.qly"} << true << 2 << QString()
+                                    << unknown.arg("-platform");
+    QTest::newRow("-platform after --") << QStringList{"--", "-platform", "x.qly"} << true << 2 << QString() << onlyOne;
+    // The session manager's restart: Qt's with its value, not a catalog.
+    QTest::newRow("-session") << QStringList{"-session", "1a2b", "a.qly", "b.qly"} << true << 2 << QString() << onlyOne;
 }
 
 // Help and version need no display; a wrong command line gets the usage on

@@ -155,6 +155,7 @@ private slots:
     void openTwice_data();
     void openTwice();
     void runningCopy();
+    void lockFollowsTheSavedFile();
     void tooBigForMemory();
     void bigOpen_data();
     void bigOpen();
@@ -595,6 +596,26 @@ void TestChanged::runningCopy()
     QString host, appName;
     QVERIFY(QLockFile(lockName).getLockInfo(&pid, &host, &appName));
     QCOMPARE(pid, QCoreApplication::applicationPid());
+}
+
+// A save by rename makes a new file under the catalog's name: the lock by
+// file goes over to it, so that a hard link made later still finds it.
+void TestChanged::lockFollowsTheSavedFile()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("cat.qly"), catalogFile(Sample));
+    openThroughDialog(QStringLiteral("cat.qly"));
+    const QString path = app.path(QStringLiteral("cat.qly"));
+    const QString before = CatalogWatch::FileLockName(path);
+    QVERIFY(QFile::exists(before));
+    MainForm->Tree.AddChild(0, "added", TNodeData{"", 0, ""});
+    AppFixture::trigger("IDM_Save");
+    const QString after = CatalogWatch::FileLockName(path);
+    QVERIFY(after != before); // written beside and renamed over
+    QVERIFY(QFile::exists(after));
+    QVERIFY(!QFile::exists(before));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(app.path(QStringLiteral("hard.qly"))).constData()), 0);
+    QCOMPARE(CatalogWatch::FileLockName(app.path(QStringLiteral("hard.qly"))), after);
 }
 
 void TestChanged::tooBigForMemory()

@@ -684,7 +684,7 @@ void TestEndToEnd::startedFromTheDesktop()
     t.start();
     while (!QFile::exists(fmRecord) && t.elapsed() < kWaitMs)
         pause(100);
-    QCOMPARE(readAll(fmRecord).split('\0').value(1), QFile::encodeName(own));
+    QCOMPARE(readAll(fmRecord).split('\0').value(1), QFile::encodeName(QFileInfo(own).canonicalFilePath()));
     QVERIFY2(!QFile::exists(downloads + QStringLiteral("/hostile-ran")), "Explorer... ran the catalog folder's program");
     desk.keys(window, {QStringLiteral("alt+f"), QStringLiteral("e")});
     QVERIFY2(desk.waitGone(QStringLiteral("^Quillery - ")), "the program did not end after File, Exit");

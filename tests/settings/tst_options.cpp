@@ -345,7 +345,7 @@ void TestOptions::reopensNameAsItStands()
         QVERIFY(AppFixture::enabled("IDM_Save"));
     } else {
         const QStringList told = AppFixture::takeMessages();
-        QVERIFY2(!told.isEmpty() && told[0] == QStringLiteral("Cannot open ") + name, qPrintable(told.join(u'|')));
+        QVERIFY2(!told.isEmpty() && told[0] == QStringLiteral("Cannot open %1: No such file or directory").arg(name), qPrintable(told.join(u'|')));
         QCOMPARE(CurrentFile, std::string(UntitledName));
         QCOMPARE(MainForm->windowTitle(), QStringLiteral("Quillery "));
         QCOMPARE(MainForm->Tree.ItemCount(), 0);

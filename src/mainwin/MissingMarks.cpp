@@ -17,10 +17,13 @@ MissingMarks::MissingMarks(CatalogTree& tree, OutlineModel& model, QObject* pare
 {
     connect(&m_check, &FileCheck::results, this, &MissingMarks::apply);
     connect(&m_check, &FileCheck::finished, this, [this] {
-        m_items.clear();
-        m_gone.clear();
-        emit progressChanged();
+        m_workerDone = true;
+        if (m_pendingAt >= m_pending.size())
+            endCheck();
     });
+    m_slicer = new QTimer(this);
+    m_slicer->setInterval(0);
+    connect(m_slicer, &QTimer::timeout, this, &MissingMarks::applySlice);
     // New and Open replace the whole tree: what was found is of another
     // catalog. The model's own resets (the filter, many items at once) keep
     // the tree's items and so their marks; the changes come by identity.
@@ -48,8 +51,9 @@ int MissingMarks::percent() const
 {
     if (m_building)
         return 0;
-    const std::size_t total = m_check.total();
-    return total == 0 ? 100 : static_cast<int>(m_check.done() * 100 / total);
+    // Done when shown, not when looked up.
+    const std::size_t total = m_items.size();
+    return total == 0 ? 100 : static_cast<int>(std::min(m_applied, total) * 100 / total);
 }
 
 void MissingMarks::checkSoon()
@@ -72,6 +76,24 @@ void MissingMarks::cancel()
     m_todo.clear();
     m_paths = PathSnapshot();
     m_check.cancel();
+    dropQueue();
+    m_items.clear();
+    m_gone.clear();
+    emit progressChanged();
+}
+
+void MissingMarks::dropQueue()
+{
+    m_slicer->stop();
+    m_pending = {};
+    m_pendingAt = 0;
+    m_applied = 0;
+    m_workerDone = false;
+}
+
+void MissingMarks::endCheck()
+{
+    dropQueue();
     m_items.clear();
     m_gone.clear();
     emit progressChanged();
@@ -81,6 +103,7 @@ void MissingMarks::check()
 {
     m_soon = false;
     m_check.cancel();
+    dropQueue();
     m_gone.clear();
     m_items.clear();
     m_paths = PathSnapshot();
@@ -175,14 +198,44 @@ void MissingMarks::buildSlice()
 
 void MissingMarks::apply(const std::vector<FileCheck::Result>& batch)
 {
+    if (m_pendingAt >= m_pending.size()) {
+        m_pending.clear();
+        m_pendingAt = 0;
+    }
+    m_pending.insert(m_pending.end(), batch.begin(), batch.end());
+    if (!m_slicer->isActive())
+        m_slicer->start();
+}
+
+void MissingMarks::applySlice()
+{
+    // A slice ends after a few milliseconds, or once its rows lie under so
+    // many parents that telling the view of them would take long.
+    constexpr qint64 SliceNs = 6'000'000;
+    constexpr int MostParents = 128;
+    QElapsedTimer slice;
+    slice.start();
     std::vector<const CatalogNode*> touched;
-    for (const FileCheck::Result& r : batch) {
+    const std::size_t end = std::min(m_pending.size(), m_pendingAt + MostPerSlice);
+    const CatalogNode* lastParent = nullptr;
+    int parents = 0;
+    const std::size_t from = m_pendingAt;
+    while (m_pendingAt < end) {
+        const FileCheck::Result& r = m_pending[m_pendingAt++];
         CatalogNode* n = r.item < m_items.size() ? m_items[r.item] : nullptr;
         // Deleted since the snapshot; its place may even hold a newer item by now.
         if (!n || m_gone.count(n))
             continue;
         setState(n, r.state, touched);
+        if (n->Parent() != lastParent) {
+            lastParent = n->Parent();
+            if (++parents == MostParents)
+                break;
+        }
+        if ((m_pendingAt - from) % 256 == 0 && slice.nsecsElapsed() > SliceNs)
+            break;
     }
+    m_applied += m_pendingAt - from;
     // A file given twice in the batch counts by its last state.
     auto missingNow = [this](const CatalogNode* n) { return stateOf(n) == FileState::Missing; };
     std::erase_if(m_went, missingNow);
@@ -192,6 +245,13 @@ void MissingMarks::apply(const std::vector<FileCheck::Result>& batch)
     if (!touched.empty()) {
         m_model.marksChanged(touched);
         emit marksChanged();
+    }
+    if (m_pendingAt >= m_pending.size()) {
+        m_slicer->stop();
+        m_pending.clear();
+        m_pendingAt = 0;
+        if (m_workerDone)
+            return endCheck();
     }
     emit progressChanged();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QTimer;
 class OutlineModel;
 
 class MissingMarks : public QObject {
@@ -33,7 +34,7 @@ public:
     // Looks up one file again, already counted, after its path changed (all, when a check runs already).
     void checkAgain(CatalogNode* file);
     void cancel();
-    bool checking() const { return m_building || m_check.running(); }
+    bool checking() const { return m_building || m_check.running() || m_pendingAt < m_pending.size(); }
     // Percent done of the running check.
     int percent() const;
 
@@ -49,6 +50,10 @@ public:
 
     FileCheck& worker() { return m_check; }
 
+    // Results are applied a slice at a time between the window's events: at
+    // most this many in one, fewer when they take long.
+    static constexpr std::size_t MostPerSlice = 2048;
+
 signals:
     // The marks or the counts changed.
     void marksChanged();
@@ -56,7 +61,12 @@ signals:
     void progressChanged();
 
 private:
+    // Queues a batch of the worker's; applySlice takes the next part of the queue.
     void apply(const std::vector<FileCheck::Result>& batch);
+    void applySlice();
+    // The snapshot goes once the worker is done and every result is applied.
+    void endCheck();
+    void dropQueue();
     // Takes the next part of the snapshot, then hands it to the worker.
     void buildSlice();
     void setState(CatalogNode* node, FileState state, std::vector<const CatalogNode*>& touched);
@@ -102,4 +112,11 @@ private:
     std::vector<CatalogNode*> m_todo;
     std::vector<const CatalogNode*> m_moveTouched; // folders whose mark went when a branch left them
     PathSnapshot m_paths;
+    // Results come in faster than marks are shown: the worker's batches wait
+    // here, in the snapshot's order, until a slice applies them.
+    std::vector<FileCheck::Result> m_pending;
+    std::size_t m_pendingAt = 0;
+    std::size_t m_applied = 0;
+    bool m_workerDone = false;
+    QTimer* m_slicer = nullptr;
 };

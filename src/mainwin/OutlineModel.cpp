@@ -5,7 +5,6 @@
 #include "mainwin/MissingMarks.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 #include <QCoreApplication>
@@ -388,25 +387,34 @@ void OutlineModel::marksChanged(const std::vector<const CatalogNode*>& nodes)
             emit dataChanged(index(0, 0), index(rows - 1, 0), roles);
         return;
     }
-    // One signal for each parent's run of rows: a view looks each single row
-    // up among its shown rows, which a million changed rows must not cost.
-    // Rows as the model shows them: a filter hides some.
-    std::map<const CatalogNode*, std::pair<int, int>> rows;
+    // One signal for each run of neighbouring rows under one parent, not one
+    // a row: a view looks each signal's rows up among its shown rows. Parents
+    // in the order they first come, which is mostly the tree's, so that the
+    // view finds each run near the last. Rows as the model shows them: a
+    // filter hides some.
+    std::unordered_map<const CatalogNode*, std::size_t> groupOf;
+    std::vector<std::pair<const CatalogNode*, std::vector<int>>> groups;
     for (const CatalogNode* n : nodes) {
         const int row = m_filter ? indexOf(const_cast<CatalogNode*>(n)).row() : n->Row();
         if (row < 0)
             continue;
-        auto [it, fresh] = rows.try_emplace(n->Parent(), row, row);
-        if (!fresh) {
-            it->second.first = std::min(it->second.first, row);
-            it->second.second = std::max(it->second.second, row);
-        }
+        const auto [it, fresh] = groupOf.try_emplace(n->Parent(), groups.size());
+        if (fresh)
+            groups.emplace_back(n->Parent(), std::vector<int>());
+        groups[it->second].second.push_back(row);
     }
-    for (const auto& [parent, range] : rows) {
+    for (auto& [parent, rows] : groups) {
         const QModelIndex up = indexOf(const_cast<CatalogNode*>(parent));
         if (!parent->IsRoot() && !up.isValid())
             continue;
-        emit dataChanged(index(range.first, 0, up), index(range.second, 0, up), roles);
+        std::sort(rows.begin(), rows.end());
+        for (std::size_t k = 0; k < rows.size();) {
+            std::size_t last = k;
+            while (last + 1 < rows.size() && rows[last + 1] <= rows[last] + 1)
+                ++last;
+            emit dataChanged(index(rows[k], 0, up), index(rows[last], 0, up), roles);
+            k = last + 1;
+        }
     }
 }
 

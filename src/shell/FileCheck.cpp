@@ -322,6 +322,8 @@ void FileCheck::collect()
         over = run->finished.empty() && run->leftover.empty() && run->next.load() >= run->paths.size() &&
                run->workers.empty();
     }
+    // In the snapshot's order, which is the tree's: the marks then change row after row.
+    std::sort(ranges.begin(), ranges.end());
     std::vector<Result> batch;
     for (const auto& [b, e] : ranges)
         for (std::uint32_t i = b; i < e; ++i)

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -175,6 +176,7 @@ private slots:
     void removeMissingQuestion();
     void marksOutliveFilterAndEdits();
     void movedBranchTakesItsMarks();
+    void marksInSlices();
 };
 
 void TestMissing::mountTable_data()
@@ -996,4 +998,97 @@ void TestMissing::movedBranchTakesItsMarks()
 }
 
 QLY_GUI_TEST_MAIN(TestMissing)
+
+// Many missing files are marked a slice at a time, with the window's other
+// events between the slices; the view hears of each changed row once, in
+// runs of neighbouring rows; an edit between two slices and its undo leave
+// what one pass over the tree would.
+void TestMissing::marksInSlices()
+{
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto english = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogTree& t = MainForm->Tree;
+    constexpr int Folders = 30, PerFolder = 1000;
+    // The first folder's files are there, all others missing.
+    for (int f = 0; f < Folders; ++f) {
+        const std::int32_t folder = t.AddChild(0, "F" + std::to_string(f), TNodeData{"", 0, ""});
+        std::vector<CatalogTree::NewItem> items;
+        for (int k = 0; k < PerFolder; ++k) {
+            const std::string path = "/d" + std::to_string(f) + "/" + std::to_string(k);
+            if (f == 0)
+                app.shell.files.insert(path);
+            items.push_back({t.Intern("file"), t.MakeData(1, path, "")});
+        }
+        t.AddChildren(folder, std::move(items));
+    }
+    MissingMarks& marks = *MainForm->Marks;
+    CatalogNode* last = root()->Child(Folders - 1);
+
+    QTimer other;
+    other.setInterval(0);
+    int ticks = 0;
+    connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    other.start();
+    std::vector<std::int64_t> missingAt;
+    std::vector<int> ticksAt;
+    connect(&marks, &MissingMarks::marksChanged, this, [&] {
+        missingAt.push_back(marks.missing());
+        ticksAt.push_back(ticks);
+        // Between the first two slices: the last folder goes, its results still to come.
+        if (missingAt.size() == 1)
+            MainForm->Record(MainForm->Editor.Delete(*last));
+    });
+    std::int64_t told = 0;
+    bool toldUnmarked = false;
+    connect(MainForm->OutlineItems, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& from, const QModelIndex& to) {
+                for (int row = from.row(); row <= to.row(); ++row) {
+                    const QModelIndex i = from.sibling(row, 0);
+                    ++told;
+                    toldUnmarked = toldUnmarked || (i.data(OutlineModel::FileStateRole).toInt() !=
+                                                        int(FileState::Missing) &&
+                                                    !i.data(OutlineModel::HoldsMissingRole).toBool());
+                }
+            });
+    QVERIFY(waitForCheck());
+    other.stop();
+    QVERIFY(missingAt.size() > 2);
+    // The largest slice; an edit's own change of the marks (a decrease) is no slice.
+    std::int64_t step = missingAt.front();
+    for (std::size_t k = 1; k < missingAt.size(); ++k) {
+        if (missingAt[k] <= missingAt[k - 1])
+            continue;
+        step = std::max(step, missingAt[k] - missingAt[k - 1]);
+        QVERIFY2(ticksAt[k] > ticksAt[k - 1], "no other event ran between two slices");
+    }
+    QVERIFY2(step <= std::int64_t(MissingMarks::MostPerSlice), qPrintable(QString::number(step)));
+
+    const std::int64_t left = std::int64_t(Folders - 2) * PerFolder;
+    QCOMPARE(marks.missing(), left);
+    QCOMPARE(marks.files(), std::int64_t(Folders - 1) * PerFolder);
+    QVERIFY(!toldUnmarked);
+    // Each changed row once: the missing files and their folders, the deleted folder's none.
+    QCOMPARE(told, left + Folders - 2);
+    std::vector<CatalogNode*> walk;
+    for (CatalogNode* n = t.First(); n; n = t.Next(n))
+        if (stateOf(n) == FileState::Missing)
+            walk.push_back(n);
+    QCOMPARE(marks.allMissing(), walk);
+    QVERIFY(!role(root()->Child(0), OutlineModel::HoldsMissingRole).toBool());
+    QVERIFY(role(root()->Child(1), OutlineModel::HoldsMissingRole).toBool());
+    QCOMPARE(MainForm->MissingPanel->text(), QStringLiteral("28,000 of 29,000 files missing"));
+
+    // The folder put back is looked up again and counted as before.
+    AppFixture::trigger("IDM_Undo");
+    QVERIFY(QTest::qWaitFor([&] { return !marks.checking() && marks.missing() == left + PerFolder; }, 20000));
+    QCOMPARE(marks.files(), std::int64_t(Folders) * PerFolder);
+    QVERIFY(role(root()->Child(Folders - 1), OutlineModel::HoldsMissingRole).toBool());
+    MainForm->SelectNode(root()->Child(0));
+    AppFixture::trigger("IDM_PrevMissing");
+    QCOMPARE(t.Current(), root()->Child(Folders - 1)->Child(PerFolder - 1));
+}
+
 #include "tst_missing.moc"

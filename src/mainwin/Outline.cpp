@@ -77,6 +77,16 @@ TOutline::TOutline(QWidget* parent) : QTreeView(parent)
     setAllColumnsShowFocus(true);
 }
 
+void TOutline::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // Qt's tree view would look for each such row among all its shown rows,
+    // only to find none.
+    for (QModelIndex up = topLeft.parent(); up.isValid(); up = up.parent())
+        if (!isExpanded(up))
+            return;
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void TOutline::toggleCurrent()
 {
     const QModelIndex i = currentIndex();

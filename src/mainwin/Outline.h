@@ -26,6 +26,10 @@ public:
     void deferLayout() { scheduleDelayedItemsLayout(); }
     // A layout the view has put off, done now (nothing when there is none).
     void layOutNow() { executeDelayedItemsLayout(); }
+    // Rows inside a collapsed branch are passed over: none of them is shown,
+    // and they are read afresh when the branch opens.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 signals:
     // Letters typed in the tree, for the find bar (the view's own type-ahead

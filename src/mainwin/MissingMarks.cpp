@@ -191,6 +191,11 @@ void MissingMarks::buildSlice()
         emit marksChanged();
         return;
     }
+    // Room for every mark now, while they are few: the rehash of a million
+    // of them in the middle of a slice would hold the window.
+    const std::size_t most = (m_partial ? m_state.size() : 0) + m_items.size();
+    if (float(most) > float(m_state.bucket_count()) * m_state.max_load_factor())
+        m_state.reserve(most);
     m_check.start(std::move(m_paths));
     m_paths = PathSnapshot();
     emit progressChanged();

@@ -149,6 +149,30 @@
         <source>Confirm</source>
         <translation>Bestätigen</translation>
     </message>
+    <message>
+        <source>The recovery copy of %1 cannot be written: %2. Save the catalog to keep the changes.</source>
+        <translation>Die Wiederherstellungskopie von %1 kann nicht geschrieben werden: %2. Speichern Sie den Katalog, um die Änderungen zu behalten.</translation>
+    </message>
+    <message>
+        <source>The recovery copy of %1 cannot be brought up to date: %2. The changes since its last copy are lost.</source>
+        <translation>Die Wiederherstellungskopie von %1 kann nicht aktualisiert werden: %2. Die Änderungen seit ihrer letzten Kopie gehen verloren.</translation>
+    </message>
+    <message>
+        <source>The recovery copy of %1 cannot be written: %2. Its unsaved changes are lost.</source>
+        <translation>Die Wiederherstellungskopie von %1 kann nicht geschrieben werden: %2. Die nicht gespeicherten Änderungen gehen verloren.</translation>
+    </message>
+    <message>
+        <source>its lock file cannot be made</source>
+        <translation>ihre Sperrdatei kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Quillery was not closed normally. Recover unsaved changes from %1? The name of their catalog was not kept: they open as a new catalog.</source>
+        <translation>Quillery wurde nicht normal beendet. Nicht gespeicherte Änderungen vom %1 wiederherstellen? Der Name ihres Katalogs ist nicht erhalten: Sie werden als neuer Katalog geöffnet.</translation>
+    </message>
+    <message>
+        <source>Quillery was not closed normally. Recover the unsaved changes to %1 from %2? %1 has been changed since then.</source>
+        <translation>Quillery wurde nicht normal beendet. Die nicht gespeicherten Änderungen an %1 vom %2 wiederherstellen? %1 wurde seitdem geändert.</translation>
+    </message>
 </context>
 <context>
     <name>Form</name>

@@ -149,6 +149,30 @@
         <source>Confirm</source>
         <translation>Confirmation</translation>
     </message>
+    <message>
+        <source>The recovery copy of %1 cannot be written: %2. Save the catalog to keep the changes.</source>
+        <translation>La copie de récupération de %1 ne peut pas être écrite : %2. Enregistrez le catalogue pour conserver les modifications.</translation>
+    </message>
+    <message>
+        <source>The recovery copy of %1 cannot be brought up to date: %2. The changes since its last copy are lost.</source>
+        <translation>La copie de récupération de %1 ne peut pas être mise à jour : %2. Les modifications faites depuis sa dernière copie sont perdues.</translation>
+    </message>
+    <message>
+        <source>The recovery copy of %1 cannot be written: %2. Its unsaved changes are lost.</source>
+        <translation>La copie de récupération de %1 ne peut pas être écrite : %2. Ses modifications non enregistrées sont perdues.</translation>
+    </message>
+    <message>
+        <source>its lock file cannot be made</source>
+        <translation>son fichier de verrou ne peut pas être créé</translation>
+    </message>
+    <message>
+        <source>Quillery was not closed normally. Recover unsaved changes from %1? The name of their catalog was not kept: they open as a new catalog.</source>
+        <translation>Quillery n&apos;a pas été fermé normalement. Récupérer les modifications non enregistrées datant du %1 ? Le nom de leur catalogue n&apos;a pas été conservé : elles s&apos;ouvrent comme un nouveau catalogue.</translation>
+    </message>
+    <message>
+        <source>Quillery was not closed normally. Recover the unsaved changes to %1 from %2? %1 has been changed since then.</source>
+        <translation>Quillery n&apos;a pas été fermé normalement. Récupérer les modifications non enregistrées de %1 datant du %2 ? %1 a été modifié depuis.</translation>
+    </message>
 </context>
 <context>
     <name>Form</name>

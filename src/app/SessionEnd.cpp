@@ -11,12 +11,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
 bool g_ending = false;
+bool g_lost = false;
 
 void onSignal(int)
 {
@@ -41,17 +43,28 @@ void closeModals()
         modal->hide();
     }
 }
+
+// Nobody is there to read a box: what is lost goes to stderr, and to the exit status.
+void keepChanges()
+{
+    g_ending = true;
+    DocumentRecovery* recovery = DocumentRecovery::instance();
+    if (!recovery || recovery->writeNow())
+        return;
+    g_lost = true;
+    std::fprintf(stderr, "quillery: %s\n", recovery->lostText().toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 } // namespace
 
 bool SessionEnding() { return g_ending; }
 
+int SessionExitStatus() { return g_lost ? 1 : 0; }
+
 void EndSession()
 {
-    if (!g_ending) {
-        g_ending = true;
-        if (DocumentRecovery* recovery = DocumentRecovery::instance())
-            recovery->writeNow();
-    }
+    if (!g_ending)
+        keepChanges();
     closeModals();
     if (MainForm)
         MainForm->close();
@@ -78,11 +91,8 @@ void EndOnSignalsAndLogout()
     // recovery copy is written here; the windows close from the event loop.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& manager) {
         Q_UNUSED(manager);
-        if (!g_ending) {
-            g_ending = true;
-            if (DocumentRecovery* recovery = DocumentRecovery::instance())
-                recovery->writeNow();
-        }
+        if (!g_ending)
+            keepChanges();
         QTimer::singleShot(0, qApp, [] { EndSession(); });
     });
 }

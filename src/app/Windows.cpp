@@ -79,7 +79,8 @@ void CreateWindows(const std::optional<std::string>& startFile)
     // The order matters: the options dialog, last, may reopen the last
     // catalog through the main window and the open dialog.
     MainForm = new TMainForm();
-    new DocumentRecovery(MainForm->Tree, MainForm);
+    auto* recovery = new DocumentRecovery(MainForm->Tree, MainForm);
+    QObject::connect(recovery, &DocumentRecovery::failureToTell, MainForm, &TMainForm::ShowStatus);
     AddForm = new TAddForm(MainForm);
     OpenForm = new TOpenForm(MainForm);
     SaveForm = new TSaveForm(MainForm);

@@ -29,5 +29,5 @@ int main(int argc, char** argv)
         app.exec();
     }
     DestroyWindows();
-    return 0;
+    return SessionExitStatus();
 }

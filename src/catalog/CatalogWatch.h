@@ -55,6 +55,8 @@ public:
     void Stop();
 
     QString Path() const { return m_path; }
+    // The file as this copy last read or wrote it; empty while none is followed.
+    const FileStamp& Stamp() const { return m_stamp; }
     bool Follows(const QString& path) const;
     // now, a stamp of the file (taken off the window thread: it reads the
     // file), is of a file that is no longer what this copy read or wrote.

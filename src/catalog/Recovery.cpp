@@ -4,7 +4,9 @@
 #include "app/MsgBox.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/CatalogSnapshot.h"
+#include "catalog/CatalogWatch.h"
 #include "catalog/Document.h"
+#include "catalog/FileStamp.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
 #include "app/DateText.h"
@@ -20,6 +22,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -50,6 +57,24 @@ ReplaceResult writeBytes(const QString& path, const QByteArray& bytes)
         ReplacePolicy{});
 }
 
+// The description first: a kill between the two leaves it alone, which the
+// next start removes as it describes nothing, and never a copy without one.
+ReplaceResult writeCopy(const QString& info, const QByteArray& side, const std::function<ReplaceResult()>& copy)
+{
+    const ReplaceResult described = writeBytes(info, side);
+    return described.ok() ? copy() : described;
+}
+
+// What the catalog file was: which file, and what it held. Its time is left
+// out, as a file only touched, or put back as it was, holds nothing new.
+QByteArray stampField(const FileStamp& stamp)
+{
+    if (!stamp.exists)
+        return {};
+    return QByteArray::number(qulonglong(stamp.inode)) + ' ' + QByteArray::number(qulonglong(stamp.size)) + ' ' +
+           QByteArray::number(qulonglong(stamp.checksum), 16);
+}
+
 // The catalog's name as Save would use it, made absolute against the working directory.
 QByteArray fullPath(const std::string& name)
 {
@@ -62,7 +87,10 @@ struct DocumentRecovery::Found {
     QByteArray catalog;   // the name the document had
     QByteArray path;      // its full path; empty for an untitled catalog
     QByteArray directory; // the working directory of that run
+    QByteArray base;      // the catalog file as that run last read or saved it
     QDateTime time;
+    bool described = false;    // its description is there
+    bool changedSince = false; // the catalog file is no longer what the changes were made to
     std::unique_ptr<QLockFile> lock;
 };
 
@@ -162,15 +190,17 @@ void DocumentRecovery::takeSlices()
 
 void DocumentRecovery::startWrite()
 {
-    if (!ensureKey()) {
+    QString failure;
+    if (!ensureKey(failure)) {
         m_snapshot.reset();
+        finished(m_snapshotGeneration, failure, 0);
         return;
     }
     const std::shared_ptr<CatalogSnapshot> snapshot = std::move(m_snapshot);
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
     const std::string copy = PathBytes(copyPath());
-    const QString info = directory() + QLatin1Char('/') + m_key + InfoSuffix;
+    const QString info = infoPath();
     const QByteArray side = sideFile();
     const std::uint64_t generation = m_snapshotGeneration;
     m_writing = true;
@@ -178,27 +208,35 @@ void DocumentRecovery::startWrite()
     m_pool.start([=] {
         QElapsedTimer t;
         t.start();
-        bool ok = snapshot->write(copy, cancel.get()).ok() && !cancel->load() && writeBytes(info, side).ok();
+        const ReplaceResult result = writeCopy(info, side, [&] { return snapshot->write(copy, cancel.get()); });
         const qint64 ms = t.elapsed();
-        QMetaObject::invokeMethod(self.data(), [self, cancel, generation, ok, ms] {
+        QMetaObject::invokeMethod(self.data(), [self, cancel, generation, reason = result.reason, ok = result.ok(), ms] {
             // A write cancelled meanwhile is no longer this copy's.
             if (self && self->m_cancel == cancel)
-                self->finished(generation, ok, ms);
+                self->finished(generation, ok ? QString() : CoreText(reason), ms);
         }, Qt::QueuedConnection);
     });
 }
 
-void DocumentRecovery::finished(std::uint64_t generation, bool ok, qint64 ms)
+void DocumentRecovery::finished(std::uint64_t generation, const QString& failure, qint64 ms)
 {
     m_writing = false;
     m_cancel.reset();
     m_lastWriteMs = ms;
-    if (ok) {
+    m_failure = failure;
+    if (failure.isEmpty()) {
         m_written = generation;
+        m_copyOnDisk = true;
+        m_failureTold = false;
         if (generation == m_generation)
             m_firstChange.invalidate();
+    } else if (!m_failureTold) {
+        // Tried again with every schedule; told once, not every few seconds.
+        m_failureTold = true;
+        emit failureToTell(tr("The recovery copy of %1 cannot be written: %2. Save the catalog to keep the changes.")
+                               .arg(ToQString(CurrentFile), failure));
     }
-    emit copyWritten(ok);
+    emit copyWritten(failure.isEmpty());
     if (Modified && m_generation != m_written)
         schedule();
 }
@@ -239,6 +277,9 @@ void DocumentRecovery::discard()
     m_lock.reset(); // unlocking removes the lock file
     m_key.clear();
     m_written = m_generation;
+    m_copyOnDisk = false;
+    m_failure.clear();
+    m_failureTold = false;
 }
 
 bool DocumentRecovery::writeNow()
@@ -252,22 +293,42 @@ bool DocumentRecovery::writeNow()
     if (m_written == m_generation && !m_writing)
         return true;
     cancelWork();
-    if (!ensureKey())
-        return false;
-    m_snapshotTime = QDateTime::currentDateTimeUtc();
-    const bool ok = WriteCatalog(m_tree, PathBytes(copyPath())).ok() &&
-                    writeBytes(directory() + QLatin1Char('/') + m_key + InfoSuffix, sideFile()).ok();
-    if (ok)
-        m_written = m_generation;
-    return ok;
+    QString failure;
+    if (ensureKey(failure)) {
+        m_snapshotTime = QDateTime::currentDateTimeUtc();
+        const ReplaceResult result =
+            writeCopy(infoPath(), sideFile(), [this] { return WriteCatalog(m_tree, PathBytes(copyPath())); });
+        if (result.ok()) {
+            m_written = m_generation;
+            m_copyOnDisk = true;
+            m_failure.clear();
+            return true;
+        }
+        failure = CoreText(result.reason);
+    }
+    m_failure = failure;
+    return false;
 }
 
-bool DocumentRecovery::ensureKey()
+QString DocumentRecovery::lostText() const
+{
+    const QString name = ToQString(CurrentFile);
+    return m_copyOnDisk
+               ? tr("The recovery copy of %1 cannot be brought up to date: %2. The changes since its last copy are lost.")
+                     .arg(name, m_failure)
+               : tr("The recovery copy of %1 cannot be written: %2. Its unsaved changes are lost.").arg(name, m_failure);
+}
+
+bool DocumentRecovery::ensureKey(QString& failure)
 {
     if (!m_key.isEmpty())
         return true;
-    if (!QDir().mkpath(directory()))
+    std::error_code made;
+    std::filesystem::create_directories(PathBytes(directory()), made);
+    if (made) {
+        failure = QString::fromLocal8Bit(made.message());
         return false;
+    }
     QString key = m_runId;
     if (CurrentFile != UntitledName)
         key = QString::fromLatin1(QCryptographicHash::hash(fullPath(CurrentFile), QCryptographicHash::Sha256).toHex().left(32));
@@ -280,8 +341,15 @@ bool DocumentRecovery::ensureKey()
             m_key = candidate;
             return true;
         }
+        failure = lock->error() == QLockFile::PermissionError ? QString::fromLocal8Bit(std::strerror(EACCES))
+                                                              : tr("its lock file cannot be made");
     }
     return false;
+}
+
+QString DocumentRecovery::infoPath() const
+{
+    return directory() + QLatin1Char('/') + m_key + InfoSuffix;
 }
 
 QByteArray DocumentRecovery::sideFile() const
@@ -290,11 +358,13 @@ QByteArray DocumentRecovery::sideFile() const
     return field("catalog", QByteArray::fromStdString(CurrentFile)) +
            field("path", untitled ? QByteArray() : fullPath(CurrentFile)) +
            field("directory", QFile::encodeName(QDir::currentPath())) +
-           field("time", m_snapshotTime.toString(Qt::ISODateWithMs).toLatin1());
+           field("time", m_snapshotTime.toString(Qt::ISODateWithMs).toLatin1()) +
+           field("base", untitled || !MainForm ? QByteArray() : stampField(MainForm->Watch->Stamp()));
 }
 
 void DocumentRecovery::removeFiles(const QString& key)
 {
+    // The copy first: a kill between the two leaves a description of nothing.
     QDir d(directory());
     d.remove(key + CopySuffix);
     d.remove(key + InfoSuffix);
@@ -302,67 +372,81 @@ void DocumentRecovery::removeFiles(const QString& key)
 
 bool DocumentRecovery::offerAtStartup()
 {
-    const QDir d(directory());
+    QDir d(directory());
     std::vector<Found> found;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QString& name : d.entryList({QLatin1Char('*') + InfoSuffix}, QDir::Files)) {
+    for (const QString& name : d.entryList({QLatin1Char('*') + CopySuffix}, QDir::Files)) {
         Found f;
-        f.key = name.chopped(InfoSuffix.size());
+        f.key = name.chopped(CopySuffix.size());
         f.lock = std::make_unique<QLockFile>(d.filePath(f.key + LockSuffix));
         f.lock->setStaleLockTime(0);
         // Still held: the copy of a program that is running.
         if (!f.lock->tryLock(0))
             continue;
-        QFile info(d.filePath(name));
-        if (!info.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : info.readAll().split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            const QByteArray key = line.left(eq), value = QByteArray::fromPercentEncoding(line.mid(eq + 1));
-            if (key == "catalog")
-                f.catalog = value;
-            else if (key == "path")
-                f.path = value;
-            else if (key == "directory")
-                f.directory = value;
-            else if (key == "time")
-                f.time = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODateWithMs);
-        }
-        const QFileInfo copy(d.filePath(f.key + CopySuffix));
-        if (!copy.isFile() || !f.time.isValid()) {
-            removeFiles(f.key);
-            continue;
-        }
-        const QFileInfo catalog(QFile::decodeName(f.path));
-        if (!f.path.isEmpty() && catalog.exists()) {
-            // Saved since, by this program or another: the copy is out of date.
-            if (catalog.lastModified() >= f.time) {
-                removeFiles(f.key);
-                continue;
+        // When its changes were taken, as the description tells, but never
+        // later than the copy itself: a kill between writing the two leaves
+        // the next description beside the copy before.
+        f.time = QFileInfo(d.filePath(name)).lastModified().toUTC();
+        QFile info(d.filePath(f.key + InfoSuffix));
+        f.described = info.open(QIODevice::ReadOnly);
+        if (f.described) {
+            for (const QByteArray& line : info.readAll().split('\n')) {
+                const qsizetype eq = line.indexOf('=');
+                const QByteArray key = line.left(eq), value = QByteArray::fromPercentEncoding(line.mid(eq + 1));
+                if (key == "catalog")
+                    f.catalog = value;
+                else if (key == "path")
+                    f.path = value;
+                else if (key == "directory")
+                    f.directory = value;
+                else if (key == "base")
+                    f.base = value;
+                else if (const QDateTime t = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODateWithMs);
+                         key == "time" && t.isValid())
+                    f.time = std::min(f.time, t);
             }
+        }
+        // Without a description the copy is still offered, as a new catalog.
+        const bool catalogThere = !f.path.isEmpty() && QFileInfo(QFile::decodeName(f.path)).exists();
+        if (catalogThere) {
+            // Told from what the copy recorded, not from the file's time: a
+            // save elsewhere changes what the file holds, a touch or a file
+            // put back as it was does not. Either way the copy is offered.
+            f.changedSince = f.base.isEmpty() || stampField(StampFile(f.path.toStdString())) != f.base;
         } else if (f.time.daysTo(now) > KeepDays) {
             removeFiles(f.key);
             continue;
         }
         found.push_back(std::move(f));
     }
-    // A run killed before its first side file leaves only its lock.
-    for (const QString& name : d.entryList({QLatin1Char('*') + LockSuffix}, QDir::Files)) {
-        const QString key = name.chopped(LockSuffix.size());
-        if (!d.exists(key + InfoSuffix)) {
-            QLockFile stale(d.filePath(name));
-            stale.setStaleLockTime(0);
-            stale.tryLock(0); // taken from a dead owner, then let go: gone
-        }
+    // A description without its copy (a kill before the first copy was named,
+    // or while both were removed) describes nothing; a lock alone is of a run
+    // killed before it wrote either.
+    for (const QString& name : d.entryList({QLatin1Char('*') + InfoSuffix, QLatin1Char('*') + LockSuffix}, QDir::Files)) {
+        const QString key = name.section(QLatin1Char('.'), 0, -2);
+        if (d.exists(key + CopySuffix))
+            continue;
+        QLockFile stale(d.filePath(key + LockSuffix));
+        stale.setStaleLockTime(0);
+        if (stale.tryLock(0))
+            d.remove(key + InfoSuffix); // the lock goes when stale lets it go
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.time > b.time; });
 
     for (Found& f : found) {
         const QString name = PathString(f.catalog.toStdString());
-        const MsgAnswer answer =
-            ShowMessage(tr("Quillery was not closed normally. Recover the unsaved changes to %1 from %2?")
-                            .arg(name, DateTimeText(f.time)),
-                        tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes);
+        const QString when = DateTimeText(f.time);
+        const QString text =
+            !f.described
+                ? tr("Quillery was not closed normally. Recover unsaved changes from %1? The name of their catalog "
+                     "was not kept: they open as a new catalog.")
+                      .arg(when)
+            : f.changedSince
+                ? tr("Quillery was not closed normally. Recover the unsaved changes to %1 from %2? %1 has been "
+                     "changed since then.")
+                      .arg(name, when)
+                : tr("Quillery was not closed normally. Recover the unsaved changes to %1 from %2?").arg(name, when);
+        const MsgAnswer answer = ShowMessage(text, tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes);
         if (answer == MsgAnswer::Yes && recover(f))
             return true;
         if (answer == MsgAnswer::No)
@@ -389,6 +473,7 @@ bool DocumentRecovery::recover(Found& f)
     // This run keeps the copy on from here.
     m_key = f.key;
     m_lock = std::move(f.lock);
+    m_copyOnDisk = true;
     MainForm->MarkUnsaved();
     m_written = m_generation;
     m_debounce->stop();

@@ -4,11 +4,19 @@
 //
 // A few seconds after the last change the tree is copied a slice at a time
 // between the window's events and written on a thread of its own to
-// <state directory>/recovery: <key>.qly, the catalog as a save would write it,
-// and <key>.info, which catalog it is, the working directory and when. The key
-// is a hash of the catalog's full path (an untitled catalog: an id of this
-// run). A lock file beside them says that a running copy of the program owns
-// them; a dead one leaves a stale lock that the next start takes over.
+// <state directory>/recovery: <key>.info, which catalog it is, the working
+// directory, when, and the catalog file as this run last read or saved it;
+// then <key>.qly, the catalog as a save would write it. The description goes
+// first, so that a kill at any moment leaves no copy without one; a copy
+// left without one all the same (by an earlier version) is still offered, as
+// a new catalog. The key is a hash of the catalog's full path (an untitled
+// catalog: an id of this run). A lock file beside them says that a running
+// copy of the program owns them; a dead one leaves a stale lock that the next
+// start takes over.
+//
+// A copy is offered while its changes may be unsaved: whether the catalog
+// changed since is told from what the copy recorded of it, never from the
+// file's time, and only the user's No removes it.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,8 +46,10 @@ public:
     // The changes were saved or given up (Save, New, Open, Exit): no copy is kept.
     void discard();
     // Brings the copy up to date at once, on this thread (the session ends).
-    // True when it is, or nothing is unsaved.
+    // True when it is, or nothing is unsaved; otherwise lostText() says what is lost.
     bool writeNow();
+    // After a failed writeNow: which changes are lost and why, for the end of a run.
+    QString lostText() const;
 
     // At start-up: asks about each copy that a run which did not end normally
     // left behind, newest first, and opens the one the user takes. True when
@@ -56,6 +66,8 @@ public:
 signals:
     // A copy has been written (ok) or failed.
     void copyWritten(bool ok);
+    // A copy could not be written: once, until one is written again.
+    void failureToTell(const QString& text);
 
 private:
     struct Found;
@@ -63,10 +75,11 @@ private:
     void startSnapshot();
     void takeSlices();
     void startWrite();
-    void finished(std::uint64_t generation, bool ok, qint64 ms);
+    void finished(std::uint64_t generation, const QString& failure, qint64 ms);
     void cancelWork();
-    bool ensureKey();
+    bool ensureKey(QString& failure);
     QByteArray sideFile() const;
+    QString infoPath() const;
     void removeFiles(const QString& key);
     bool recover(Found& found);
 
@@ -84,6 +97,9 @@ private:
     QDateTime m_snapshotTime;
     std::shared_ptr<std::atomic<bool>> m_cancel;
     bool m_writing = false;
+    bool m_copyOnDisk = false; // a copy of some of the unsaved changes
+    QString m_failure;         // why the last copy failed; empty when it was written
+    bool m_failureTold = false;
     qint64 m_lastWriteMs = 0;
     QThreadPool m_pool;
 };

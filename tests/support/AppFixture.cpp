@@ -50,7 +50,8 @@ AppFixture::AppFixture(bool writeOptions, std::function<void(const QString& dir)
         writeFile(QStringLiteral("options.dat"), laidOut(1, "", 1, ""));
     }
     // Recovery copies left by an earlier case would be offered at start-up.
-    QDir(DocumentRecovery::directory()).removeRecursively();
+    if (!start.keepRecovery)
+        QDir(DocumentRecovery::directory()).removeRecursively();
     SetShell(&shell);
     MsgBoxScript::setScripted(true);
     MsgBoxScript::clear();

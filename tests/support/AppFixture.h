@@ -22,6 +22,8 @@ class QAction;
 struct StartAs {
     std::optional<std::string> file;
     bool keepState = false;
+    // With keepState: the recovery copies and backups another process left, for this start.
+    bool keepRecovery = false;
 };
 
 class AppFixture {

@@ -1,0 +1,3 @@
+#include "report/Report.h"
+#include "settings/Options.h"
+#include "shell/Services.h"

@@ -1,0 +1,3 @@
+#include "shell/Services.h"
+#include "settings/Options.h"
+#include "catalog/Tree.h"

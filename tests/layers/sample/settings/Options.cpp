@@ -1,0 +1,2 @@
+#include "shell/Services.h"
+#include "report/Report.h"

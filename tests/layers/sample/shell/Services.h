@@ -1,0 +1,3 @@
+#pragma once
+#include "catalog/Tree.h"
+  #  include "mainwin/Window.h"

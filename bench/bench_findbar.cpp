@@ -16,7 +16,7 @@
 #include "StallMeter.h"
 #include "app/Application.h"
 #include "app/MsgBox.h"
-#include "app/Windows.h"
+#include "mainwin/Windows.h"
 #include "catalog/CatalogSearch.h"
 #include "mainwin/FindBar.h"
 #include "mainwin/Main.h"

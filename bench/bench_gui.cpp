@@ -6,7 +6,7 @@
 #include "StallMeter.h"
 #include "app/Application.h"
 #include "app/MsgBox.h"
-#include "app/Windows.h"
+#include "mainwin/Windows.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
 #include "catalog/Openf.h"

@@ -9,7 +9,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
-#include "app/Windows.h"
+#include "mainwin/Windows.h"
 #include "catalog/QtText.h"
 #include "catalog/Relink.h"
 #include "mainwin/Main.h"

@@ -27,7 +27,7 @@
 #include "app/Application.h"
 #include "app/MsgBox.h"
 #include "app/SessionEnd.h"
-#include "app/Windows.h"
+#include "mainwin/Windows.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
 #include "catalog/Openf.h"

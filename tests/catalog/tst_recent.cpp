@@ -4,7 +4,7 @@
 #include "support/AppFixture.h"
 
 #include "CatalogBytes.h"
-#include "app/Windows.h"
+#include "mainwin/Windows.h"
 #include "catalog/Document.h"
 #include "catalog/Openf.h"
 #include "catalog/QtText.h"

@@ -5,7 +5,7 @@
 #include "support/OptionsBytes.h"
 #include "support/TestFiles.h"
 
-#include "app/Windows.h"
+#include "mainwin/Windows.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
 #include "catalog/SafeReplace.h"

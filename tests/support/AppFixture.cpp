@@ -1,7 +1,7 @@
 #include "support/AppFixture.h"
 
 #include "support/OptionsBytes.h"
-#include "app/Windows.h"
+#include "mainwin/Windows.h"
 #include "catalog/QtText.h"
 #include "catalog/Recovery.h"
 #include "mainwin/Main.h"

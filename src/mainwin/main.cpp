@@ -1,7 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/SessionEnd.h"
-#include "app/Windows.h"
+#include "mainwin/Windows.h"
 #include "mainwin/Main.h"
 #include "settings/Translations.h"
 

@@ -1,4 +1,4 @@
-#include "app/Windows.h"
+#include "mainwin/Windows.h"
 
 #include "app/Application.h"
 #include "app/MsgBox.h"

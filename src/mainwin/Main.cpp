@@ -4,6 +4,7 @@
 #include "app/MsgBox.h"
 #include "app/SessionEnd.h"
 #include "app/ValueColour.h"
+#include "catalog/CatalogDocument.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/FindBar.h"
@@ -53,7 +54,9 @@ QString pathText(std::string_view path)
 }
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent), Document(std::make_unique<CatalogDocument>()), Tree(Document->tree()),
+      Editor(Document->editor()), UndoStack(Document->history())
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quillery "));
@@ -85,13 +88,10 @@ TMainForm::~TMainForm()
 {
     // The model unhooks itself from the tree before the tree goes. The view
     // is half destroyed while its children go, so the filter must not ask it
-    // for its viewport then. The history goes first: its steps hold parts of the tree.
-    // Its last signals must not reach the window: clearing is no change the
-    // recovery copy should hear of (the copy outlives a run that ends unsaved).
-    Editor.SetListener(nullptr);
+    // for its viewport then. The document's last signals must not reach the
+    // window, which is half gone.
+    Document->disconnect(this);
     UndoStack->disconnect(this);
-    delete UndoStack;
-    UndoStack = nullptr;
     TOutline* outline = Outline;
     Outline = nullptr;
     outline->viewport()->removeEventFilter(this);
@@ -405,7 +405,7 @@ void TMainForm::FormCreate()
 {
     ApplyEnabling(EnableEvent::Startup);
     CurrentFile = UntitledName;
-    syncModified();
+    SetModified(Document->isModified());
     AppInstance = qApp;
     Outline->viewport()->installEventFilter(this);
     buildWatch();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CatalogDocument;
 class CatalogWatch;
 struct FileStamp;
 class QAction;
@@ -29,20 +30,20 @@ class OutlineModel;
 class TOutline;
 class TFindBar;
 
-class TMainForm : public QMainWindow, private CatalogListener {
+class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // The open catalog. Tree, Editor and UndoStack are its own, kept here
+    // under the names the window's code reads them by.
+    const std::unique_ptr<CatalogDocument> Document;
     // The catalog shown by Outline.
-    CatalogTree Tree;
+    CatalogTree& Tree;
     // The one way the catalog is changed, and the history of its changes.
-    CatalogEditor Editor{Tree};
-    QUndoStack* UndoStack = nullptr;
-    // The history holds at most this many items taken out of the tree (about
-    // 48 bytes each, plus the texts they own); past it only the newest step stays.
-    std::int64_t HistoryItemBound = 2'000'000;
+    CatalogEditor& Editor;
+    QUndoStack* const UndoStack;
 
     // Keeps a change made through Editor as a step to undo (nullptr: nothing changed).
     void Record(std::unique_ptr<EditStep> step);
@@ -260,9 +261,8 @@ private:
     // Checks again when the window comes back after a while away.
     void checkOnActivation(QEvent* event);
     qint64 m_inactiveSince = -1;
-    void catalogChanged(const CatalogChange& change) override;
+    void catalogChanged(const CatalogChange& change);
     void buildHistory();
-    void syncModified();
     void setClip(CatalogNode* node, bool cut);
     // Shows the expanded rows of a branch the view has not seen expanded (one put back by an undo).
     void showExpanded(CatalogNode* top);

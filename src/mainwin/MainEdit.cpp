@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "catalog/CatalogDocument.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/FindBar.h"
@@ -19,63 +20,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QUndoCommand>
 #include <QUndoStack>
 
 #include <vector>
 
 namespace {
-// The history keeps at most this many steps (and HistoryItemBound items out of the tree).
-constexpr int HistorySteps = 100;
-
-// "Delete “Letters”": the item's text is read as every stored text is.
-QString stepText(const EditStep& step)
-{
-    if (step.Subject().empty()) {
-        if (const int files = step.Files(); files > 1 && step.Kind() == EditKind::Drop)
-            return QCoreApplication::translate("TMainForm", "Drop %n file(s)", nullptr, files);
-        else if (files > 1 && step.Kind() == EditKind::Relink)
-            return QCoreApplication::translate("TMainForm", "Relink %n file(s)", nullptr, files);
-        return CoreText(step.Verb());
-    }
-    QString what = ToQString(step.Subject());
-    constexpr int Shown = 40;
-    if (what.size() > Shown)
-        what = what.left(Shown) + QChar(0x2026);
-    //: An undo step: the command (Delete, Move, Rename...) and the item's name
-    return QCoreApplication::translate("TMainForm", "%1 “%2”").arg(CoreText(step.Verb()), what);
-}
-
-// One step of the history; the change itself is made before it is pushed.
-class EditCommand : public QUndoCommand {
-public:
-    EditCommand(CatalogEditor& editor, std::unique_ptr<EditStep> step)
-        : QUndoCommand(stepText(*step)), m_editor(editor), m_step(std::move(step))
-    {
-    }
-    void undo() override
-    {
-        if (m_step)
-            m_editor.Undo(*m_step);
-    }
-    void redo() override
-    {
-        if (m_done) {
-            m_done = false;
-            return;
-        }
-        if (m_step)
-            m_editor.Redo(*m_step);
-    }
-    std::int64_t held() const { return m_step ? m_step->HeldItems() : 0; }
-    std::unique_ptr<EditStep> take() { return std::move(m_step); }
-
-private:
-    CatalogEditor& m_editor;
-    std::unique_ptr<EditStep> m_step;
-    bool m_done = true;
-};
-
 bool isFile(const CatalogNode* n) { return n && n->Data() && n->Data()->IsFile != 0; }
 
 // A menu shows "&" as the next letter's underline.
@@ -84,12 +33,7 @@ QString menuText(QString text) { return text.replace(QLatin1Char('&'), QStringLi
 
 void TMainForm::buildHistory()
 {
-    UndoStack = new QUndoStack(this);
-    UndoStack->setObjectName(QStringLiteral("UndoStack"));
-    UndoStack->setUndoLimit(HistorySteps);
-    Editor.SetListener(this);
-    connect(UndoStack, &QUndoStack::indexChanged, this, [this] { syncModified(); });
-    connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { syncModified(); });
+    connect(Document.get(), &CatalogDocument::itemsChanged, this, &TMainForm::catalogChanged);
     connect(UndoStack, &QUndoStack::canUndoChanged, this,
             [this](bool on) { ApplyEnabling(on ? EnableEvent::UndoAvailable : EnableEvent::UndoNone); });
     connect(UndoStack, &QUndoStack::canRedoChanged, this,
@@ -131,52 +75,17 @@ void TMainForm::buildHistory()
     });
 }
 
-void TMainForm::syncModified()
-{
-    // Every step tells the recovery copy too: a change to keep, or back to the file on disk.
-    SetModified(!UndoStack->isClean());
-}
+void TMainForm::Record(std::unique_ptr<EditStep> step) { Document->record(std::move(step)); }
 
-void TMainForm::Record(std::unique_ptr<EditStep> step)
-{
-    if (!step)
-        return;
-    UndoStack->push(new EditCommand(Editor, std::move(step)));
-    // Bounded by memory as well as by steps: past the bound only the newest step stays.
-    std::int64_t held = 0;
-    for (int k = 0; k < UndoStack->count(); ++k)
-        held += static_cast<const EditCommand*>(UndoStack->command(k))->held();
-    if (held <= HistoryItemBound || UndoStack->count() <= 1)
-        return;
-    const int newest = UndoStack->count() - 1;
-    const bool cleanBefore = UndoStack->cleanIndex() == newest;
-    std::unique_ptr<EditStep> kept =
-        const_cast<EditCommand*>(static_cast<const EditCommand*>(UndoStack->command(newest)))->take();
-    UndoStack->clear();
-    UndoStack->push(new EditCommand(Editor, std::move(kept)));
-    if (!cleanBefore)
-        UndoStack->resetClean();
-    syncModified();
-}
+void TMainForm::MarkSaved() { Document->markSaved(); }
 
-void TMainForm::MarkSaved()
-{
-    UndoStack->setClean();
-    syncModified();
-}
-
-void TMainForm::MarkUnsaved()
-{
-    UndoStack->resetClean();
-    syncModified();
-}
+void TMainForm::MarkUnsaved() { Document->markUnsaved(); }
 
 void TMainForm::ForgetHistory()
 {
     FindBar->Reset();
     ClearClip();
-    UndoStack->clear();
-    syncModified();
+    Document->forgetHistory();
 }
 
 void TMainForm::ShowRefusal(const EditRefused& refused)

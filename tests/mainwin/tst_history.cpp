@@ -102,7 +102,6 @@ private slots:
     void dragWithinTree_data();
     void dragWithinTree();
     void dragOutOffersCopyAndLinkOnly();
-    void historyBoundedByStepsAndMemory();
     void modelTesterThroughRandomEdits();
 };
 
@@ -518,40 +517,6 @@ void TestHistory::dragOutOffersCopyAndLinkOnly()
     std::unique_ptr<QMimeData> folder(model->mimeData({MainForm->IndexOf(byName("Bank"))}));
     QVERIFY(!folder->hasUrls());
     QCOMPARE(model->draggedItem(folder.get()), byName("Bank"));
-}
-
-void TestHistory::historyBoundedByStepsAndMemory()
-{
-    AppFixture app;
-    sampleCatalog();
-    QUndoStack* stack = MainForm->UndoStack;
-    CatalogEditor& ed = MainForm->Editor;
-    for (int k = 0; k < 150; ++k)
-        MainForm->Record(ed.Move(*byName("Home"), *byName("Letters"), k % 2));
-    QCOMPARE(stack->count(), 100);
-    MainForm->ForgetHistory();
-    QCOMPARE(stack->count(), 0);
-
-    // Deleted branches count by their items; past the bound only the newest step stays.
-    MainForm->HistoryItemBound = 4;
-    MainForm->Record(ed.Move(*byName("Home"), *byName("Letters"), 0));
-    MainForm->MarkSaved();
-    MainForm->Record(ed.Delete(*byName("Photos"))); // 2 items held
-    QCOMPARE(stack->count(), 2);
-    MainForm->Record(ed.Delete(*byName("Bank"))); // 3 more
-    QCOMPARE(stack->count(), 1);
-    stack->undo();
-    QVERIFY(byName("Bank"));
-    QVERIFY(!byName("Photos"));
-    QVERIFY(Modified); // the saved state, before Photos went, has left the history
-    stack->redo();
-    // When the state before the newest step is the saved one, it stays so.
-    MainForm->MarkSaved();
-    MainForm->Record(ed.Delete(*byName("Letters"))); // 2 more, 5 with Bank's
-    QCOMPARE(stack->count(), 1);
-    QVERIFY(Modified);
-    stack->undo();
-    QVERIFY(!Modified);
 }
 
 void TestHistory::modelTesterThroughRandomEdits()

@@ -94,6 +94,12 @@ void CatalogDocument::syncModified()
 
 bool CatalogDocument::isModified() const { return !m_history->isClean(); }
 
+void CatalogDocument::setName(const std::string& name, bool hasFile)
+{
+    CurrentFile = name;
+    m_hasFile = hasFile;
+}
+
 void CatalogDocument::record(std::unique_ptr<EditStep> step)
 {
     if (!step)

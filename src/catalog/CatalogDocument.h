@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QUndoStack;
 
@@ -33,6 +34,12 @@ public:
     // Changes not saved, as the history says.
     bool isModified() const;
 
+    // Names the document (CurrentFile) and says whether it has a file of its
+    // own: one it was read from or saved to. An untitled catalog has none,
+    // even when it was saved under the name "Untitled.qly".
+    void setName(const std::string& name, bool hasFile);
+    bool hasFile() const noexcept { return m_hasFile; }
+
     // The history holds at most this many items taken out of the tree (about
     // 48 bytes each, plus the texts they own); past it only the newest step stays.
     std::int64_t historyItemBound = 2'000'000;
@@ -50,4 +57,5 @@ private:
     CatalogEditor m_editor{m_tree};
     QUndoStack* m_history = nullptr;
     bool m_modified = false;
+    bool m_hasFile = false;
 };

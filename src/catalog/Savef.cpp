@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "catalog/CatalogDocument.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/Document.h"
 #include "catalog/FileStamp.h"
@@ -10,7 +11,6 @@
 #include "mainwin/Main.h"
 #include "settings/UserState.h"
 
-#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,13 +46,12 @@ QString WithCatalogExtension(const QString& typed)
 
 // True when saving under name would replace a file other than the one the
 // open catalog was read from or saved to. A link to nothing replaces nothing.
-bool ReplacesAnotherFile(const std::string& name)
+bool ReplacesAnotherFile(const CatalogDocument& document, const std::string& name)
 {
     struct stat target {};
     if (::stat(name.c_str(), &target) != 0)
         return false;
-    // Save is available exactly while the catalog has a file of its own.
-    if (!MainForm->action("IDM_Save")->isEnabled())
+    if (!document.hasFile())
         return true;
     struct stat open {};
     return ::stat(CurrentFile.c_str(), &open) != 0 || open.st_dev != target.st_dev || open.st_ino != target.st_ino;
@@ -60,7 +59,7 @@ bool ReplacesAnotherFile(const std::string& name)
 
 } // namespace
 
-TSaveForm::TSaveForm(QWidget* parent) : TForm(parent)
+TSaveForm::TSaveForm(CatalogDocument& document, QWidget* parent) : TForm(parent), m_document(document)
 {
     setObjectName(QStringLiteral("SaveForm"));
     setWindowTitle(tr("Save file"));
@@ -109,7 +108,7 @@ bool TSaveForm::SaveFile(const std::string& fileName)
                     MsgIcon::Warning);
         return false;
     }
-    MainForm->MarkSaved();
+    m_document.markSaved();
     RememberCatalog(fileName);
     MainForm->CatalogSaved(fileName, written);
     return true;
@@ -136,7 +135,7 @@ void TSaveForm::OkBitBtnClick()
         return;
     }
     const std::string name = StoredUnlessEdited(typed, CurrentFile);
-    if (ReplacesAnotherFile(name) &&
+    if (ReplacesAnotherFile(m_document, name) &&
         ShowMessage(tr("%1 already exists. Replace it?").arg(typed), tr("Confirm"), MsgIcon::Question,
                     MsgButtons::YesNo, MsgAnswer::No, this) != MsgAnswer::Yes) {
         SaveEdit->setFocus();
@@ -144,7 +143,7 @@ void TSaveForm::OkBitBtnClick()
     }
     // A save that fails leaves the document under its old name.
     if (SaveFile(name)) {
-        CurrentFile = name;
+        m_document.setName(name, true);
         ShowCurrentFileInTitle();
         MainForm->ApplyEnabling(EnableEvent::Named);
     }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+class CatalogDocument;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,7 +11,8 @@ class QPushButton;
 class TSaveForm : public TForm {
     Q_OBJECT
 public:
-    explicit TSaveForm(QWidget* parent = nullptr);
+    // Saves document, and names it.
+    explicit TSaveForm(CatalogDocument& document, QWidget* parent = nullptr);
 
     QLabel* SaveImage = nullptr;
     QLabel* SaveLabel = nullptr;
@@ -31,6 +33,9 @@ public:
 
 protected:
     void FormActivate() override;
+
+private:
+    CatalogDocument& m_document;
 };
 
 extern TSaveForm* SaveForm;

@@ -404,7 +404,7 @@ void TMainForm::buildTree()
 void TMainForm::FormCreate()
 {
     ApplyEnabling(EnableEvent::Startup);
-    CurrentFile = UntitledName;
+    Document->setName(UntitledName, false);
     SetModified(Document->isModified());
     AppInstance = qApp;
     Outline->viewport()->installEventFilter(this);

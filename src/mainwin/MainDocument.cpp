@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "catalog/CatalogDocument.h"
 #include "catalog/CatalogWatch.h"
 #include "catalog/Document.h"
 #include "catalog/Openf.h"
@@ -52,7 +53,7 @@ void TMainForm::IDM_NewClick()
     Tree.Clear();
     // After the clear, which frees the history's detached branches with every other node at once.
     ForgetHistory();
-    CurrentFile = UntitledName;
+    Document->setName(UntitledName, false);
     PopupMenu = nullptr;
     Watch->Stop();
     ShowStatus(QString());

@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "catalog/CatalogDocument.h"
 #include "catalog/CatalogFile.h"
 #include "catalog/CatalogMemory.h"
 #include "catalog/CatalogWatch.h"
@@ -225,7 +226,7 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     // The catalog the changes belonged to is gone; the user has been asked.
     // Its history goes after it, so that its detached branches went with it.
     ForgetHistory();
-    CurrentFile = name;
+    Document->setName(name, !untitled);
     ShowCurrentFileInTitle();
     if (kind == LoadKind::Open)
         RememberCatalog(name);

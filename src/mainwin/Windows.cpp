@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "catalog/CatalogDocument.h"
 #include "catalog/DirectoryListing.h"
 #include "catalog/QtText.h"
 #include "catalog/SafeReplace.h"
@@ -83,7 +84,7 @@ void CreateWindows(const std::optional<std::string>& startFile)
     QObject::connect(recovery, &DocumentRecovery::failureToTell, MainForm, &TMainForm::ShowStatus);
     AddForm = new TAddForm(MainForm);
     OpenForm = new TOpenForm(MainForm);
-    SaveForm = new TSaveForm(MainForm);
+    SaveForm = new TSaveForm(*MainForm->Document, MainForm);
     EditForm = new TEditForm(MainForm);
     FileForm = new TFileForm(MainForm);
     InfoForm = new TInfoForm(MainForm);

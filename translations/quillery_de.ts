@@ -414,6 +414,14 @@
         <source>Out of memory</source>
         <translation>Kein Speicher mehr frei</translation>
     </message>
+    <message>
+        <source>quillery: cannot show its window: no display is set (DISPLAY and WAYLAND_DISPLAY are empty).</source>
+        <translation>quillery: Das Fenster kann nicht gezeigt werden: Es ist keine Anzeige eingestellt (DISPLAY und WAYLAND_DISPLAY sind leer).</translation>
+    </message>
+    <message>
+        <source>quillery: cannot show its window: the display could not be opened (DISPLAY &quot;%1&quot;, WAYLAND_DISPLAY &quot;%2&quot;).</source>
+        <translation>quillery: Das Fenster kann nicht gezeigt werden: Die Anzeige ließ sich nicht öffnen (DISPLAY „%1“, WAYLAND_DISPLAY „%2“).</translation>
+    </message>
 </context>
 <context>
     <name>TEditForm</name>

@@ -414,6 +414,14 @@
         <source>Out of memory</source>
         <translation>Mémoire insuffisante</translation>
     </message>
+    <message>
+        <source>quillery: cannot show its window: no display is set (DISPLAY and WAYLAND_DISPLAY are empty).</source>
+        <translation>quillery: impossible d&apos;afficher la fenêtre : aucun écran n&apos;est défini (DISPLAY et WAYLAND_DISPLAY sont vides).</translation>
+    </message>
+    <message>
+        <source>quillery: cannot show its window: the display could not be opened (DISPLAY &quot;%1&quot;, WAYLAND_DISPLAY &quot;%2&quot;).</source>
+        <translation>quillery: impossible d&apos;afficher la fenêtre : l&apos;écran n&apos;a pas pu être ouvert (DISPLAY « %1 », WAYLAND_DISPLAY « %2 »).</translation>
+    </message>
 </context>
 <context>
     <name>TEditForm</name>

@@ -391,6 +391,8 @@ int dragFromOutside(const Desk& desk, const QString& file, const QRect& window, 
 class TestEndToEnd : public QObject {
     Q_OBJECT
 private slots:
+    void endsWithoutDisplay_data();
+    void endsWithoutDisplay();
     void startsAndEndsOnTerminate();
     void session();
     void onlyTheLeftButtonPicks();
@@ -403,6 +405,49 @@ private slots:
     void dropFromOutsideGoesToSelected_data();
     void dropFromOutsideGoesToSelected();
 };
+
+// No display to show the window on: the program says so and ends with exit
+// code 1, where Qt alone would abort with a core dump.
+void TestEndToEnd::endsWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("wayland"); // WAYLAND_DISPLAY names a socket nothing listens on; else no display is set
+    QTest::addColumn<QByteArray>("says");
+    QTest::newRow("X11, no display set") << QStringLiteral("xcb") << false << QByteArray("no display is set");
+    QTest::newRow("Wayland, no compositor") << QStringLiteral("wayland") << true
+                                            << QByteArray("the display could not be opened");
+}
+
+void TestEndToEnd::endsWithoutDisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, wayland);
+    QFETCH(QByteArray, says);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (wayland)
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), dir.filePath(QStringLiteral("no-compositor")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("HOME"), dir.path());
+    QProcess program;
+    Reaper reaper{program};
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(QLY_PROGRAM), QStringList());
+    QVERIFY(program.waitForFinished(kWaitMs));
+    const QByteArray err = program.readAllStandardError();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, ("ended by a signal: " + err).constData());
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(err.contains("quillery: cannot show its window: " + says), err.constData());
+    QVERIFY2(QDir(dir.path()).entryList(QDir::Files).isEmpty(), "the program left files behind");
+}
 
 // The window comes up under its start-up title; the end of a session
 // (SIGTERM) closes it as its close box would: exit code 0, options written.

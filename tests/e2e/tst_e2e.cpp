@@ -84,27 +84,45 @@ public:
             m_error = QStringLiteral("Xvfb not found: install the Debian package xvfb (scripts/deps.sh lists it)");
             return;
         }
-        m_proc.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"),
-                            // Not reset when the last client goes: a program killed and
-                            // started again would find no server for a moment.
-                            QStringLiteral("-noreset")});
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (!out.contains('\n') && t.elapsed() < kWaitMs && m_proc.state() != QProcess::NotRunning) {
-            m_proc.waitForReadyRead(200);
-            out += m_proc.readAllStandardOutput();
+        // X servers of other tests start at the same moment and may take the
+        // display this one named (it then ends): the display must answer, and
+        // this server still run, before the test goes on.
+        for (int attempt = 0; attempt < 5 && m_display.isEmpty(); ++attempt) {
+            stop();
+            m_proc.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp"),
+                                // Not reset when the last client goes: a program killed and
+                                // started again would find no server for a moment.
+                                QStringLiteral("-noreset")});
+            QElapsedTimer t;
+            t.start();
+            QByteArray out;
+            while (!out.contains('\n') && t.elapsed() < kWaitMs && m_proc.state() != QProcess::NotRunning) {
+                m_proc.waitForReadyRead(200);
+                out += m_proc.readAllStandardOutput();
+            }
+            const QByteArray number = out.trimmed();
+            if (number.isEmpty()) {
+                m_error = QStringLiteral("Xvfb did not say which display it took: ") +
+                          QString::fromLocal8Bit(m_proc.readAllStandardError());
+                continue;
+            }
+            const QString display = QLatin1Char(':') + QString::fromLatin1(number);
+            if (answers(display) && m_proc.state() == QProcess::Running) {
+                m_display = display;
+                m_error.clear();
+            } else {
+                m_error = QStringLiteral("Xvfb took no display that answers");
+            }
         }
-        const QByteArray number = out.trimmed();
-        if (number.isEmpty())
-            m_error = QStringLiteral("Xvfb did not say which display it took: ") +
-                      QString::fromLocal8Bit(m_proc.readAllStandardError());
-        else
-            m_display = QLatin1Char(':') + QString::fromLatin1(number);
     }
-    ~XServer()
+    ~XServer() { stop(); }
+    QString display() const { return m_display; }
+    QString error() const { return m_error; }
+
+private:
+    void stop()
     {
         if (m_proc.state() != QProcess::NotRunning) {
             m_proc.terminate();
@@ -114,10 +132,16 @@ public:
             }
         }
     }
-    QString display() const { return m_display; }
-    QString error() const { return m_error; }
+    static bool answers(const QString& display)
+    {
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        probe.setProcessEnvironment(env);
+        probe.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), {QStringLiteral("getdisplaygeometry")});
+        return probe.waitForFinished(kWaitMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }
 
-private:
     QProcess m_proc;
     QString m_display;
     QString m_error;

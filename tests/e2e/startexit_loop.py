@@ -347,7 +347,7 @@ def main():
                     top, report = result
                     failed.append(top)
                     print("FAIL %s\n%s\nkept in %s" % (name, report, top), flush=True)
-            if (i + 1) % 50 == 0:
+            if (i + 1) % 10 == 0:
                 print("%d runs, %d failed, %.0f s" % (runs, len(failed), time.monotonic() - started), flush=True)
             if args.seconds is not None and time.monotonic() - started > args.seconds:
                 break
@@ -359,8 +359,8 @@ def main():
             if p:
                 p.terminate()
                 p.wait()
-    print("%d runs of %d cases on core %s with %d busy loops each: %d failed" % (runs, len(cases), args.core,
-                                                                                args.load, len(failed)), flush=True)
+        print("%d runs of %d cases on core %s with %d busy loops each: %d failed" % (runs, len(cases), args.core,
+                                                                                    args.load, len(failed)), flush=True)
     return 1 if failed else 0
 
 

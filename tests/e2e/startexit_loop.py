@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Start-up and Exit of the built program, again and again, on a busy core.
 
-Each run starts the program on an X server of its own (Xvfb) in a fresh
+Each run starts the program on this script's X server (Xvfb) in a fresh
 working directory and home, set up for one of the start-up messages (a
 refused last catalog, no options file, a missing last catalog, a recovery
-offer, ...), answers every box as a user would, then chooses File, Exit.
-The program is pinned to one core that busy loops of this script keep
-loaded, so that its threads and the X server's replies interleave in ways
-a quiet machine rarely shows. Every run must end with exit code 0; one that
-does not is kept with what it printed and, when it left a core dump, the
-backtraces of all its threads (gdb), and the script fails.
+offer, ...), answers every box as a user would, then chooses File, Exit
+(through the menu and through its short-cut, in turn). The program is
+pinned to a core (or a few) that busy loops of this script keep loaded, so
+that its threads and the X server's replies interleave in ways a quiet
+machine rarely shows. Every run must end with exit code 0; one that does
+not is kept with what it printed and, when it left a core dump in its
+working directory (a kernel.core_pattern of "core"), the backtraces of all
+its threads (gdb), and the script fails. A run that does not end is sent
+SIGABRT for a core dump of where it hangs.
 
     startexit_loop.py --program build-test/quillery --count 2000
 

@@ -362,8 +362,8 @@ def main():
             if p:
                 p.terminate()
                 p.wait()
-        print("%d runs of %d cases on core %s with %d busy loops each: %d failed" % (runs, len(cases), args.core,
-                                                                                    args.load, len(failed)), flush=True)
+        where = "on core %s with %d busy loops each" % (args.core, args.load) if cores else "not pinned"
+        print("%d runs of %d cases %s: %d failed" % (runs, len(cases), where, len(failed)), flush=True)
     return 1 if failed else 0
 
 

@@ -12,6 +12,7 @@
 #include "mainwin/Addf.h"
 #include "mainwin/Editf.h"
 #include "mainwin/Main.h"
+#include "mainwin/MissingMarks.h"
 #include "report/Infof.h"
 #include "report/Rdonef.h"
 #include "report/Reportf.h"
@@ -87,8 +88,8 @@ void CreateWindows(const std::optional<std::string>& startFile)
     SaveForm = new TSaveForm(*MainForm->Document, MainForm);
     EditForm = new TEditForm(MainForm);
     FileForm = new TFileForm(MainForm);
-    InfoForm = new TInfoForm(MainForm);
-    ReportForm = new TReportForm(MainForm);
+    InfoForm = new TInfoForm(*MainForm->Document, [] { return MainForm->Marks->missing(); }, MainForm);
+    ReportForm = new TReportForm(*MainForm->Document, MainForm);
     RDoneForm = new TRDoneForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
     OptionsForm = new TOptionsForm(MainForm, startFile);

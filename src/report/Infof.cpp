@@ -1,11 +1,10 @@
 #include "report/Infof.h"
 
 #include "app/ValueColour.h"
+#include "catalog/CatalogDocument.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "catalog/ShortString.h"
-#include "mainwin/Main.h"
-#include "mainwin/MissingMarks.h"
 #include "report/InfoFigures.h"
 #include "shell/ShellServices.h"
 
@@ -58,7 +57,8 @@ QString megabytes(std::int64_t bytes)
 }
 } // namespace
 
-TInfoForm::TInfoForm(QWidget* parent) : TForm(parent)
+TInfoForm::TInfoForm(CatalogDocument& document, std::function<std::int64_t()> missingFiles, QWidget* parent)
+    : TForm(parent), m_document(document), m_missingFiles(std::move(missingFiles))
 {
     setObjectName(QStringLiteral("InfoForm"));
     setWindowTitle(tr("Information"));
@@ -118,10 +118,10 @@ void TInfoForm::FormActivate()
     const std::optional<std::int64_t> size = Shell().entrySize(CurrentFile);
     SLabel->setText(QString::number(size.value_or(0)));
 
-    const ItemCounts counts = CountItems(MainForm->Tree);
+    const ItemCounts counts = CountItems(m_document.tree());
     FLabel->setText(QString::number(counts.folders));
     FFLabel->setText(QString::number(counts.files));
-    MLabel->setText(QString::number(MainForm->Marks->missing()));
+    MLabel->setText(QString::number(m_missingFiles()));
 
     OkBitBtn->setFocus();
 }

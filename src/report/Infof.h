@@ -1,6 +1,10 @@
 #pragma once
 #include "app/Form.h"
 
+#include <cstdint>
+#include <functional>
+
+class CatalogDocument;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -8,7 +12,8 @@ class QPushButton;
 class TInfoForm : public TForm {
     Q_OBJECT
 public:
-    explicit TInfoForm(QWidget* parent = nullptr);
+    // Figures of document; missingFiles tells how many files the latest check found missing.
+    TInfoForm(CatalogDocument& document, std::function<std::int64_t()> missingFiles, QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* FLabel = nullptr;
@@ -30,6 +35,10 @@ public:
 protected:
     // Every figure is taken afresh each time the dialog is shown.
     void FormActivate() override;
+
+private:
+    CatalogDocument& m_document;
+    std::function<std::int64_t()> m_missingFiles;
 };
 
 extern TInfoForm* InfoForm;

@@ -3,10 +3,10 @@
 #include "app/Application.h"
 #include "app/DateText.h"
 #include "app/MsgBox.h"
+#include "catalog/CatalogDocument.h"
 #include "catalog/Document.h"
 #include "catalog/OffThread.h"
 #include "catalog/QtText.h"
-#include "mainwin/Main.h"
 #include "report/ReportText.h"
 
 #include <QCheckBox>
@@ -41,7 +41,7 @@ QPushButton* bitBtn(QWidget* parent, const char* name, const QString& caption, Q
 }
 } // namespace
 
-TReportForm::TReportForm(QWidget* parent) : TForm(parent)
+TReportForm::TReportForm(CatalogDocument& document, QWidget* parent) : TForm(parent), m_document(document)
 {
     setObjectName(QStringLiteral("ReportForm"));
     setWindowTitle(tr("Report"));
@@ -101,10 +101,10 @@ void TReportForm::ReportBitBtnClick()
     const std::string when = FromQString(DateTimeText(QDateTime::currentDateTime()));
     ReportWriteResult result;
     auto write = [&](const WorkControl& control) {
-        result = WriteReportFile(name, MainForm->Tree, CurrentFile, when, options, StateDirectory(), control);
+        result = WriteReportFile(name, m_document.tree(), CurrentFile, when, options, StateDirectory(), control);
     };
     // Its length is not known before it is written: the dialog shows that it works, not how far.
-    if (MainForm->Tree.ItemCount() <= OffThreadItems)
+    if (m_document.tree().ItemCount() <= OffThreadItems)
         write({});
     else if (!RunOffThread(this, tr("Writing the report %1...").arg(PathString(name)), 0, write))
         result = ReplaceResult::failure(ECANCELED);

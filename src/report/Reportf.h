@@ -5,6 +5,7 @@
 
 #include <string>
 
+class CatalogDocument;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -13,7 +14,8 @@ class QPushButton;
 class TReportForm : public TForm {
     Q_OBJECT
 public:
-    explicit TReportForm(QWidget* parent = nullptr);
+    // Reports on document.
+    explicit TReportForm(CatalogDocument& document, QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1 = nullptr;
     QCheckBox* FoldersCheckBox = nullptr;
@@ -35,6 +37,9 @@ protected:
     void FormActivate() override;
     // Esc and the close box leave without a report, as Cancel does.
     void reject() override;
+
+private:
+    CatalogDocument& m_document;
 };
 
 extern TReportForm* ReportForm;

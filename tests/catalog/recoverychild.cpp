@@ -13,8 +13,10 @@
 //   say TEXT       print TEXT on stdout
 //   wait           run until a signal ends the run, as the program does
 //   loop LOG N     N rounds of: a change, then at random a copy (a quarter),
-//                  a copy at once (a quarter) or a save; what is safe on disk is appended to LOG
-//                  ("copied G", "saved G"; G counts the changes) before the next step
+//                  a copy at once (a quarter) or a save; each write is announced
+//                  on stdout ("writing G") as it starts, and once it is safe on
+//                  disk LOG is appended "copied G" or "saved G" (G counts the
+//                  changes) before the next step
 //   check NAME     after the start-up's own offer (answered Yes): prints
 //                  "recovered G" (or "recovered none"), "catalog G" for the
 //                  catalog NAME on disk (or "catalog unreadable"), G being the
@@ -191,7 +193,10 @@ int main(int argc, char** argv)
             std::mt19937 random(std::random_device{}());
             for (int g = 1; g <= rounds && status == 0; ++g) {
                 change(QStringLiteral("change %1").arg(g));
-                switch (random() % 4) {
+                const unsigned what = random() % 4;
+                std::printf("writing %d\n", g);
+                std::fflush(stdout);
+                switch (what) {
                 case 0:
                     if (!waitForCopy())
                         status = 3;

@@ -373,6 +373,8 @@ void DocumentRecovery::removeFiles(const QString& key)
 bool DocumentRecovery::offerAtStartup()
 {
     QDir d(directory());
+    // A copy killed at its rename left its temporary: never a copy of its own.
+    RemoveStaleTemporaries(PathBytes(d.filePath(QStringLiteral("any") + CopySuffix)));
     std::vector<Found> found;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QString& name : d.entryList({QLatin1Char('*') + CopySuffix}, QDir::Files)) {

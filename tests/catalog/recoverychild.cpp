@@ -107,7 +107,7 @@ void check(const QString& name)
         std::printf("catalog unreadable\n");
     const QString taken = QFileInfo(DocumentRecovery::instance()->copyPath()).completeBaseName();
     int unoffered = 0;
-    for (const QString& f : QDir(DocumentRecovery::directory()).entryList(QDir::Files))
+    for (const QString& f : QDir(DocumentRecovery::directory()).entryList(QDir::Files | QDir::Hidden))
         if (taken.isEmpty() || !f.startsWith(taken + QLatin1Char('.')))
             ++unoffered;
     std::printf("unoffered %d\n", unoffered);

@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -579,8 +578,7 @@ void TestRecovery::killedWhileWriting()
             if (s.buttons != MsgButtons::Ok)
                 asked << s.text;
         const QStringList tree = Modified ? dumpTree(MainForm->Tree) : QStringList();
-        // A kill at the rename may leave the writer's temporary, which is not a copy.
-        const QStringList left = recoveryFiles().filter(QRegularExpression(QStringLiteral("^[^.]")));
+        const QStringList left = recoveryFiles();
         // The old bytes are back, or the new ones were written whole.
         const QByteArray onDisk = readAll(work.filePath(QStringLiteral("cat.qly")));
         const bool saved = onDisk == catalogFile(with(Saved, {"A"}));

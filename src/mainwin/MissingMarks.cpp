@@ -299,6 +299,7 @@ void MissingMarks::forgetBranches(const std::vector<CatalogNode*>& tops)
     if (m_state.empty() && m_items.empty() && m_files == 0)
         return;
     bool markGone = false, missingGone = false;
+    const std::int64_t filesBefore = m_files;
     std::vector<CatalogNode*> stack;
     for (CatalogNode* top : tops) {
         std::int32_t missing = 0;
@@ -333,7 +334,8 @@ void MissingMarks::forgetBranches(const std::vector<CatalogNode*>& tops)
     if (m_files < 0)
         m_files = 0;
     dropMissing(m_went, true);
-    if (!missingGone)
+    // The status counts the files too: it follows a branch of present ones that went.
+    if (!missingGone && m_files == filesBefore)
         return;
     // The folders' rows are repainted once the remove is over; by then
     // they may have gone too, so none is named.

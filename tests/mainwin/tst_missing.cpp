@@ -177,6 +177,8 @@ private slots:
     void marksOutliveFilterAndEdits();
     void movedBranchTakesItsMarks();
     void marksInSlices();
+    void countFollowsEdits_data();
+    void countFollowsEdits();
 };
 
 void TestMissing::mountTable_data()
@@ -995,6 +997,76 @@ void TestMissing::movedBranchTakesItsMarks()
     QVERIFY(!role(to, OutlineModel::HoldsMissingRole).toBool());
     QVERIFY(role(from, OutlineModel::HoldsMissingRole).toBool());
     QCOMPARE(MainForm->Marks->missing(), 1);
+}
+
+void TestMissing::countFollowsEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char* e : {"delete a file", "delete a file of the top level", "drop two files", "delete a folder of files", "remove missing",
+                          "copy a folder", "delete the missing file"})
+        QTest::newRow(e) << QString::fromLatin1(e);
+}
+
+// The status area counts what the tree holds after each change, its undo and
+// its redo, without a check of all the files in between.
+void TestMissing::countFollowsEdits()
+{
+    QFETCH(QString, edit);
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* music = addFolder(root(), "Music");
+    CatalogNode* gone = addFile(music, "/music/gone.ogg");
+    for (int i = 0; i < 48; ++i) {
+        const std::string p = "/music/" + std::to_string(i) + ".ogg";
+        app.shell.files.insert(p);
+        addFile(i < 40 ? music : root(), p);
+    }
+    app.shell.files.insert("/new/a");
+    app.shell.files.insert("/new/b");
+    QVERIFY(waitForCheck());
+    QCOMPARE(MainForm->MissingPanel->text(), QStringLiteral("1 of 49 files missing"));
+
+    const auto agrees = [&app](const char* when) {
+        QVERIFY2(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000), when);
+        int files = 0, missing = 0;
+        CatalogTree& t = MainForm->Tree;
+        for (CatalogNode* n = t.First(); n; n = t.Next(n))
+            if (MissingMarks::isFile(n)) {
+                ++files;
+                missing += app.shell.files.count(n->Data()->Path.str()) ? 0 : 1;
+            }
+        const QString want = missing == 0 ? QString() : QStringLiteral("%1 of %2 files missing").arg(missing).arg(files);
+        QCOMPARE(MainForm->MissingPanel->text(), want);
+        QCOMPARE(MainForm->Marks->files(), files);
+    };
+    const auto record = [](std::unique_ptr<EditStep> step) { MainForm->Record(std::move(step)); };
+    if (edit == "delete a file" || edit == "delete the missing file") {
+        select(edit == "delete a file" ? music->Child(5) : gone);
+        MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+        AppFixture::trigger("IDM_Delete");
+    } else if (edit == "delete a file of the top level") {
+        record(MainForm->Editor.Delete(*root()->Child(root()->ChildCount() - 1)));
+    } else if (edit == "drop two files") {
+        std::vector<CatalogTree::NewItem> items;
+        for (const char* p : {"/new/a", "/new/b"})
+            items.push_back({MainForm->Tree.Intern("new"), MainForm->Tree.MakeData(1, p, "")});
+        record(MainForm->Editor.Drop(*music, std::move(items)));
+    } else if (edit == "delete a folder of files") {
+        record(MainForm->Editor.Delete(*music));
+    } else if (edit == "remove missing") {
+        MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+        AppFixture::trigger("IDM_RemoveMissing");
+    } else if (edit == "copy a folder") {
+        record(MainForm->Editor.Copy(*music, MainForm->Tree.Root(), 1));
+    }
+    for (const char* step : {"done", "IDM_Undo", "IDM_Redo"}) {
+        if (step[0] == 'I')
+            AppFixture::trigger(step);
+        agrees(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 QLY_GUI_TEST_MAIN(TestMissing)

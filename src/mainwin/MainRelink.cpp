@@ -76,7 +76,7 @@ void TMainForm::buildRelink()
             return;
         RelinkSearch& s = *m_relinkSearch;
         for (const FileCheck::Result& r : batch)
-            if (r.state == FileState::Present) {
+            if (r.state == FileState::Present || r.state == FileState::Folder) {
                 s.found.push_back(r.item);
                 // A folder with a "/" behind it stands for itself among the paths.
                 const std::string folder = s.common + '/';

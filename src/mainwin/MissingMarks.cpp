@@ -315,8 +315,9 @@ void MissingMarks::forgetBranches(const std::vector<CatalogNode*>& tops)
                 if (it->second == FileState::Missing) {
                     ++missing;
                     m_went.push_back(n);
-                } else
+                } else if (it->second == FileState::Unreachable) {
                     --m_unreachable;
+                }
                 m_state.erase(it);
             }
             if (n->ChildCount() == 0)

@@ -22,6 +22,7 @@ public:
     MissingMarks(CatalogTree& tree, OutlineModel& model, QObject* parent = nullptr);
 
     // A file reference as the check has found it; Present when unchecked.
+    // Only Missing ones are counted, marked on their folders and gone to.
     FileState stateOf(const CatalogNode* node) const;
     // A folder with a missing file somewhere in its branch.
     bool holdsMissing(const CatalogNode* node) const { return m_below.count(node) > 0; }

@@ -25,6 +25,7 @@ OutlineModel::OutlineModel(CatalogTree& tree, QObject* parent) : QAbstractItemMo
     m_leaf = QIcon(QStringLiteral(":/icons/leaf.svg"));
     m_leafMissing = QIcon(QStringLiteral(":/icons/leaf-missing.svg"));
     m_leafUnreachable = QIcon(QStringLiteral(":/icons/leaf-unreachable.svg"));
+    m_leafFolder = QIcon(QStringLiteral(":/icons/leaf-folder.svg"));
     m_openMissing = QIcon(QStringLiteral(":/icons/folder-open-missing.svg"));
     m_closedMissing = QIcon(QStringLiteral(":/icons/folder-closed-missing.svg"));
     m_tree.SetObserver(this);
@@ -318,6 +319,7 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
             switch (m_marks ? m_marks->stateOf(n) : FileState::Present) {
             case FileState::Missing: return m_leafMissing;
             case FileState::Unreachable: return m_leafUnreachable;
+            case FileState::Folder: return m_leafFolder;
             case FileState::Present: return m_leaf;
             }
         }
@@ -331,8 +333,11 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
         if (state == FileState::Present || !n->Data())
             return {};
         const QString path = PathString(n->Data()->Path.str());
-        return state == FileState::Missing ? QCoreApplication::translate("OutlineModel", "File not found: %1").arg(path)
-                                           : QCoreApplication::translate("OutlineModel", "Not reachable: %1").arg(path);
+        switch (state) {
+        case FileState::Missing: return QCoreApplication::translate("OutlineModel", "File not found: %1").arg(path);
+        case FileState::Folder: return QCoreApplication::translate("OutlineModel", "Folder on disk: %1").arg(path);
+        default: return QCoreApplication::translate("OutlineModel", "Not reachable: %1").arg(path);
+        }
     }
     case Qt::AccessibleDescriptionRole: return accessibleDescription(n);
     case FileStateRole:
@@ -359,6 +364,7 @@ QString OutlineModel::accessibleDescription(const CatalogNode* n) const
         switch (m_marks ? m_marks->stateOf(n) : FileState::Present) {
         case FileState::Missing: kind = tr("Missing file"); break;
         case FileState::Unreachable: kind = tr("File not reachable"); break;
+        case FileState::Folder: kind = tr("Folder on disk"); break;
         case FileState::Present: kind = tr("File"); break;
         }
     } else {

@@ -134,7 +134,7 @@ signals:
 private:
     CatalogTree& m_tree;
     QIcon m_open, m_closed, m_leaf;
-    QIcon m_leafMissing, m_leafUnreachable, m_openMissing, m_closedMissing;
+    QIcon m_leafMissing, m_leafUnreachable, m_leafFolder, m_openMissing, m_closedMissing;
     const MissingMarks* m_marks = nullptr;
     const ItemSet* m_matches = nullptr;
     SearchQuery m_matchQuery;

@@ -185,7 +185,7 @@ struct FileCheck::Run {
                         // Given up on: another thread does the rest, and this one says nothing more.
                         return;
                     }
-                    if (state != FileState::Present && mounts.unmountedMedia(path, mount))
+                    if (state == FileState::Missing && mounts.unmountedMedia(path, mount))
                         state = FileState::Unreachable;
                 }
                 states[i].store(static_cast<std::uint8_t>(static_cast<int>(state) + 1), std::memory_order_relaxed);

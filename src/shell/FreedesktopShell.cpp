@@ -506,7 +506,9 @@ FileState FreedesktopShell::fileState(const std::string& path)
     if (path.empty() || path.find('\0') != std::string::npos)
         return FileState::Missing;
     if (::stat(path.c_str(), &st) == 0)
-        return S_ISREG(st.st_mode) ? FileState::Present : FileState::Missing;
+        return S_ISREG(st.st_mode)   ? FileState::Present
+               : S_ISDIR(st.st_mode) ? FileState::Folder
+                                     : FileState::Missing;
     switch (errno) {
     case ENOENT:
     case ENOTDIR:

@@ -37,7 +37,8 @@ struct FileTypeInfo {
 enum class FileState : std::uint8_t {
     Present,    // an existing regular file
     Missing,    // nothing there, or not a regular file
-    Unreachable // the file system did not answer, or the disk it lives on is not mounted
+    Unreachable, // the file system did not answer, or the disk it lives on is not mounted
+    Folder       // a directory, as a folder dropped from the file manager names: no file, yet not missing
 };
 
 struct DiskSpace {

@@ -91,7 +91,7 @@ void TestPictures::treeStates()
 void TestPictures::markPictures_data()
 {
     QTest::addColumn<QString>("file");
-    for (const char* f : {"leaf-missing", "leaf-unreachable", "folder-closed-missing", "folder-open-missing"})
+    for (const char* f : {"leaf-missing", "leaf-unreachable", "leaf-folder", "folder-closed-missing", "folder-open-missing"})
         QTest::newRow(f) << QString::fromLatin1(f);
 }
 

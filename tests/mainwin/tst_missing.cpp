@@ -177,6 +177,7 @@ private slots:
     void marksOutliveFilterAndEdits();
     void movedBranchTakesItsMarks();
     void marksInSlices();
+    void folderOnDisk();
     void countFollowsEdits_data();
     void countFollowsEdits();
 };
@@ -273,7 +274,7 @@ void TestMissing::realFiles()
     QCOMPARE(stateOf(here), FileState::Present);
     QCOMPARE(stateOf(blanks), FileState::Present);
     QCOMPARE(stateOf(gone), FileState::Missing);
-    QCOMPARE(stateOf(dir), FileState::Missing); // a directory is no file
+    QCOMPARE(stateOf(dir), FileState::Folder);
     QCOMPARE(stateOf(under), FileState::Missing);
 
     // The file comes back: Check files finds it.
@@ -281,7 +282,7 @@ void TestMissing::realFiles()
     AppFixture::trigger("IDM_CheckFiles");
     QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000));
     QCOMPARE(stateOf(gone), FileState::Present);
-    QCOMPARE(MainForm->Marks->missing(), 2);
+    QCOMPARE(MainForm->Marks->missing(), 1);
 }
 
 void TestMissing::marksAndCounts()
@@ -997,6 +998,67 @@ void TestMissing::movedBranchTakesItsMarks()
     QVERIFY(!role(to, OutlineModel::HoldsMissingRole).toBool());
     QVERIFY(role(from, OutlineModel::HoldsMissingRole).toBool());
     QCOMPARE(MainForm->Marks->missing(), 1);
+}
+
+// A dropped folder that is there: a mark of its own, and not one of the missing.
+void TestMissing::folderOnDisk()
+{
+    AppFixture app;
+    app.shell.useRealFiles = false;
+    app.shell.files = {"/home/u/a.txt"};
+    app.shell.folders = {"/home/u/Photos"};
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* top = addFolder(root(), "Top");
+    CatalogNode* present = addFile(top, "/home/u/a.txt");
+    CatalogNode* folder = addFile(top, "/home/u/Photos", "Photos");
+    CatalogNode* gone = addFile(top, "/home/u/gone.txt");
+    QVERIFY(waitForCheck());
+    QCOMPARE(stateOf(folder), FileState::Folder);
+    QCOMPARE(role(folder, OutlineModel::FileStateRole).toInt(), int(FileState::Folder));
+    QCOMPARE(role(folder, Qt::ToolTipRole).toString(), QStringLiteral("Folder on disk: /home/u/Photos"));
+    QCOMPARE(role(folder, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Folder on disk, level 2"));
+    const auto picture = [](CatalogNode* n) { return role(n, Qt::DecorationRole).value<QIcon>().cacheKey(); };
+    QVERIFY(picture(folder) != picture(present));
+    QVERIFY(picture(folder) != picture(gone));
+    QCOMPARE(MainForm->Marks->missing(), 1);
+    QCOMPARE(MainForm->Marks->unreachable(), 0);
+    QCOMPARE(MainForm->MissingPanel->text(), QStringLiteral("1 of 3 files missing"));
+    QCOMPARE(MainForm->Marks->allMissing(), std::vector<CatalogNode*>{gone});
+
+    // Next and Previous missing pass it by.
+    select(present);
+    AppFixture::trigger("IDM_NextMissing");
+    QCOMPARE(MainForm->Tree.Current(), gone);
+    AppFixture::trigger("IDM_PrevMissing");
+    QCOMPARE(MainForm->Tree.Current(), gone);
+
+    // What the commands on a file say of it is as before: it is no file.
+    select(folder);
+    QVERIFY(!AppFixture::enabled("IDM_Locate"));
+    for (const char* command : {"IDM_FProp", "IDM_FOpen", "IDM_QuickView"}) {
+        AppFixture::trigger(command);
+        QCOMPARE(AppFixture::takeMessages(), QStringList{"File not found."});
+    }
+
+    // Remove missing leaves it.
+    MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+    AppFixture::trigger("IDM_RemoveMissing");
+    QCOMPARE(AppFixture::takeMessages(), QStringList{"Remove 1 missing file reference from the catalog?"});
+    QCOMPARE(top->ChildCount(), 2);
+    QCOMPARE(top->Child(1), folder);
+    QCOMPARE(MainForm->MissingPanel->text(), QString());
+
+    // It goes with its folder and leaves the counts of the others as they were.
+    CatalogNode* far = addFile(root(), "/net/far.txt");
+    app.shell.lookUp = [](const std::string& path) {
+        return path == "/home/u/Photos" ? FileState::Folder : FileState::Unreachable;
+    };
+    QVERIFY(waitForCheck());
+    QCOMPARE(stateOf(far), FileState::Unreachable);
+    QCOMPARE(MainForm->Marks->unreachable(), 2);
+    MainForm->Record(MainForm->Editor.Delete(*folder));
+    QCOMPARE(MainForm->Marks->unreachable(), 2);
+    app.shell.lookUp = {};
 }
 
 void TestMissing::countFollowsEdits_data()

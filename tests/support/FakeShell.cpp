@@ -84,7 +84,9 @@ FileState FakeShell::fileState(const std::string& path)
         return lookUp(path);
     if (useRealFiles)
         return real().fileState(path);
-    return files.count(path) > 0 ? FileState::Present : FileState::Missing;
+    return files.count(path) > 0     ? FileState::Present
+           : folders.count(path) > 0 ? FileState::Folder
+                                     : FileState::Missing;
 }
 
 std::optional<std::int64_t> FakeShell::entrySize(const std::string& path) { return real().entrySize(path); }

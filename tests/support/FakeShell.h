@@ -36,6 +36,7 @@ public:
     std::map<std::pair<std::string, int>, QIcon> iconFiles; // by icon file and index
     // Paths that exist as regular files; when useRealFiles is set the file system answers instead.
     std::set<std::string> files;
+    std::set<std::string> folders; // directories, for the check's look-up
     bool useRealFiles = true;
     int existsAsked = 0; // fileExists calls
     // The missing-file check's look-up: when set it answers (from the check's

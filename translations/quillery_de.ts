@@ -303,6 +303,14 @@
         <source>Name</source>
         <translation>Name</translation>
     </message>
+    <message>
+        <source>Folder on disk: %1</source>
+        <translation>Ordner auf dem Datenträger: %1</translation>
+    </message>
+    <message>
+        <source>Folder on disk</source>
+        <translation>Ordner auf dem Datenträger</translation>
+    </message>
 </context>
 <context>
     <name>Quillery</name>
@@ -1383,6 +1391,41 @@
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Relink only those &amp;found in the new folder</source>
+        <translation>Nur die im neuen Ordner &amp;gefundenen neu verknüpfen</translation>
+    </message>
+    <message>
+        <source>Relink &amp;all of them</source>
+        <translation>A&amp;lle neu verknüpfen</translation>
+    </message>
+    <message>
+        <source>Looking for the files in the new folder… %1%</source>
+        <translation>Die Dateien werden im neuen Ordner gesucht… %1 %</translation>
+    </message>
+    <message>
+        <source>The disk of the new folder is not mounted, so the files cannot be looked for there.</source>
+        <translation>Der Datenträger des neuen Ordners ist nicht eingehängt, daher können die Dateien dort nicht gesucht werden.</translation>
+    </message>
+    <message>
+        <source>The new folder does not answer, so the files cannot be looked for there.</source>
+        <translation>Der neue Ordner antwortet nicht, daher können die Dateien dort nicht gesucht werden.</translation>
+    </message>
+    <message>
+        <source>Found in the new folder: %1 of %2.</source>
+        <translation>Im neuen Ordner gefunden: %1 von %2.</translation>
+    </message>
+    <message>
+        <source>The new folder does not exist.</source>
+        <translation>Der neue Ordner existiert nicht.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Relinking all would break %Ln reference(s) to files that are there now.</source>
+        <translation>
+            <numerusform>Alle neu zu verknüpfen würde %Ln Verweis auf eine Datei unbrauchbar machen, die jetzt vorhanden ist.</numerusform>
+            <numerusform>Alle neu zu verknüpfen würde %Ln Verweise auf Dateien unbrauchbar machen, die jetzt vorhanden sind.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

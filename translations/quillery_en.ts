@@ -86,5 +86,12 @@
             <numerusform>%Ln would be longer than 255 bytes and stay as they are.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Relinking all would break %Ln reference(s) to files that are there now.</source>
+        <translation>
+            <numerusform>Relinking all would break %Ln reference to a file that is there now.</numerusform>
+            <numerusform>Relinking all would break %Ln references to files that are there now.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

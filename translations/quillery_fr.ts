@@ -303,6 +303,14 @@
         <source>Name</source>
         <translation>Nom</translation>
     </message>
+    <message>
+        <source>Folder on disk: %1</source>
+        <translation>Dossier sur le disque : %1</translation>
+    </message>
+    <message>
+        <source>Folder on disk</source>
+        <translation>Dossier sur le disque</translation>
+    </message>
 </context>
 <context>
     <name>Quillery</name>
@@ -1383,6 +1391,41 @@
     <message>
         <source>Error</source>
         <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Relink only those &amp;found in the new folder</source>
+        <translation>Relier seulement les références trou&amp;vées dans le nouveau dossier</translation>
+    </message>
+    <message>
+        <source>Relink &amp;all of them</source>
+        <translation>Relier &amp;toutes les références</translation>
+    </message>
+    <message>
+        <source>Looking for the files in the new folder… %1%</source>
+        <translation>Recherche des fichiers dans le nouveau dossier… %1 %</translation>
+    </message>
+    <message>
+        <source>The disk of the new folder is not mounted, so the files cannot be looked for there.</source>
+        <translation>Le disque du nouveau dossier n’est pas monté : les fichiers ne peuvent pas y être recherchés.</translation>
+    </message>
+    <message>
+        <source>The new folder does not answer, so the files cannot be looked for there.</source>
+        <translation>Le nouveau dossier ne répond pas : les fichiers ne peuvent pas y être recherchés.</translation>
+    </message>
+    <message>
+        <source>Found in the new folder: %1 of %2.</source>
+        <translation>Trouvées dans le nouveau dossier : %1 sur %2.</translation>
+    </message>
+    <message>
+        <source>The new folder does not exist.</source>
+        <translation>Le nouveau dossier n’existe pas.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Relinking all would break %Ln reference(s) to files that are there now.</source>
+        <translation>
+            <numerusform>Tout relier romprait %Ln référence à un fichier présent maintenant.</numerusform>
+            <numerusform>Tout relier romprait %Ln références à des fichiers présents maintenant.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

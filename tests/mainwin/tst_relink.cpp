@@ -13,6 +13,7 @@
 #include "mainwin/MissingMarks.h"
 #include "mainwin/RelinkForm.h"
 #include "mainwin/ShortEdit.h"
+#include "shell/FreedesktopShell.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QUndoStack>
 
@@ -126,6 +128,8 @@ private slots:
     void changeWhileRelinking();
     void relinkFolder();
     void relinkFolderTooLong();
+    void relinkFolderLooksFirst_data();
+    void relinkFolderLooksFirst();
     void relinkFolderCountsInSlices_data();
     void relinkFolderCountsInSlices();
 };
@@ -509,7 +513,11 @@ void TestRelink::relinkFolder()
         // Nothing counts until typing pauses; then the count comes.
         QVERIFY(!form->OkBitBtn->isEnabled());
         QVERIFY(QTest::qWaitFor([form] { return form->OkBitBtn->isEnabled(); }, 5000));
-        QCOMPARE(form->PreviewLabel->text(), QStringLiteral("6 of 7 references in this folder would change"));
+        // Nothing can be found there: all are relinked, as the user asks.
+        QCOMPARE(form->PreviewLabel->text(),
+                 QStringLiteral("6 of 7 references in this folder would change\n"
+                                "The disk of the new folder is not mounted, so the files cannot be looked for there."));
+        QVERIFY(!form->AllRadioButton->isVisible());
         form->OkBitBtn->click();
     });
     AppFixture::trigger("IDM_PRelink");
@@ -573,14 +581,94 @@ void TestRelink::relinkFolderTooLong()
         form->FromEdit->setText(QStringLiteral("/o"));
         form->ToEdit->setText(QLatin1Char('/') + QString(60, QLatin1Char('g')));
         form->UpdatePreview();
+        QVERIFY(QTest::qWaitFor([form] { return form->OkBitBtn->isEnabled(); }, 5000));
         QCOMPARE(form->PreviewLabel->text(), QStringLiteral("1 of 2 references in this folder would change\n"
-                                                            "1 would be longer than 255 bytes and stay as they are."));
+                                                            "1 would be longer than 255 bytes and stay as they are.\n"
+                                                            "The new folder does not exist."));
+        // None to relink alone: all of them it is.
+        QVERIFY(form->AllRadioButton->isChecked());
+        QVERIFY(!form->FoundRadioButton->isEnabled());
         form->OkBitBtn->click();
     });
     AppFixture::trigger("IDM_Relink");
     QCOMPARE(pathOf(tooLong), longName);
     QCOMPARE(pathOf(fits), "/" + std::string(60, 'g') + "/short.jpg");
     QCOMPARE(AppFixture::takeMessages(), QStringList{TMainForm::TooLongMessage({grown}, true)});
+}
+
+void TestRelink::relinkFolderLooksFirst_data()
+{
+    QTest::addColumn<QString>("choice"); // "found", "all", or "hang": the new folder does not answer
+    QTest::addColumn<int>("relinked");
+    QTest::newRow("only those found, as offered") << "found" << 1;
+    QTest::newRow("all of them") << "all" << 6;
+    QTest::newRow("the new folder does not answer") << "hang" << 6;
+}
+
+// One file of six moved to another folder: Relink folder looks there first,
+// and offers to relink the one found there, not the five still in place.
+void TestRelink::relinkFolderLooksFirst()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, relinked);
+    AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    CatalogNode* music = addFolder(&tree().Root(), "Music");
+    std::vector<CatalogNode*> files;
+    for (int k = 0; k < 6; ++k) {
+        const QString name = QStringLiteral("Music/%1.ogg").arg(k);
+        files.push_back(addFile(music, k == 3 ? PathBytes(app.path(name)) : makeFile(app, name), "song"));
+    }
+    makeFile(app, QStringLiteral("Archive/3.ogg"));
+    const std::string archive = PathBytes(app.path(QStringLiteral("Archive")));
+    Gate gate;
+    const auto release = qScopeGuard([&gate] { gate.open(); });
+    if (choice == QLatin1String("hang"))
+        app.shell.lookUp = [&gate, archive](const std::string& path) {
+            if (path.rfind(archive, 0) == 0)
+                gate.wait();
+            return FreedesktopShell().fileState(path);
+        };
+    QVERIFY(checked());
+    select(music);
+    const QString dir = app.dir();
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* form = qobject_cast<TRelinkForm*>(w);
+        QVERIFY(form);
+        form->hangBound = std::chrono::milliseconds(200);
+        QVERIFY(QTest::qWaitFor([form] { return !form->FromEdit->text().isEmpty(); }, 5000));
+        QCOMPARE(form->FromEdit->text(), dir + QStringLiteral("/Music"));
+        form->ToEdit->setText(dir + QStringLiteral("/Archive"));
+        form->UpdatePreview();
+        QVERIFY(!form->OkBitBtn->isEnabled()); // till it has looked
+        QVERIFY(QTest::qWaitFor([form] { return form->OkBitBtn->isEnabled(); }, 5000));
+        const QString changes = QStringLiteral("6 of 6 references in this folder would change\n");
+        if (choice == QLatin1String("hang")) {
+            QCOMPARE(form->PreviewLabel->text(),
+                     changes + "The new folder does not answer, so the files cannot be looked for there.");
+            QVERIFY(!form->AllRadioButton->isVisible());
+        } else {
+            QCOMPARE(form->PreviewLabel->text(),
+                     changes + "Found in the new folder: 1 of 6.\n"
+                               "Relinking all would break 5 references to files that are there now.");
+            QVERIFY(form->FoundRadioButton->isVisible());
+            QVERIFY(form->FoundRadioButton->isChecked());
+            if (choice == QLatin1String("all"))
+                form->AllRadioButton->click();
+        }
+        form->OkBitBtn->click();
+    });
+    AppFixture::trigger("IDM_PRelink");
+    QVERIFY(QTest::qWaitFor([] { return MainForm->findChildren<TRelinkForm*>().isEmpty(); }, 5000));
+    int moved = 0;
+    for (int k = 0; k < 6; ++k) {
+        const bool toArchive = pathOf(files[k]).rfind(archive + '/', 0) == 0;
+        moved += toArchive ? 1 : 0;
+        if (relinked == 1)
+            QCOMPARE(toArchive, k == 3);
+    }
+    QCOMPARE(moved, relinked);
+    QCOMPARE(MainForm->UndoStack->count(), 1);
 }
 
 void TestRelink::relinkFolderCountsInSlices_data()
@@ -637,7 +725,10 @@ void TestRelink::relinkFolderCountsInSlices()
     form->ToEdit->setText(QStringLiteral("/media"));
     QVERIFY(QTest::qWaitFor([&form] { return form->OkBitBtn->isEnabled(); }, 30000));
     QCOMPARE(form->FromEdit->text(), QStringLiteral("/mnt"));
-    QCOMPARE(form->PreviewLabel->text(), QStringLiteral("%1 of %1 references in this folder would change").arg(all));
+    QCOMPARE(form->PreviewLabel->text(),
+             QStringLiteral("%1 of %1 references in this folder would change\n"
+                            "The disk of the new folder is not mounted, so the files cannot be looked for there.")
+                 .arg(all));
     form->close();
 }
 

@@ -2,7 +2,8 @@
 // others at the new place against a plain stat loop over the same paths in
 // the same run, and the window thread's longest stall meanwhile (gaps
 // between timer events), then with the answer Yes, the relink of them all,
-// its undo and redo; and Relink folder on a folder holding every reference.
+// its undo and redo; and Relink folder on a folder holding every reference,
+// with its look at the new folder before it offers to relink.
 //   bench_relink [references]
 #include "BenchTiming.h"
 #include "StallMeter.h"
@@ -214,7 +215,7 @@ int main(int argc, char** argv)
     // step done, the new place typed as a user would.
     const std::string newFolder = root + "/new";
     double openStall = 0, folderStall = 0;
-    std::vector<double> folderRuns;
+    std::vector<double> folderRuns, lookRuns;
     // What the step cannot do with less: every new path made once.
     std::vector<std::string> oldPaths;
     oldPaths.reserve(newPaths.size());
@@ -230,6 +231,7 @@ int main(int argc, char** argv)
         MainForm->SelectNode(&tree.Item(all));
         MainForm->OutlineClick();
         bool ok = false;
+        QElapsedTimer looking;
         auto* poll = new QTimer(qApp);
         poll->setInterval(5);
         QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
@@ -240,9 +242,12 @@ int main(int argc, char** argv)
             if (form->ToEdit->text().isEmpty()) {
                 form->ToEdit->setText(PathString(newFolder));
                 form->UpdatePreview();
+                looking.start();
             }
             if (!form->OkBitBtn->isEnabled())
                 return;
+            // Relink is offered once the new folder has been looked at.
+            lookRuns.push_back(static_cast<double>(looking.nsecsElapsed()) / 1e9);
             poll->stop();
             poll->deleteLater();
             stalls.reset();
@@ -265,6 +270,10 @@ int main(int argc, char** argv)
         MainForm->Marks->check();
         waitFor([] { return !MainForm->Marks->checking(); });
     }
+    bench::Case("relink_folder_look", n, bench::summary(lookRuns), "stat_loop", plain)
+        .add("open_longest_stall_ms", openStall)
+        .add("stall_bound_ms", 50)
+        .print();
     bench::Case("relink_folder_of_all", n, bench::summary(folderRuns), "map_paths_loop", mapping)
         .add("open_longest_stall_ms", openStall)
         .add("relink_longest_stall_ms", folderStall)

@@ -4,9 +4,7 @@
 #include "app/SessionEnd.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QQueue>
@@ -18,22 +16,6 @@ bool g_scripted = false;
 QQueue<MsgAnswer> g_answers;
 QVector<MsgBoxScript::Shown> g_shown;
 
-// A Yes/No question has no Cancel, so neither Esc nor the close box may answer it for
-// the user: "Save changes?" answered No by Esc would throw the changes away.
-class NoEscape : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 } // namespace
 
 MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
@@ -76,7 +58,8 @@ MsgAnswer ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
     case MsgButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(defaultAnswer == MsgAnswer::No ? QMessageBox::No : QMessageBox::Yes);
-        box.installEventFilter(new NoEscape(&box));
+        // Every Yes/No question asks whether to go on, so Esc and the close box stop.
+        box.setEscapeButton(QMessageBox::No);
         break;
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

@@ -7,8 +7,7 @@
 class QWidget;
 
 enum class MsgIcon { None, Information, Warning, Question, Stop };
-// YesNo has no way back, so Esc and the close box do not answer it; in
-// YesNoCancel they answer Cancel. While the session ends no box is shown and
+// Esc and the close box answer No in YesNo and Cancel in YesNoCancel. While the session ends no box is shown and
 // every question is answered Cancel, YesNo ones too.
 enum class MsgButtons { Ok, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Yes, No, Cancel };

@@ -125,7 +125,8 @@ private slots:
     void rightClickPopup_data();
     void rightClickPopup();
     void uncaughtErrorsGoToTheErrorBox();
-    void questionsIgnoreEscapeAndCloseBox();
+    void questionsAnswerNoToEscapeAndCloseBox_data();
+    void questionsAnswerNoToEscapeAndCloseBox();
     void failedAddsGoToTheErrorBox();
     void titleFromProgramFile_data();
     void titleFromProgramFile();
@@ -1018,27 +1019,41 @@ void TestMainWindow::uncaughtErrorsGoToTheErrorBox()
     QCOMPARE(shown[0].buttons, MsgButtons::Ok);
 }
 
-// The real box: a Yes/No question has no Cancel, so Esc and the close box leave
-// it open and only a button answers it.
-void TestMainWindow::questionsIgnoreEscapeAndCloseBox()
+void TestMainWindow::questionsAnswerNoToEscapeAndCloseBox_data()
 {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Esc") << false;
+    QTest::newRow("close box") << true;
+}
+
+// The real box of Delete: Esc and the close box answer No, so the file stays.
+void TestMainWindow::questionsAnswerNoToEscapeAndCloseBox()
+{
+    QFETCH(bool, closeBox);
     AppFixture app;
+    MainForm->ApplyEnabling(EnableEvent::NewCatalog);
+    const Sample s = buildSample();
+    MainForm->SelectNode(s.notes);
+    MainForm->OutlineClick();
     MsgBoxScript::setScripted(false);
     const auto rescript = qScopeGuard([] { MsgBoxScript::setScripted(true); });
-    bool stayedOpen = false;
+    bool answered = false;
     AppFixture::whenModal([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         QVERIFY(box);
-        QTest::keyClick(box, Qt::Key_Escape);
-        box->close();
+        if (closeBox)
+            box->close();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
         QCoreApplication::processEvents();
-        stayedOpen = box->isVisible();
-        box->button(QMessageBox::No)->click();
+        answered = !box->isVisible();
+        // Left open, it is answered Yes, so that the test ends.
+        if (box->isVisible())
+            box->button(QMessageBox::Yes)->click();
     });
-    const MsgAnswer a = ShowMessage(QStringLiteral("Are you sure to delete this folder?"), QStringLiteral("Deleting a"),
-                                    MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes);
-    QVERIFY(stayedOpen);
-    QCOMPARE(a, MsgAnswer::No);
+    AppFixture::trigger("IDM_Delete");
+    QVERIFY(answered);
+    QCOMPARE(MainForm->Tree.ItemCount(), 4);
 }
 
 void TestMainWindow::failedAddsGoToTheErrorBox()

@@ -4,13 +4,18 @@
 #include "app/MsgBox.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/CatalogFile.h"
+#include "catalog/DirectoryListing.h"
 #include "catalog/Document.h"
 #include "catalog/FileStamp.h"
 #include "catalog/FormParts.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
+#include "settings/RecentList.h"
 #include "settings/UserState.h"
 
+#include <QBoxLayout>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +87,14 @@ TSaveForm::TSaveForm(CatalogDocument& document, QWidget* parent) : TForm(parent)
     const OkCancelButtons buttons = AddOkCancel(this, grid, 2, 2, [this] { OkBitBtnClick(); }, [this] { CancelBitBtnClick(); });
     OkBitBtn = buttons.ok;
     CancelBitBtn = buttons.cancel;
+    BrowseBitBtn = new QPushButton(tr("&Browse…"), this);
+    BrowseBitBtn->setObjectName(QStringLiteral("BrowseBitBtn"));
+    BrowseBitBtn->setAutoDefault(false);
+    connect(BrowseBitBtn, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseBitBtnClick(); }); });
+    // Browse stands at the left of the row of Ok and Cancel, as in the open dialog.
+    static_cast<QBoxLayout*>(grid->itemAtPosition(2, 0)->layout())->insertWidget(0, BrowseBitBtn);
+    setTabOrder(SaveEdit, BrowseBitBtn);
+    setTabOrder(BrowseBitBtn, OkBitBtn);
     fixSize();
 }
 
@@ -92,6 +105,24 @@ void TSaveForm::FormActivate()
 }
 
 void TSaveForm::CancelBitBtnClick() { reject(); }
+
+void TSaveForm::BrowseBitBtnClick()
+{
+    const QFileInfo offered(SaveEdit->text());
+    QFileDialog dialog(this, tr("Save catalog"), offered.absolutePath(), tr("Quillery catalogs (*.qly)"));
+    dialog.setObjectName(QStringLiteral("BrowseDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Ok below asks about a file it would replace, in its own words, once.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(offered.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // A file of the current directory keeps the bare name, as one typed would.
+    const std::string path = absolutePath(PathBytes(dialog.selectedFiles().front()), CurrentDirectory());
+    SaveEdit->setText(PathString(currentFileFor(path, CurrentDirectory())));
+    OkBitBtnClick();
+}
 
 bool TSaveForm::SaveFile() { return SaveFile(CurrentFile); }
 

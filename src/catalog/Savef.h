@@ -19,6 +19,7 @@ public:
     QLineEdit* SaveEdit = nullptr;
     QPushButton* OkBitBtn = nullptr;
     QPushButton* CancelBitBtn = nullptr;
+    QPushButton* BrowseBitBtn = nullptr;
 
     // The writer: the whole catalog to CurrentFile (or to fileName), replacing
     // the old file only once the new one is complete. On success Modified is
@@ -30,6 +31,8 @@ public:
     // it: a bare name gets ".qly", and replacing another file is asked first.
     void OkBitBtnClick();
     void CancelBitBtnClick();
+    // The system's save dialog; the name picked there is taken as if typed.
+    void BrowseBitBtnClick();
 
 protected:
     void FormActivate() override;

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -143,6 +144,14 @@ void TMainForm::buildMenus()
          QKeySequence(Qt::CTRL | Qt::Key_S));
     keys(addAction(IDM_File, "IDM_Saveas", tr("Save &as..."), &TMainForm::IDM_SaveasClick), QKeySequence::SaveAs,
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // Save's key on a catalog with no name yet is Save as, as in every editor,
+    // while Save itself stays disabled: this key is on exactly while Save is
+    // off and Save as on, so the two never claim a press together.
+    auto* saveKey = new QShortcut(this);
+    saveKey->setObjectName(QStringLiteral("SaveKey"));
+    saveKey->setKeys(action("IDM_Save")->shortcuts());
+    saveKey->setEnabled(false);
+    connect(saveKey, &QShortcut::activated, this, [this] { Guarded([this] { IDM_SaveasClick(); }); });
     separator(IDM_File, "N3");
     addAction(IDM_File, "IDM_Info", tr("&Information..."), &TMainForm::IDM_InfoClick);
     separator(IDM_File, "N2");
@@ -454,6 +463,8 @@ void TMainForm::ApplyEnabling(const EnablingRow& row)
     case DropRule::Accept: SetAcceptDrops(true); break;
     case DropRule::Refuse: SetAcceptDrops(false); break;
     }
+    if (auto* saveKey = findChild<QShortcut*>(QStringLiteral("SaveKey"), Qt::FindDirectChildrenOnly))
+        saveKey->setEnabled(!action("IDM_Save")->isEnabled() && action("IDM_Saveas")->isEnabled());
 }
 
 bool TMainForm::AcceptsDrops() const { return m_acceptDrops; }

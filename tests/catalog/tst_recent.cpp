@@ -37,6 +37,36 @@ QStringList recentMenu()
     return out;
 }
 
+// Clicks a Browse button and picks path in the file dialog it shows, typed as
+// a user may (picking in its list waits on its folder being read); the
+// dialog's filter, or empty when no file dialog came.
+QString browseTo(QPushButton* browse, const QString& path)
+{
+    QString filter;
+    // The dialog of the button is still the modal one until the file dialog shows.
+    auto* poll = new QTimer(browse);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        filter = dialog->nameFilters().join(QLatin1Char(';'));
+        auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!typed) {
+            dialog->reject();
+            QFAIL("the file dialog has no file name field");
+        }
+        typed->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll->start(10);
+    browse->click();
+    delete poll;
+    return filter;
+}
+
 // Opens a catalog as the command line or the open dialog would.
 void open(const AppFixture& app, const QString& name)
 {
@@ -60,6 +90,7 @@ private slots:
     void goneCatalogIsMarkedAndRemoved();
     void clearList();
     void browseOpensAnotherFolder();
+    void browseSavesInAnotherFolder();
     void doubleClickOpensAndLabelNamesTheFolder();
     void windowPlaceKept();
 };
@@ -163,27 +194,7 @@ void TestRecent::browseOpensAnotherFolder()
         auto* open = qobject_cast<TOpenForm*>(w);
         QVERIFY(open);
         QCOMPARE(open->BrowseBitBtn->text(), QStringLiteral("&Browse\u2026"));
-        // The open dialog is still the modal one until the file dialog shows.
-        auto* poll = new QTimer(open);
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll->stop();
-            filter = dialog->nameFilters().join(QLatin1Char(';'));
-            // Typed, as a user may: picking in its list waits on its folder being read.
-            auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!typed) {
-                dialog->reject();
-                QFAIL("the file dialog has no file name field");
-            }
-            typed->setText(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        poll->start(10);
-        open->BrowseBitBtn->click();
+        filter = browseTo(open->BrowseBitBtn, path);
         if (open->isVisible())
             open->reject();
     });
@@ -199,6 +210,46 @@ void TestRecent::browseOpensAnotherFolder()
     QCOMPARE(QFileInfo(path).size(), 26 + 2 * 771);
     QVERIFY(!QFile::exists(app.path("far away.qly")));
     QCOMPARE(recentMenu().first(), "&1 " + path);
+}
+
+// Save as, Browse: the system's save dialog with the catalogs' filter; the
+// name picked there is taken as if typed, so a bare name gets ".qly" and a
+// file it would replace is asked about once, in the program's own words.
+void TestRecent::browseSavesInAnotherFolder()
+{
+    AppFixture app;
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString taken = QDir(other.path()).filePath(QStringLiteral("taken.qly"));
+    {
+        QFile f(taken);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("keep") == 4);
+    }
+    AppFixture::trigger("IDM_New");
+    MainForm->Tree.AddChild(0, "Trip", TNodeData{"Summer", 0, ""});
+    QStringList filters;
+    bool stayedOpen = false;
+    AppFixture::whenModal([&](QWidget* w) {
+        auto* save = qobject_cast<TSaveForm*>(w);
+        QVERIFY(save);
+        QCOMPARE(save->BrowseBitBtn->text(), QStringLiteral("&Browse\u2026"));
+        // No to the question keeps the dialog open for another name.
+        filters << browseTo(save->BrowseBitBtn, taken);
+        stayedOpen = save->isVisible();
+        filters << browseTo(save->BrowseBitBtn, QDir(other.path()).filePath(QStringLiteral("trip")));
+        if (save->isVisible())
+            save->reject();
+    });
+    AppFixture::trigger("IDM_Saveas");
+    QCOMPARE(filters, (QStringList{"Quillery catalogs (*.qly)", "Quillery catalogs (*.qly)"}));
+    QCOMPARE(AppFixture::takeMessages(), QStringList{taken + " already exists. Replace it?"});
+    QVERIFY(stayedOpen);
+    QCOMPARE(QFileInfo(taken).size(), 4);
+    const QString path = QDir(other.path()).filePath(QStringLiteral("trip.qly"));
+    QCOMPARE(QString::fromStdString(CurrentFile), path);
+    QCOMPARE(AppFixture::shownTitle(), "Quillery - " + path);
+    QCOMPARE(QFileInfo(path).size(), 26 + 771);
+    QVERIFY(AppFixture::enabled("IDM_Save"));
 }
 
 void TestRecent::doubleClickOpensAndLabelNamesTheFolder()

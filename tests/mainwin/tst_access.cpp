@@ -186,7 +186,7 @@ void TestAccess::tabOrder_data()
     QTest::newRow("file properties") << "IDM_Edit" << "here.txt" << QStringList{"DescrEdit", "OkBitBtn", "CancelBitBtn"};
     QTest::newRow("open") << "IDM_Open" << "Letters"
                           << QStringList{"FileListBox", "BrowseBitBtn", "OkBitBtn", "CancelBitBtn"};
-    QTest::newRow("save as") << "IDM_Saveas" << "Letters" << QStringList{"SaveEdit", "OkBitBtn", "CancelBitBtn"};
+    QTest::newRow("save as") << "IDM_Saveas" << "Letters" << QStringList{"SaveEdit", "BrowseBitBtn", "OkBitBtn", "CancelBitBtn"};
     QTest::newRow("information") << "IDM_Info" << "Letters" << QStringList{"OkBitBtn"};
     QTest::newRow("report") << "IDM_Report" << "Letters"
                             << QStringList{"ReportBitBtn", "CancelBitBtn", "FoldersCheckBox", "FilesCheckBox",

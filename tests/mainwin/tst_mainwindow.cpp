@@ -248,16 +248,20 @@ void TestMainWindow::standardKeysFollowEnabling_data()
     QTest::addColumn<QString>("state");
     // Which of New, Open, Save, Save as, Exit and Help their keys reach.
     QTest::addColumn<QList<bool>>("reached");
-    QTest::newRow("no catalog yet") << "start-up" << QList<bool>{true, true, false, false, true, true};
-    QTest::newRow("untitled catalog") << "new" << QList<bool>{true, true, false, true, true, true};
-    QTest::newRow("named catalog") << "named" << QList<bool>{true, true, true, true, true, true};
-    QTest::newRow("their menus disabled") << "menus off" << QList<bool>{false, false, false, false, false, false};
+    // Whether Save's key shows the save dialog while Save is disabled.
+    QTest::addColumn<bool>("savesAs");
+    QTest::newRow("no catalog yet") << "start-up" << QList<bool>{true, true, false, false, true, true} << false;
+    QTest::newRow("untitled catalog") << "new" << QList<bool>{true, true, false, true, true, true} << true;
+    QTest::newRow("named catalog") << "named" << QList<bool>{true, true, true, true, true, true} << false;
+    QTest::newRow("their menus disabled") << "menus off" << QList<bool>{false, false, false, false, false, false}
+                                          << false;
 }
 
 void TestMainWindow::standardKeysFollowEnabling()
 {
     QFETCH(QString, state);
     QFETCH(QList<bool>, reached);
+    QFETCH(bool, savesAs);
     AppFixture app;
     if (state != QLatin1String("start-up"))
         MainForm->ApplyEnabling(EnableEvent::NewCatalog);
@@ -278,10 +282,22 @@ void TestMainWindow::standardKeysFollowEnabling()
                         {"IDM_Saveas", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
                         {"IDM_Exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
                         {"IDM_Help1", QKeySequence(Qt::Key_F1)}};
-    MainForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(MainForm));
-    MainForm->Outline->setFocus();
+    // Save's key on an untitled catalog shows the save dialog, with Save itself left disabled.
+    bool shown = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = w == SaveForm;
+            w->reject();
+        }
+    });
+    closer.start();
     for (std::size_t k = 0; k < std::size(keys); ++k) {
+        // A dialog closed before leaves no window active on this platform.
+        MainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MainForm));
+        MainForm->Outline->setFocus();
         ShortcutCounter counter;
         AppFixture::action(keys[k].action)->installEventFilter(&counter);
         QTest::keySequence(MainForm->Outline, keys[k].keys);
@@ -290,6 +306,7 @@ void TestMainWindow::standardKeysFollowEnabling()
         // What the table says the user can choose is what the key reaches.
         QCOMPARE(AppFixture::enabled(keys[k].action), reached[qsizetype(k)]);
     }
+    QCOMPARE(shown, savesAs);
 }
 
 void TestMainWindow::selectionRefresh()

@@ -305,6 +305,20 @@ void TMainForm::buildTree()
     Outline->setModel(OutlineItems);
     Outline->setAccessibleName(tr("Catalog"));
     Outline->setAccessibleDescription(tr("The folders and files of the catalog"));
+    // The first start shows an empty window: say how to begin, in the words of the menus.
+    Outline->setEmptyHint([this] {
+        if (Tree.ItemCount() > 0)
+            return QString();
+        auto key = [this](const char* name) { return action(name)->shortcut().toString(QKeySequence::NativeText); };
+        const QString add = tr("Add a folder with Edit, Add folder... (%1), then drop files onto the folder from "
+                               "your file manager.")
+                                .arg(key("IDM_Add"));
+        if (IDM_Folder->isEnabled())
+            return add;
+        return tr("Start a new catalog with File, New (%1) or open one with File, Open... (%2).")
+                   .arg(key("IDM_New"), key("IDM_Open")) +
+               QStringLiteral("\n\n") + add;
+    });
 
     MainPanel = new QWidget(HorzSplitter);
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
@@ -463,6 +477,9 @@ void TMainForm::ApplyEnabling(const EnablingRow& row)
     case DropRule::Accept: SetAcceptDrops(true); break;
     case DropRule::Refuse: SetAcceptDrops(false); break;
     }
+    // The hint of the empty tree says what can be done now.
+    if (Outline)
+        Outline->viewport()->update();
     if (auto* saveKey = findChild<QShortcut*>(QStringLiteral("SaveKey"), Qt::FindDirectChildrenOnly))
         saveKey->setEnabled(!action("IDM_Save")->isEnabled() && action("IDM_Saveas")->isEnabled());
 }

@@ -87,6 +87,32 @@ void TOutline::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
     QTreeView::dataChanged(topLeft, bottomRight, roles);
 }
 
+void TOutline::setEmptyHint(std::function<QString()> hint)
+{
+    m_emptyHint = std::move(hint);
+    viewport()->update();
+}
+
+QString TOutline::emptyHintShown() const
+{
+    if (!m_emptyHint || !model() || model()->rowCount() > 0)
+        return {};
+    return m_emptyHint();
+}
+
+void TOutline::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    const QString hint = emptyHintShown();
+    if (hint.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = fontMetrics().height();
+    painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, hint);
+}
+
 void TOutline::toggleCurrent()
 {
     const QModelIndex i = currentIndex();

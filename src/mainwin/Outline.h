@@ -1,6 +1,8 @@
 #pragma once
 #include <QTreeView>
 
+#include <functional>
+
 class QStyledItemDelegate;
 
 // The catalog tree's view. Enter toggles the current item; only the left
@@ -30,6 +32,11 @@ public:
     // and they are read afresh when the branch opens.
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    // A quiet text drawn in the empty view, how to start; hint gives it, or
+    // nothing when there is none to give. Only drawn: no control, no focus.
+    void setEmptyHint(std::function<QString()> hint);
+    // The text drawn now: empty while the view shows rows.
+    QString emptyHintShown() const;
 
 signals:
     // Letters typed in the tree, for the find bar (the view's own type-ahead
@@ -50,6 +57,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // Tree lines in the palette's mid colour, in whole device pixels, and
     // the style's expand indicator on rows with children.
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
@@ -60,4 +68,5 @@ private:
     // Where a pop-up menu asked for from the keyboard goes.
     QPoint keyboardPopupPos() const;
     QStyledItemDelegate* m_rowPainter = nullptr;
+    std::function<QString()> m_emptyHint;
 };

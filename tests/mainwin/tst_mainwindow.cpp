@@ -117,6 +117,8 @@ private slots:
     void enablingSequences();
     void menus_data();
     void menus();
+    void emptyTreeSaysHowToStart_data();
+    void emptyTreeSaysHowToStart();
     void speedBar();
     void picturesFollowState();
     void expandedEmptyFolderShowsNewChild();
@@ -799,6 +801,54 @@ void TestMainWindow::menus()
         QVERIFY2(!letters.contains(letter), qPrintable(a->objectName() + QStringLiteral(": &") + letter));
         letters.insert(letter);
     }
+}
+
+void TestMainWindow::emptyTreeSaysHowToStart_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("hint");
+    const QString add = QStringLiteral("Add a folder with Edit, Add folder... (Ctrl+A), then drop files onto the "
+                                       "folder from your file manager.");
+    QTest::newRow("no catalog yet") << "start-up"
+                                    << "Start a new catalog with File, New (Ctrl+N) or open one with File, Open... "
+                                       "(Ctrl+O).\n\n" + add;
+    QTest::newRow("untitled catalog") << "new" << add;
+    QTest::newRow("an item") << "item" << QString();
+    QTest::newRow("its only item deleted") << "deleted" << add;
+}
+
+// The empty tree draws how to start, in the placeholder colour, as text and
+// not as a control; the enabling stays as the table has it.
+void TestMainWindow::emptyTreeSaysHowToStart()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, hint);
+    AppFixture app;
+    if (state != QLatin1String("start-up"))
+        AppFixture::trigger("IDM_New");
+    if (state == QLatin1String("item") || state == QLatin1String("deleted")) {
+        MainForm->Tree.AddChild(0, "Only", folder());
+        MainForm->OutlineClick();
+    }
+    if (state == QLatin1String("deleted")) {
+        MsgBoxScript::setNextAnswer(MsgAnswer::Yes);
+        AppFixture::trigger("IDM_Delete");
+        QCOMPARE(MainForm->Tree.ItemCount(), 0);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    TOutline* view = MainForm->Outline;
+    QCOMPARE(view->emptyHintShown(), hint);
+    QVERIFY(view->viewport()->findChildren<QWidget*>().isEmpty());
+    QCOMPARE(AppFixture::enabled("IDM_Folder"), state != QLatin1String("start-up"));
+    QVERIFY(!AppFixture::enabled("IDM_Save"));
+    // Below the first rows, the hint is the only thing drawn on the base.
+    const QImage shown = view->viewport()->grab().toImage();
+    const QRgb base = view->palette().color(QPalette::Base).rgb();
+    qsizetype inked = 0;
+    for (int y = shown.height() / 3; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            inked += shown.pixel(x, y) != base ? 1 : 0;
+    QCOMPARE(inked > 0, !hint.isEmpty());
 }
 
 void TestMainWindow::speedBar()

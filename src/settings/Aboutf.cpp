@@ -8,6 +8,7 @@
 #include "settings/InstalledFiles.h"
 #include "shell/ShellServices.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,6 +63,9 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
     QFont title = bold;
     title.setUnderline(true);
     Label1->setFont(title);
+    // Which build this is, for a report of a fault.
+    Label2 = label(tr("Version %1").arg(QCoreApplication::applicationVersion()), this, "Label2");
+    Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label3 = label(QString(), this, "Label3");
 
     Bevel1 = line(this, "Bevel1");
@@ -107,6 +111,7 @@ TAboutForm::TAboutForm(QWidget* parent) : TForm(parent)
     head->addWidget(Image1, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->addWidget(Label1);
+    names->addWidget(Label2);
     names->addWidget(Label3);
     head->addLayout(names, 1);
     auto* buttons = new QHBoxLayout;

@@ -12,6 +12,7 @@ public:
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr; // the version
     QLabel* Label3 = nullptr;
     QFrame* Bevel1 = nullptr;
     QFrame* Bevel2 = nullptr;

@@ -16,5 +16,6 @@ QString FindHelpFile(const QString& name);
 // Shows the help file at its contents, or says that it cannot be found.
 void ShowHelpContents(const QString& name);
 
-// The help window once it has been made; nullptr before.
+// The page of the help window (its window() has Back, Forward and Find)
+// once it has been made; nullptr before.
 QTextBrowser* HelpWindow();

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -42,6 +43,25 @@ QString shippedHelp()
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Shows the help window on a page of two sections through the menu, ready for keys.
+QTextBrowser* showHelp(const AppFixture& app)
+{
+    app.writeFile(QStringLiteral("qly.hlp"),
+                  "<html><body><h1><a name=\"contents\"></a>Contents</h1><p>A needle here.</p>"
+                  "<p><a href=\"#far\">Far away</a></p><p>x</p><h2><a name=\"far\"></a>Far</h2>"
+                  "<p>Another needle there.</p></body></html>");
+    AppFixture::trigger("IDM_Help1");
+    QTextBrowser* w = HelpWindow();
+    if (w && QTest::qWaitForWindowActive(w->window()))
+        w->setFocus();
+    return w;
+}
+
+QAction* helpCommand(QTextBrowser* w, const char* name)
+{
+    return w->window()->findChild<QAction*>(QString::fromLatin1(name));
+}
+
 } // namespace
 
 class TestAbout : public QObject {
@@ -53,6 +73,8 @@ private slots:
     void licenseLookup_data();
     void licenseLookup();
     void helpFromMenuAndButton();
+    void helpBackAndForward();
+    void helpFindsInThePage();
     void helpLookupOrder();
     void missingHelpFile();
     void shippedHelpIsComplete();
@@ -67,6 +89,8 @@ void TestAbout::showsNameAndNotice()
         withAboutBox([&] {
             QCOMPARE(AboutForm->windowTitle(), QStringLiteral("About"));
             QCOMPARE(AboutForm->Label1->text(), QStringLiteral("Quillery"));
+            QCOMPARE(AboutForm->Label2->text(), QStringLiteral("Version " QLY_VERSION));
+            QVERIFY(AboutForm->Label2->isVisible());
             QCOMPARE(AboutForm->Label3->text(), notice);
             QVERIFY(!MainForm->windowIcon().isNull());
             QCOMPARE(AboutForm->Image1->pixmap().toImage(), MainForm->windowIcon().pixmap(32, 32).toImage());
@@ -158,17 +182,99 @@ void TestAbout::helpFromMenuAndButton()
     QTextBrowser* w = HelpWindow();
     QVERIFY(w);
     QVERIFY(w->isVisible());
-    QVERIFY(w->isWindow());
-    QVERIFY(w != static_cast<QWidget*>(MainForm));
+    QVERIFY(w->window() != static_cast<QWidget*>(MainForm));
+    QCOMPARE(w->window()->windowTitle(), QStringLiteral("Quillery Help"));
     QVERIFY(w->toPlainText().contains(QStringLiteral("Test contents")));
     QCOMPARE(w->source(), QUrl::fromLocalFile(app.path(QStringLiteral("qly.hlp"))));
-    w->close();
+    w->window()->close();
 
     AppFixture::trigger("HelpSpeedItem");
     QCOMPARE(HelpWindow(), w);
     QVERIFY(w->isVisible());
     QVERIFY(w->toPlainText().contains(QStringLiteral("Test contents")));
     QVERIFY(AppFixture::takeMessages().isEmpty());
+}
+
+// Back and Forward as a browser has them: after a link, Alt+Left goes back to
+// the page before, Alt+Right forward again; neither goes where there is nothing.
+void TestAbout::helpBackAndForward()
+{
+    AppFixture app;
+    QTextBrowser* w = showHelp(app);
+    QVERIFY(w);
+    const QUrl page = QUrl::fromLocalFile(app.path(QStringLiteral("qly.hlp")));
+    QAction* back = helpCommand(w, "HelpBack");
+    QAction* forward = helpCommand(w, "HelpForward");
+    QVERIFY(back && forward);
+    QCOMPARE(back->text(), QStringLiteral("&Back"));
+    QCOMPARE(forward->text(), QStringLiteral("&Forward"));
+    // Freshly shown, there is no page before the contents.
+    QVERIFY(!back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+    QTest::keyClick(w, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(w->source(), page);
+
+    // What a click on the link does.
+    QUrl far = page;
+    far.setFragment(QStringLiteral("far"));
+    w->setSource(far);
+    QVERIFY(back->isEnabled());
+    QTest::keyClick(w, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(w->source(), page);
+    QVERIFY(!back->isEnabled());
+    QVERIFY(forward->isEnabled());
+    QTest::keyClick(w, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(w->source(), far);
+    QVERIFY(!forward->isEnabled());
+
+    // Shown again from the menu, the help starts afresh at its contents.
+    AppFixture::trigger("IDM_Help1");
+    QCOMPARE(w->source(), page);
+    QVERIFY(!back->isEnabled());
+    QVERIFY(AppFixture::takeMessages().isEmpty());
+}
+
+// Ctrl+F opens a row that finds text in the page as it is typed; Enter goes
+// to the next match and past the last to the first again, Shift+Enter back;
+// a text not in the page says so and keeps the match shown; Esc puts the row away.
+void TestAbout::helpFindsInThePage()
+{
+    AppFixture app;
+    QTextBrowser* w = showHelp(app);
+    QVERIFY(w);
+    auto* edit = w->window()->findChild<QLineEdit*>(QStringLiteral("HelpFindEdit"));
+    auto* status = w->window()->findChild<QLabel*>(QStringLiteral("HelpFindStatus"));
+    QVERIFY(edit && status);
+    QVERIFY(!edit->isVisible());
+    QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(edit->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+
+    const QString page = w->document()->toPlainText();
+    const qsizetype first = page.indexOf(QStringLiteral("needle"));
+    const qsizetype second = page.indexOf(QStringLiteral("needle"), first + 1);
+    QVERIFY(first >= 0 && second > first);
+    auto match = [w] { return std::pair{w->textCursor().selectedText(), qsizetype(w->textCursor().selectionStart())}; };
+    QTest::keyClicks(edit, QStringLiteral("need"));
+    QCOMPARE(match(), std::pair(QStringLiteral("need"), first));
+    QTest::keyClicks(edit, QStringLiteral("le"));
+    QCOMPARE(match(), std::pair(QStringLiteral("needle"), first));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(match(), std::pair(QStringLiteral("needle"), second));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(match(), std::pair(QStringLiteral("needle"), first));
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(match(), std::pair(QStringLiteral("needle"), second));
+    QVERIFY(status->text().isEmpty());
+
+    QTest::keyClicks(edit, QStringLiteral("s"));
+    QCOMPARE(status->text(), QStringLiteral("Not found"));
+    QCOMPARE(match(), std::pair(QStringLiteral("needle"), second));
+
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QVERIFY(!edit->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w));
+    QVERIFY(w->window()->isVisible());
 }
 
 void TestAbout::helpLookupOrder()

@@ -203,6 +203,38 @@
         <source>Help</source>
         <translation>Hilfe</translation>
     </message>
+    <message>
+        <source>&amp;Back</source>
+        <translation>&amp;Zurück</translation>
+    </message>
+    <message>
+        <source>&amp;Forward</source>
+        <translation>&amp;Vor</translation>
+    </message>
+    <message>
+        <source>F&amp;ind…</source>
+        <translation>&amp;Suchen…</translation>
+    </message>
+    <message>
+        <source>Find in this page:</source>
+        <translation>Auf dieser Seite suchen:</translation>
+    </message>
+    <message>
+        <source>&amp;Previous</source>
+        <translation>V&amp;orheriger</translation>
+    </message>
+    <message>
+        <source>&amp;Next</source>
+        <translation>&amp;Nächster</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Nicht gefunden</translation>
+    </message>
 </context>
 <context>
     <name>MsgBox</name>
@@ -391,6 +423,10 @@
     <message>
         <source>Quillery icon</source>
         <translation>Quillery-Symbol</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
     </message>
 </context>
 <context>
@@ -1218,6 +1254,14 @@
         <source>Cannot open %1: %2</source>
         <translation>%1 kann nicht geöffnet werden: %2</translation>
     </message>
+    <message>
+        <source>Add a folder with Edit, Add folder... (%1), then drop files onto the folder from your file manager.</source>
+        <translation>Fügen Sie mit Bearbeiten, Ordner hinzufügen... (%1) einen Ordner hinzu und ziehen Sie dann Dateien aus Ihrem Dateimanager auf den Ordner.</translation>
+    </message>
+    <message>
+        <source>Start a new catalog with File, New (%1) or open one with File, Open... (%2).</source>
+        <translation>Beginnen Sie mit Datei, Neu (%1) einen neuen Katalog oder öffnen Sie einen mit Datei, Öffnen... (%2).</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>
@@ -1516,6 +1560,18 @@
     <message>
         <source>File name</source>
         <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>&amp;Durchsuchen…</translation>
+    </message>
+    <message>
+        <source>Save catalog</source>
+        <translation>Katalog speichern</translation>
+    </message>
+    <message>
+        <source>Quillery catalogs (*.qly)</source>
+        <translation>Quillery-Kataloge (*.qly)</translation>
     </message>
 </context>
 </TS>

@@ -203,6 +203,38 @@
         <source>Help</source>
         <translation>Aide</translation>
     </message>
+    <message>
+        <source>&amp;Back</source>
+        <translation>&amp;Précédent</translation>
+    </message>
+    <message>
+        <source>&amp;Forward</source>
+        <translation>&amp;Suivant</translation>
+    </message>
+    <message>
+        <source>F&amp;ind…</source>
+        <translation>&amp;Rechercher…</translation>
+    </message>
+    <message>
+        <source>Find in this page:</source>
+        <translation>Rechercher dans cette page :</translation>
+    </message>
+    <message>
+        <source>&amp;Previous</source>
+        <translation>Occurrence pré&amp;cédente</translation>
+    </message>
+    <message>
+        <source>&amp;Next</source>
+        <translation>Occurrence sui&amp;vante</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Introuvable</translation>
+    </message>
 </context>
 <context>
     <name>MsgBox</name>
@@ -391,6 +423,10 @@
     <message>
         <source>Quillery icon</source>
         <translation>Icône de Quillery</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
     </message>
 </context>
 <context>
@@ -1218,6 +1254,14 @@
         <source>Cannot open %1: %2</source>
         <translation>Impossible d&apos;ouvrir %1 : %2</translation>
     </message>
+    <message>
+        <source>Add a folder with Edit, Add folder... (%1), then drop files onto the folder from your file manager.</source>
+        <translation>Ajoutez un dossier avec Édition, Ajouter un dossier... (%1), puis déposez-y des fichiers depuis votre gestionnaire de fichiers.</translation>
+    </message>
+    <message>
+        <source>Start a new catalog with File, New (%1) or open one with File, Open... (%2).</source>
+        <translation>Commencez un nouveau catalogue avec Fichier, Nouveau (%1) ou ouvrez-en un avec Fichier, Ouvrir... (%2).</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>
@@ -1516,6 +1560,18 @@
     <message>
         <source>File name</source>
         <translation>Nom du fichier</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>&amp;Parcourir…</translation>
+    </message>
+    <message>
+        <source>Save catalog</source>
+        <translation>Enregistrer le catalogue</translation>
+    </message>
+    <message>
+        <source>Quillery catalogs (*.qly)</source>
+        <translation>Catalogues Quillery (*.qly)</translation>
     </message>
 </context>
 </TS>

@@ -21,11 +21,11 @@
 
 namespace {
 
-QString text(const char* source) { return QCoreApplication::translate("HelpViewer", source); }
-
 // The help window: the page with Back and Forward above it and, on Ctrl+F, a
 // row that finds text in the page.
 class HelpFrame : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(HelpViewer)
+
 public:
     explicit HelpFrame(QWidget* parent) : QWidget(parent, Qt::Window)
     {
@@ -35,7 +35,7 @@ public:
         bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         browser = new QTextBrowser(this);
         browser->setObjectName(QStringLiteral("HelpWindow"));
-        browser->setAccessibleName(text("Help"));
+        browser->setAccessibleName(tr("Help"));
         browser->setOpenExternalLinks(true);
 
         auto command = [&](const char* name, const QString& caption, QStyle::StandardPixmap picture,
@@ -47,11 +47,11 @@ public:
             a->setShortcutContext(Qt::WindowShortcut);
             return a;
         };
-        QAction* back = command("HelpBack", text("&Back"), QStyle::SP_ArrowBack, QKeySequence::Back,
+        QAction* back = command("HelpBack", tr("&Back"), QStyle::SP_ArrowBack, QKeySequence::Back,
                                 QKeySequence(Qt::ALT | Qt::Key_Left));
-        QAction* forward = command("HelpForward", text("&Forward"), QStyle::SP_ArrowForward, QKeySequence::Forward,
+        QAction* forward = command("HelpForward", tr("&Forward"), QStyle::SP_ArrowForward, QKeySequence::Forward,
                                    QKeySequence(Qt::ALT | Qt::Key_Right));
-        QAction* find = command("HelpFind", text("F&ind…"), QStyle::SP_FileDialogContentsView, QKeySequence::Find,
+        QAction* find = command("HelpFind", tr("F&ind…"), QStyle::SP_FileDialogContentsView, QKeySequence::Find,
                                 QKeySequence(Qt::CTRL | Qt::Key_F));
         back->setEnabled(false);
         forward->setEnabled(false);
@@ -63,17 +63,17 @@ public:
 
         findRow = new QWidget(this);
         findRow->setObjectName(QStringLiteral("HelpFindRow"));
-        auto* label = new QLabel(text("Find in this page:"), findRow);
+        auto* label = new QLabel(tr("Find in this page:"), findRow);
         findEdit = new QLineEdit(findRow);
         findEdit->setObjectName(QStringLiteral("HelpFindEdit"));
         findEdit->setClearButtonEnabled(true);
         findEdit->installEventFilter(this);
         label->setBuddy(findEdit);
-        auto* previous = new QPushButton(text("&Previous"), findRow);
+        auto* previous = new QPushButton(tr("&Previous"), findRow);
         previous->setObjectName(QStringLiteral("HelpFindPrevious"));
-        auto* next = new QPushButton(text("&Next"), findRow);
+        auto* next = new QPushButton(tr("&Next"), findRow);
         next->setObjectName(QStringLiteral("HelpFindNext"));
-        auto* close = new QPushButton(text("Close"), findRow);
+        auto* close = new QPushButton(tr("Close"), findRow);
         close->setObjectName(QStringLiteral("HelpFindClose"));
         findStatus = new QLabel(findRow);
         findStatus->setObjectName(QStringLiteral("HelpFindStatus"));
@@ -158,7 +158,7 @@ private:
         browser->setTextCursor(wrapped);
         if (!browser->find(wanted, flags)) {
             browser->setTextCursor(shown);
-            findStatus->setText(text("Not found"));
+            findStatus->setText(tr("Not found"));
         }
     }
 
@@ -183,7 +183,8 @@ void ShowHelpContents(const QString& name)
 {
     const QString file = FindHelpFile(name);
     if (file.isEmpty()) {
-        ShowMessage(text("Cannot find the help file %1").arg(name), text("Error"), MsgIcon::Warning);
+        ShowMessage(QCoreApplication::translate("HelpViewer", "Cannot find the help file %1").arg(name),
+                    QCoreApplication::translate("HelpViewer", "Error"), MsgIcon::Warning);
         return;
     }
     if (!g_window) {
@@ -192,7 +193,7 @@ void ShowHelpContents(const QString& name)
         g_window = new HelpFrame(MainForm);
         g_window->resize(640, 560);
     }
-    g_window->setWindowTitle(text("Quillery Help"));
+    g_window->setWindowTitle(QCoreApplication::translate("HelpViewer", "Quillery Help"));
     QTextBrowser* browser = g_window->browser;
     // The file is read again each time, so that the contents are those of the
     // file found now; the help starts at its contents.

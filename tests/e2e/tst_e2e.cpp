@@ -428,6 +428,7 @@ private slots:
     void dragWithinTree();
     void dropFromOutsideGoesToSelected_data();
     void dropFromOutsideGoesToSelected();
+    void saveKeyAndEscapeInQuestions();
 };
 
 // No display to show the window on: the program says so and ends with exit
@@ -1101,6 +1102,53 @@ void TestEndToEnd::dropFromOutsideGoesToSelected()
     QCOMPARE(program.exitCode(), 0);
     const QByteArray got = readAll(desk.work(QStringLiteral("drops.qly")));
     QVERIFY2(got == want, ("drops.qly after the drop: " + firstDifference(got, want)).constData());
+}
+
+// Ctrl+S before any catalog does nothing and on an untitled catalog shows
+// the save dialog; Esc in the Delete question answers No, so the folder is
+// still there when the catalog is saved.
+void TestEndToEnd::saveKeyAndEscapeInQuestions()
+{
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    desk.writeFile(QStringLiteral("options.dat"), kDefaultOptions);
+    QProcess program;
+    Reaper reaper{program};
+    const QString main = desk.launch(program);
+    QVERIFY2(!main.isEmpty(), "no window titled \"Quillery \" appeared");
+
+    desk.keys(main, {QStringLiteral("ctrl+s")});
+    QVERIFY2(desk.waitWindow(QStringLiteral("^Save file$"), 1500).isEmpty(), "Ctrl+S with no catalog showed a dialog");
+
+    desk.keys(main, {QStringLiteral("ctrl+n")});
+    QVERIFY(desk.waitTitle(main, QStringLiteral("Quillery - Untitled.qly")));
+    desk.keys(main, {QStringLiteral("ctrl+s")});
+    const QString cancelled = desk.waitWindow(QStringLiteral("^Save file$"));
+    QVERIFY2(!cancelled.isEmpty(), "Ctrl+S on an untitled catalog showed no dialog \"Save file\"");
+    desk.keys(cancelled, {QStringLiteral("Escape")});
+    QVERIFY(desk.waitGone(QStringLiteral("^Save file$")));
+
+    addFolder(desk, main, QStringLiteral("Letters"));
+    desk.keys(main, {QStringLiteral("ctrl+d")});
+    const QString question = desk.waitWindow(QStringLiteral("^Deleting Letters$"));
+    QVERIFY2(!question.isEmpty(), "Ctrl+D asked nothing");
+    desk.keys(question, {QStringLiteral("Escape")});
+    QVERIFY2(desk.waitGone(QStringLiteral("^Deleting Letters$")), "Esc left the Delete question open");
+
+    desk.keys(main, {QStringLiteral("ctrl+s")});
+    const QString save = desk.waitWindow(QStringLiteral("^Save file$"));
+    QVERIFY2(!save.isEmpty(), "Ctrl+S after the question showed no dialog \"Save file\"");
+    desk.keys(save, {QStringLiteral("ctrl+a")});
+    desk.type(save, QStringLiteral("kept"));
+    desk.keys(save, {QStringLiteral("Return")});
+    QVERIFY(desk.waitGone(QStringLiteral("^Save file$")));
+    QVERIFY(desk.waitTitle(main, QStringLiteral("Quillery - kept.qly")));
+    const QByteArray got = readAll(desk.work(QStringLiteral("kept.qly")));
+    const QByteArray want = catalogHeader(1) + catalogRecord("Letters", 1, false, "", "");
+    QVERIFY2(got == want, ("kept.qly: " + firstDifference(got, want)).constData());
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(kWaitMs));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

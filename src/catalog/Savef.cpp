@@ -4,16 +4,15 @@
 #include "app/MsgBox.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/CatalogFile.h"
-#include "catalog/DirectoryListing.h"
 #include "catalog/Document.h"
 #include "catalog/FileStamp.h"
 #include "catalog/FormParts.h"
 #include "catalog/QtText.h"
 #include "mainwin/Main.h"
-#include "settings/RecentList.h"
 #include "settings/UserState.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -119,8 +118,8 @@ void TSaveForm::BrowseBitBtnClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     // A file of the current directory keeps the bare name, as one typed would.
-    const std::string path = absolutePath(PathBytes(dialog.selectedFiles().front()), CurrentDirectory());
-    SaveEdit->setText(PathString(currentFileFor(path, CurrentDirectory())));
+    const QFileInfo picked(dialog.selectedFiles().front());
+    SaveEdit->setText(picked.absolutePath() == QDir::currentPath() ? picked.fileName() : picked.absoluteFilePath());
     OkBitBtnClick();
 }
 

@@ -236,6 +236,9 @@ void TestRecent::browseSavesInAnotherFolder()
         // No to the question keeps the dialog open for another name.
         filters << browseTo(save->BrowseBitBtn, taken);
         stayedOpen = save->isVisible();
+        // Offered again, the existing file would be picked in the dialog's
+        // list once its folder is read, over the name typed meanwhile.
+        save->SaveEdit->clear();
         filters << browseTo(save->BrowseBitBtn, QDir(other.path()).filePath(QStringLiteral("trip")));
         if (save->isVisible())
             save->reject();

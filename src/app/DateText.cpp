@@ -1,6 +1,6 @@
 #include "app/DateText.h"
 
-#include "report/ReportText.h"
+#include "app/TimeFormat.h"
 
 QString DateTimeText(const QDateTime& when, const QLocale& locale)
 {

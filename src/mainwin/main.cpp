@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/CommandLine.h"
+#include "mainwin/CommandLine.h"
 #include "app/SessionEnd.h"
 #include "mainwin/Windows.h"
 #include "mainwin/Main.h"

@@ -57,12 +57,3 @@ ReportWriteResult WriteReportFile(const std::string& fileName, CatalogTree& tree
 
 // "Cannot write the report " + name + ": " + reason
 std::string CannotWriteReportText(std::string_view fileName, std::string_view reason);
-
-// Whether the date is followed by the time: not when the time, in whole
-// seconds, is midnight.
-bool ReportShowsTime(int hour, int minute, int second, int millisecond);
-
-// The locale's long time format without its time-zone part ("t" runs), and
-// without the blanks, brackets and comma that went with it; quoted literals
-// are kept. A day period ("B"), which Qt cannot show, becomes AM/PM.
-std::string TimeFormatWithoutZone(std::string_view format);

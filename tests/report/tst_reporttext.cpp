@@ -1,5 +1,6 @@
 #include "report/CatalogRows.h"
 #include "report/ReportText.h"
+#include "app/TimeFormat.h"
 
 #include "catalog/CatalogTree.h"
 #include "catalog/TNodeData.h"

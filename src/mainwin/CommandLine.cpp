@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "mainwin/CommandLine.h"
 
 #include "catalog/DirectoryListing.h"
 #include "settings/RecentList.h"

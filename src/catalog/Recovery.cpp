@@ -448,12 +448,15 @@ bool DocumentRecovery::offerAtStartup()
                      "changed since then.")
                       .arg(name, when)
                 : tr("Quillery was not closed normally. Recover the unsaved changes to %1 from %2?").arg(name, when);
-        const MsgAnswer answer = ShowMessage(text, tr("Confirm"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes);
+        // No throws the copy away, so Esc and the close box must not answer
+        // it: they cancel, and every copy waits for the next start.
+        const MsgAnswer answer =
+            ShowMessage(text, tr("Confirm"), MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::Yes);
         if (answer == MsgAnswer::Yes && recover(f))
             return true;
         if (answer == MsgAnswer::No)
             removeFiles(f.key);
-        // Nobody answered (the session is ending): every copy stays.
+        // Cancelled, or nobody answered (the session is ending): every copy stays.
         if (answer == MsgAnswer::Cancel)
             return false;
     }

@@ -283,7 +283,7 @@ void TestRecovery::offeredAtStartup_data()
     QTest::addColumn<int>("catalogAge");     // seconds the catalog is older than the copy; < 0: newer
     QTest::addColumn<QString>("base");       // what the copy recorded of the catalog: same, other, none
     QTest::addColumn<bool>("held");          // by a running copy of the program
-    QTest::addColumn<QString>("answer");     // Yes, No, or empty: nothing is asked
+    QTest::addColumn<QString>("answer");     // Yes, No, Cancel, or empty: nothing is asked
     QTest::addColumn<bool>("kept");
     QTest::addColumn<bool>("changedSince");  // the question says so
 
@@ -291,6 +291,9 @@ void TestRecovery::offeredAtStartup_data()
     QTest::newRow("untitled, No") << "untitled" << 0 << 0 << "none" << false << "No" << false << false;
     QTest::newRow("named, Yes") << "named" << 0 << 60 << "same" << false << "Yes" << true << false;
     QTest::newRow("named, No") << "named" << 0 << 60 << "same" << false << "No" << false << false;
+    // Esc and the close box answer Cancel: the copy waits for the next start.
+    QTest::newRow("named, Cancel") << "named" << 0 << 60 << "same" << false << "Cancel" << true << false;
+    QTest::newRow("untitled, Cancel") << "untitled" << 0 << 0 << "none" << false << "Cancel" << true << false;
     // The copy's changes were never saved, whatever the catalog's time says.
     QTest::newRow("saved since by another") << "named" << 0 << -60 << "other" << false << "Yes" << true << true;
     QTest::newRow("saved since by another, No") << "named" << 0 << -60 << "other" << false << "No" << false << true;
@@ -344,7 +347,9 @@ void TestRecovery::offeredAtStartup()
             QVERIFY(lock->tryLock(0));
         }
         if (!answer.isEmpty())
-            MsgBoxScript::setNextAnswer(answer == QLatin1String("Yes") ? MsgAnswer::Yes : MsgAnswer::No);
+            MsgBoxScript::setNextAnswer(answer == QLatin1String("Yes")  ? MsgAnswer::Yes
+                                        : answer == QLatin1String("No") ? MsgAnswer::No
+                                                                        : MsgAnswer::Cancel);
     });
     // The fixture forgot what start-up showed only after it, so it is all still there.
     const QVector<MsgBoxScript::Shown> shown = MsgBoxScript::shown();
@@ -359,7 +364,7 @@ void TestRecovery::offeredAtStartup()
     } else {
         QCOMPARE(asked, QStringList{question(name, time, changedSince)});
         QCOMPARE(shown.front().caption, QStringLiteral("Confirm"));
-        QCOMPARE(shown.front().buttons, MsgButtons::YesNo);
+        QCOMPARE(shown.front().buttons, MsgButtons::YesNoCancel);
         QCOMPARE(shown.front().defaultAnswer, MsgAnswer::Yes);
     }
     const QStringList files = recoveryFiles();
@@ -504,7 +509,9 @@ void TestRecovery::halfLeft()
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.write("999999999\nquillery\n" + QSysInfo::machineHostName().toUtf8() + '\n');
         if (!answer.isEmpty())
-            MsgBoxScript::setNextAnswer(answer == QLatin1String("Yes") ? MsgAnswer::Yes : MsgAnswer::No);
+            MsgBoxScript::setNextAnswer(answer == QLatin1String("Yes")  ? MsgAnswer::Yes
+                                        : answer == QLatin1String("No") ? MsgAnswer::No
+                                                                        : MsgAnswer::Cancel);
     });
     QStringList asked;
     for (const MsgBoxScript::Shown& s : MsgBoxScript::shown())

@@ -312,6 +312,30 @@ void TestInstall::translatedTexts()
     close();
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(groups > 2); // at least the name, the summary and a paragraph were read
+
+    // The catalog's file type: the file manager shows its comment as the type's name.
+    QFile mime(share() + QStringLiteral("/mime/packages/quillery.xml"));
+    QVERIFY(mime.open(QIODevice::ReadOnly));
+    QXmlStreamReader types(&mime);
+    QString english;
+    QSet<QString> comments;
+    while (!types.atEnd()) {
+        types.readNext();
+        if (!types.isStartElement() || types.name() != QLatin1String("comment"))
+            continue;
+        const QString lang = types.attributes().value(QStringLiteral("xml:lang")).toString();
+        const QString text = types.readElementText().simplified();
+        QVERIFY2(!text.isEmpty(), qPrintable(lang));
+        if (lang.isEmpty()) {
+            english = text;
+            continue;
+        }
+        QVERIFY2(text != english, qPrintable(lang + QStringLiteral(": ") + text));
+        comments << lang;
+    }
+    QVERIFY2(!types.hasError(), qPrintable(types.errorString()));
+    QVERIFY(!english.isEmpty());
+    QCOMPARE(comments, languages);
 }
 
 void TestInstall::sampleCatalog()

@@ -47,7 +47,7 @@ private slots:
     void files_data();
     void files();
     void unpackedProgramRuns();
-    void lintianFindsNoErrors();
+    void lintianFindsNothing();
 
 private:
     QTemporaryDir m_out;
@@ -118,15 +118,17 @@ void TestPackage::unpackedProgramRuns()
     QVERIFY2(r.out.startsWith(QStringLiteral("quillery " QLY_VERSION "\n")), qPrintable(r.out));
 }
 
-void TestPackage::lintianFindsNoErrors()
+void TestPackage::lintianFindsNothing()
 {
     const QString lintian = tool("lintian", "lintian");
     QVERIFY(!lintian.isEmpty());
-    const Run r = run(lintian, {QStringLiteral("--no-cfg"), m_deb});
+    // Not even an informational tag: the hardening ones are only that.
+    const Run r = run(lintian, {QStringLiteral("--no-cfg"), QStringLiteral("--display-info"), m_deb});
     QStringList errors;
     for (const QString& line : r.out.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("E: ")))
-            errors << line;
+        for (const char* kind : {"E: ", "W: ", "I: "})
+            if (line.startsWith(QLatin1String(kind)))
+                errors << line;
     qInfo("%s", qPrintable(r.out.trimmed()));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     // Its own failure, not a verdict on the package, must not pass for one.

@@ -30,6 +30,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 TMainForm* MainForm = nullptr;
@@ -53,6 +54,20 @@ QString pathText(std::string_view path)
         from = sep + 1;
     }
 }
+
+// Tall enough for the font's accents above and descenders below, whatever the
+// font, the scale or the style's frame; never lower than the usual 20 pixels.
+class PathBar : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        const int text = fontMetrics().height() + 2 * (frameWidth() + margin()) + 2;
+        return {QLabel::sizeHint().width(), std::max(20, text)};
+    }
+    QSize minimumSizeHint() const override { return {QLabel::minimumSizeHint().width(), sizeHint().height()}; }
+};
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent)
@@ -343,9 +358,8 @@ void TMainForm::buildTree()
     HorzSplitter->setStretchFactor(1, 0);
     HorzSplitter->setSizes({452 - 185 - 3, 185});
 
-    PathPanel = new QLabel(central);
+    PathPanel = new PathBar(central);
     PathPanel->setObjectName(QStringLiteral("PathPanel"));
-    PathPanel->setFixedHeight(20);
     // A lowered outer bevel around a raised inner one: the etched look.
     PathPanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     PathPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QMenuBar>
@@ -100,6 +101,8 @@ private slots:
     void selectionRefresh();
     void pathBarDecodesEachText();
     void pathBarIsEtched();
+    void pathBarFitsItsFont_data();
+    void pathBarFitsItsFont();
     void treeLines_data();
     void treeLines();
     void emptyTreeRefresh();
@@ -376,6 +379,34 @@ void TestMainWindow::pathBarIsEtched()
 {
     AppFixture app;
     QCOMPARE(etchedBevelFault(MainForm->PathPanel), QString());
+}
+
+void TestMainWindow::pathBarFitsItsFont_data()
+{
+    QTest::addColumn<int>("pixels");
+    for (int pixels : {11, 16, 24, 40})
+        QTest::newRow(qPrintable(QString::number(pixels))) << pixels;
+}
+
+// The dots of "Ü" above and the tail of "g" below are inside the bar's frame.
+void TestMainWindow::pathBarFitsItsFont()
+{
+    QFETCH(int, pixels);
+    AppFixture app;
+    QFont font = MainForm->font();
+    font.setPixelSize(pixels);
+    MainForm->setFont(font);
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    MainForm->centralWidget()->layout()->activate();
+    QLabel* bar = MainForm->PathPanel;
+    bar->setText(QStringLiteral("\u00dcbung\\gypsy"));
+    const QFontMetrics fm(bar->font());
+    QCOMPARE(fm.height() >= pixels, true);
+    QVERIFY2(bar->contentsRect().height() >= fm.height(),
+             qPrintable(QStringLiteral("%1 of %2").arg(bar->contentsRect().height()).arg(fm.height())));
+    QVERIFY(bar->height() >= 20);
+    QCOMPARE(etchedBevelFault(bar), QString());
 }
 
 void TestMainWindow::treeLines_data()

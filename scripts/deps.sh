@@ -1,6 +1,6 @@
 # Shared by scripts/run and scripts/test: installs the Debian packages the
 # build and the tests need, when this user may; otherwise says what to run.
-QLY_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libglib2.0-dev libglib2.0-bin shared-mime-info desktop-file-utils hicolor-icon-theme xvfb xauth xdotool libsm-dev libice-dev weston qt6-wayland qt6-svg-dev appstream dbus-daemon poppler-utils dpkg-dev file lintian at-spi2-core python3-pyatspi gir1.2-atspi-2.0"
+QLY_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libglib2.0-dev libglib2.0-bin shared-mime-info desktop-file-utils hicolor-icon-theme xvfb xauth xdotool openbox libsm-dev libice-dev weston qt6-wayland qt6-svg-dev appstream dbus-daemon poppler-utils dpkg-dev file lintian at-spi2-core python3-pyatspi gir1.2-atspi-2.0"
 
 qly_install_deps() {
     local missing=""

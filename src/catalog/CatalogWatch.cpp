@@ -19,31 +19,38 @@ QString fullPath(const QString& path)
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
+} // namespace
 
-QString lockDirectory()
+QString CatalogWatch::RuntimeDirectory()
 {
     // Without a session's runtime directory Qt warns at every call and picks one in the temporary directory.
     QString dir = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ? QString() : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return dir.isEmpty() ? QDir::tempPath() : dir;
 }
 
+namespace {
 QString lockNamed(const QByteArray& key)
 {
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
-    return lockDirectory() + QStringLiteral("/quillery-") + QString::fromLatin1(hash.toHex().left(32)) + QStringLiteral(".lock");
+    return CatalogWatch::RuntimeDirectory() + QStringLiteral("/quillery-") + QString::fromLatin1(hash.toHex().left(32)) + QStringLiteral(".lock");
 }
 
-// The lock, or null: held by a running copy (heldElsewhere set), or not to be
-// made (a runtime directory that cannot be written only costs the warning).
-std::unique_ptr<QLockFile> tryLock(const QString& name, bool& heldElsewhere)
+// The lock, or null: held by a running copy (heldElsewhere set, and its
+// process in holder), or not to be made (a runtime directory that cannot be
+// written only costs the warning).
+std::unique_ptr<QLockFile> tryLock(const QString& name, bool& heldElsewhere, qint64* holder = nullptr)
 {
     auto lock = std::make_unique<QLockFile>(name);
     // A copy may keep a catalog open for days: only a dead holder makes a lock stale.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return lock;
-    if (lock->error() == QLockFile::LockFailedError)
+    if (lock->error() == QLockFile::LockFailedError) {
         heldElsewhere = true;
+        qint64 pid = 0;
+        if (holder && lock->getLockInfo(&pid, nullptr, nullptr))
+            *holder = pid;
+    }
     return nullptr;
 }
 } // namespace
@@ -93,7 +100,7 @@ bool CatalogWatch::holds(const QString& path) const
     return m_lock->nameKey == LockFileName(path) || (!fileKey.isEmpty() && m_lock->fileKey == fileKey);
 }
 
-std::unique_ptr<CatalogLock> CatalogWatch::TakeLock(const QString& path, bool& heldElsewhere)
+std::unique_ptr<CatalogLock> CatalogWatch::TakeLock(const QString& path, bool& heldElsewhere, qint64* holder)
 {
     heldElsewhere = false;
     if (holds(path))
@@ -101,9 +108,9 @@ std::unique_ptr<CatalogLock> CatalogWatch::TakeLock(const QString& path, bool& h
     auto lock = std::make_unique<CatalogLock>();
     lock->nameKey = LockFileName(path);
     lock->fileKey = FileLockName(path);
-    lock->byName = tryLock(lock->nameKey, heldElsewhere);
+    lock->byName = tryLock(lock->nameKey, heldElsewhere, holder);
     if (!lock->fileKey.isEmpty())
-        lock->byFile = tryLock(lock->fileKey, heldElsewhere);
+        lock->byFile = tryLock(lock->fileKey, heldElsewhere, holder);
     return heldElsewhere ? nullptr : std::move(lock);
 }
 

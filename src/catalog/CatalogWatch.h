@@ -38,12 +38,15 @@ public:
     // the catalog's full path (links resolved), one by a hash of the file's
     // device and inode (empty when there is no such file).
     static QString LockFileName(const QString& catalogPath);
+    // Where the locks live: the session's runtime directory, else the temporary one.
+    static QString RuntimeDirectory();
     static QString FileLockName(const QString& catalogPath);
     // The locks of path for this copy, or nullptr with heldElsewhere set when
     // a copy that is still running holds either. A lock left by a copy that
     // has died is taken over. For the file this copy holds locked already:
-    // nullptr, and Follow keeps that lock.
-    std::unique_ptr<CatalogLock> TakeLock(const QString& path, bool& heldElsewhere);
+    // nullptr, and Follow keeps that lock. holder, when given, gets the
+    // process id of the copy that holds it.
+    std::unique_ptr<CatalogLock> TakeLock(const QString& path, bool& heldElsewhere, qint64* holder = nullptr);
 
     // The open catalog is now path, read or written as stamp says; lock (may
     // be null) stays held while it is open.

@@ -2,12 +2,14 @@
 
 #include "app/Application.h"
 #include "app/MsgBox.h"
+#include "app/OffThread.h"
 #include "app/SessionEnd.h"
 #include "app/ValueColour.h"
 #include "catalog/CatalogDocument.h"
 #include "catalog/Document.h"
 #include "catalog/QtText.h"
 #include "mainwin/FindBar.h"
+#include "mainwin/OtherCopies.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
 #include "settings/UserState.h"
@@ -31,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 TMainForm* MainForm = nullptr;
@@ -95,10 +98,45 @@ TMainForm::TMainForm(QWidget* parent)
         restoreGeometry(kept.geometry);
     if (!kept.splitter.isEmpty())
         HorzSplitter->restoreState(kept.splitter);
+    m_placeSave = std::make_unique<LatestOffThread>(this, OffThreadPool::Waiting);
+    m_placeWrites = std::make_shared<PlaceWrites>();
+    m_copies = new CopyLine(this, [this] { keepWindowPlace(); });
+    m_copies->PlaceApart();
+    connect(HorzSplitter, &QSplitter::splitterMoved, this, [this] { keepWindowPlace(); });
     FormCreate();
 }
 
-void TMainForm::SaveWindowPlace() const { SaveWindowState({saveGeometry(), HorzSplitter->saveState()}); }
+// Writes that overtake each other: the newest state is the one that stays.
+struct TMainForm::PlaceWrites {
+    std::mutex mutex;
+    std::uint64_t made = 0;    // on the window thread
+    std::uint64_t written = 0; // under the mutex
+};
+
+void TMainForm::SaveWindowPlace() const
+{
+    if (m_handedOver)
+        return; // never shown
+    const std::lock_guard<std::mutex> hold(m_placeWrites->mutex);
+    SaveWindowState({saveGeometry(), HorzSplitter->saveState()});
+    m_placeWrites->written = ++m_placeWrites->made;
+}
+
+// A crash keeps the place the window had; the write waits on the disk, never the window.
+void TMainForm::keepWindowPlace()
+{
+    std::shared_ptr<PlaceWrites> writes = m_placeWrites;
+    const std::uint64_t number = ++writes->made;
+    m_placeSave->Start(
+        [writes, number, state = WindowState{saveGeometry(), HorzSplitter->saveState()}](const CancelToken&) {
+            const std::lock_guard<std::mutex> hold(writes->mutex);
+            if (number < writes->written)
+                return;
+            SaveWindowState(state);
+            writes->written = number;
+        },
+        [] {});
+}
 
 TMainForm::~TMainForm()
 {

@@ -197,6 +197,11 @@ public:
 
     // Keeps the window's size, place and splitter for the next start.
     void SaveWindowPlace() const;
+    // Set before the command line's catalog is opened: a No to opening it
+    // here too, while this window has not shown yet, brings the copy that
+    // has it to the front, and this one ends without showing.
+    bool HandOverWhenRefused = false;
+    bool HandedOver() const { return m_handedOver; }
 
     // The open catalog's file as this copy last read or wrote it, watched.
     CatalogWatch* Watch = nullptr;
@@ -272,6 +277,14 @@ private:
     bool forwardToField(ClipCommand command);
     void moveBy(int delta);
     void dropMove(ItemRef what, ItemRef where, int row);
+
+    class CopyLine* m_copies = nullptr;
+    bool m_handedOver = false;
+    // The window's place, written off the window thread each time it settles after a change.
+    std::unique_ptr<class LatestOffThread> m_placeSave;
+    struct PlaceWrites;
+    std::shared_ptr<PlaceWrites> m_placeWrites;
+    void keepWindowPlace();
 
     bool m_syncing = false;
     bool m_acceptDrops = false;

@@ -11,6 +11,7 @@
 #include "catalog/Document.h"
 #include "catalog/OffThread.h"
 #include "catalog/QtText.h"
+#include "mainwin/OtherCopies.h"
 #include "settings/UserState.h"
 
 #include <QApplication>
@@ -176,12 +177,17 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
     std::unique_ptr<CatalogLock> lock;
     if (!reload && !file.empty() && (!recover || QFile::exists(fileOf(file)))) {
         bool elsewhere = false;
-        lock = Watch->TakeLock(fileOf(file), elsewhere);
+        qint64 holder = 0;
+        lock = Watch->TakeLock(fileOf(file), elsewhere, &holder);
         // A recovery asks nothing more: the user has just said that he wants his changes back.
         if (elsewhere && !recover &&
             ShowMessage(tr("%1 is open in another Quillery window. Open it here too?").arg(shown), tr("Confirm"),
-                        MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+                        MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+            // The catalog is where the user looks for it: in the window that has it.
+            if (CopyLine::BringForward(holder) && HandOverWhenRefused && !isVisible())
+                m_handedOver = true;
             return false;
+        }
     }
 
     const CatalogSizeCheck size = CheckCatalogSize(path);

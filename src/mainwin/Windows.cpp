@@ -81,6 +81,7 @@ void CreateWindows(const std::optional<std::string>& startFile)
     // The order matters: the options dialog, last, may reopen the last
     // catalog through the main window and the open dialog.
     MainForm = new TMainForm();
+    MainForm->HandOverWhenRefused = startFile.has_value();
     auto* recovery = new DocumentRecovery(MainForm->Tree, MainForm);
     QObject::connect(recovery, &DocumentRecovery::failureToTell, MainForm, &TMainForm::ShowStatus);
     AddForm = new TAddForm(MainForm);

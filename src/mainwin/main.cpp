@@ -23,8 +23,9 @@ int main(int argc, char** argv)
     const std::optional<std::string> file = EnterStartDirectory(line);
     EndOnSignalsAndLogout();
     CreateWindows(file);
-    // A signal during start-up (one of its boxes was open) ends the run here.
-    if (!SessionEnding()) {
+    // A signal during start-up (one of its boxes was open) ends the run here,
+    // and so does a catalog left to the copy that has it open.
+    if (!SessionEnding() && !MainForm->HandedOver()) {
         MainForm->show();
         app.exec();
     }

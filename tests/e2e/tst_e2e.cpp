@@ -429,6 +429,7 @@ private slots:
     void dropFromOutsideGoesToSelected_data();
     void dropFromOutsideGoesToSelected();
     void saveKeyAndEscapeInQuestions();
+    void secondCopyBringsTheFirstForward();
 };
 
 // No display to show the window on: the program says so and ends with exit
@@ -1149,6 +1150,46 @@ void TestEndToEnd::saveKeyAndEscapeInQuestions()
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(kWaitMs));
+
+// Two copies, each with its catalog, under a window manager; then a third
+// started for the first one's catalog, told No: it ends, and the window that
+// has the catalog comes to the front.
+void TestEndToEnd::secondCopyBringsTheFirstForward()
+{
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    QVERIFY2(!openbox.isEmpty(), "openbox not found: install the Debian package openbox (scripts/deps.sh lists it)");
+    QProcess wm;
+    Reaper wmReaper{wm};
+    desk.start(wm, openbox, {QStringLiteral("--sm-disable")});
+    QVERIFY(wm.waitForStarted(kWaitMs));
+    desk.writeFile(QStringLiteral("options.dat"), kDefaultOptions);
+    desk.writeFile(QStringLiteral("a.qly"), catalogHeader(1) + catalogRecord("Letters", 1, false, "", ""));
+    desk.writeFile(QStringLiteral("b.qly"), catalogHeader(1) + catalogRecord("Music", 1, false, "", ""));
+
+    QProcess first, other, second;
+    Reaper firstReaper{first}, otherReaper{other}, secondReaper{second};
+    const QString a = desk.launch(first, {QStringLiteral("a.qly")}, QStringLiteral("^Quillery - a.qly$"));
+    QVERIFY2(!a.isEmpty(), "the first window did not show");
+    pause(700); // its place is kept once it rests
+    const QString b = desk.launch(other, {QStringLiteral("b.qly")}, QStringLiteral("^Quillery - b.qly$"));
+    QVERIFY2(!b.isEmpty(), "the second window did not show");
+    const QRect ra = desk.geometry(a), rb = desk.geometry(b);
+    QVERIFY2(ra.topLeft() != rb.topLeft(), "the second window covers the first exactly");
+    QVERIFY(QTest::qWaitFor([&] { return desk.xdo({QStringLiteral("getactivewindow")}) == b; }, kWaitMs));
+
+    desk.start(second, QStringLiteral(QLY_PROGRAM), {QStringLiteral("a.qly")});
+    const QString question = desk.waitWindow(QStringLiteral("^Confirm$"));
+    QVERIFY2(!question.isEmpty(), "no question about the catalog open in the other window");
+    desk.keys(question, {QStringLiteral("alt+n")});
+    QVERIFY2(second.waitForFinished(kWaitMs), "the new copy stayed, with an empty window");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(QTest::qWaitFor([&] { return desk.xdo({QStringLiteral("getactivewindow")}) == a; }, kWaitMs),
+             "the window with the catalog did not come to the front");
+    QCOMPARE(desk.title(a), QStringLiteral("Quillery - a.qly"));
+    QCOMPARE(first.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -17,6 +17,7 @@
 #include "report/Reportf.h"
 #include "settings/Aboutf.h"
 #include "settings/Optionsf.h"
+#include "settings/UserState.h"
 #include "shell/Filef.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
@@ -25,6 +26,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QSplitter>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QMenuBar>
@@ -103,6 +105,7 @@ private slots:
     void pathBarIsEtched();
     void pathBarFitsItsFont_data();
     void pathBarFitsItsFont();
+    void windowPlaceKeptWhenItChanges();
     void treeLines_data();
     void treeLines();
     void emptyTreeRefresh();
@@ -379,6 +382,21 @@ void TestMainWindow::pathBarIsEtched()
 {
     AppFixture app;
     QCOMPARE(etchedBevelFault(MainForm->PathPanel), QString());
+}
+
+// Kept as soon as it rests, not only at the end: a crash does not lose it.
+void TestMainWindow::windowPlaceKeptWhenItChanges()
+{
+    AppFixture app;
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    for (const QSize size : {QSize(610, 430), QSize(520, 400)}) {
+        MainForm->resize(size);
+        QVERIFY(QTest::qWaitFor([] { return LoadWindowState().geometry == MainForm->saveGeometry(); }, 5000));
+    }
+    MainForm->HorzSplitter->setSizes({200, 300});
+    emit MainForm->HorzSplitter->splitterMoved(200, 1);
+    QVERIFY(QTest::qWaitFor([] { return LoadWindowState().splitter == MainForm->HorzSplitter->saveState(); }, 5000));
 }
 
 void TestMainWindow::pathBarFitsItsFont_data()

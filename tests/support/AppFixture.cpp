@@ -35,6 +35,11 @@ void privateHome()
     if (!home.isValid())
         qFatal("no temporary home");
     qputenv("HOME", QFile::encodeName(home.path()));
+    // The locks and the windows' places of other test programs running at the same time stay theirs.
+    static QTemporaryDir runtime;
+    if (!runtime.isValid())
+        qFatal("no temporary runtime directory");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
 }
 } // namespace
 

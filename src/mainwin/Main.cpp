@@ -6,7 +6,9 @@
 #include "app/SessionEnd.h"
 #include "app/ValueColour.h"
 #include "catalog/CatalogDocument.h"
+#include "catalog/CatalogWatch.h"
 #include "catalog/Document.h"
+#include "catalog/OpenFolders.h"
 #include "catalog/QtText.h"
 #include "mainwin/FindBar.h"
 #include "mainwin/OtherCopies.h"
@@ -28,6 +30,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -99,7 +102,13 @@ TMainForm::TMainForm(QWidget* parent)
     if (!kept.splitter.isEmpty())
         HorzSplitter->restoreState(kept.splitter);
     m_placeSave = std::make_unique<LatestOffThread>(this, OffThreadPool::Waiting);
-    m_placeWrites = std::make_shared<PlaceWrites>();
+    m_placeWrites = std::make_shared<StateWrites>();
+    m_foldersSave = std::make_unique<LatestOffThread>(this, OffThreadPool::Waiting);
+    m_foldersWrites = std::make_shared<StateWrites>();
+    m_foldersSettle = new QTimer(this);
+    m_foldersSettle->setSingleShot(true);
+    m_foldersSettle->setInterval(2000);
+    connect(m_foldersSettle, &QTimer::timeout, this, [this] { keepOpenFolders(); });
     m_copies = new CopyLine(this, [this] { keepWindowPlace(); });
     m_copies->PlaceApart();
     connect(HorzSplitter, &QSplitter::splitterMoved, this, [this] { keepWindowPlace(); });
@@ -107,35 +116,88 @@ TMainForm::TMainForm(QWidget* parent)
 }
 
 // Writes that overtake each other: the newest state is the one that stays.
-struct TMainForm::PlaceWrites {
+struct TMainForm::StateWrites {
     std::mutex mutex;
     std::uint64_t made = 0;    // on the window thread
     std::uint64_t written = 0; // under the mutex
 };
 
-void TMainForm::SaveWindowPlace() const
+void TMainForm::SaveWindowPlace()
 {
     if (m_handedOver)
         return; // never shown
-    const std::lock_guard<std::mutex> hold(m_placeWrites->mutex);
-    SaveWindowState({saveGeometry(), HorzSplitter->saveState()});
-    m_placeWrites->written = ++m_placeWrites->made;
+    {
+        const std::lock_guard<std::mutex> hold(m_placeWrites->mutex);
+        SaveWindowState({saveGeometry(), HorzSplitter->saveState()});
+        m_placeWrites->written = ++m_placeWrites->made;
+    }
+    if (m_foldersPending && m_foldersOf == Watch->Path()) {
+        m_foldersPending = false;
+        const std::lock_guard<std::mutex> hold(m_foldersWrites->mutex);
+        SaveOpenFolders(m_foldersOf, EncodeOpenFolders(Tree, OpenFoldersLimit));
+        m_foldersWrites->written = ++m_foldersWrites->made;
+    }
+}
+
+void TMainForm::writeNewest(LatestOffThread& worker, const std::shared_ptr<StateWrites>& writes,
+                            std::function<void()> write)
+{
+    const std::uint64_t number = ++writes->made;
+    worker.Start(
+        [writes, number, write = std::move(write)](const CancelToken&) {
+            const std::lock_guard<std::mutex> hold(writes->mutex);
+            if (number < writes->written)
+                return;
+            write();
+            writes->written = number;
+        },
+        [] {});
 }
 
 // A crash keeps the place the window had; the write waits on the disk, never the window.
 void TMainForm::keepWindowPlace()
 {
-    std::shared_ptr<PlaceWrites> writes = m_placeWrites;
-    const std::uint64_t number = ++writes->made;
-    m_placeSave->Start(
-        [writes, number, state = WindowState{saveGeometry(), HorzSplitter->saveState()}](const CancelToken&) {
-            const std::lock_guard<std::mutex> hold(writes->mutex);
-            if (number < writes->written)
-                return;
-            SaveWindowState(state);
-            writes->written = number;
-        },
-        [] {});
+    writeNewest(*m_placeSave, m_placeWrites,
+                [state = WindowState{saveGeometry(), HorzSplitter->saveState()}] { SaveWindowState(state); });
+}
+
+void TMainForm::foldersChanged()
+{
+    const QString path = Watch->Path();
+    if (path.isEmpty())
+        return; // an untitled catalog has nothing to keep them by
+    if (path != m_foldersOf)
+        keepOpenFolders();
+    m_foldersOf = path;
+    m_foldersPending = true;
+    // Many at once (a whole branch opened) make one write.
+    m_foldersSettle->start();
+}
+
+void TMainForm::keepOpenFolders()
+{
+    if (!m_foldersPending)
+        return;
+    m_foldersPending = false;
+    m_foldersSettle->stop();
+    // The walk goes over the shown rows only and stops at the limit; the write waits on the disk, off the window thread.
+    if (m_foldersOf == Watch->Path())
+        writeNewest(*m_foldersSave, m_foldersWrites,
+                    [path = m_foldersOf, bytes = EncodeOpenFolders(Tree, OpenFoldersLimit)] {
+                        SaveOpenFolders(path, bytes);
+                    });
+}
+
+void TMainForm::openKeptFolders()
+{
+    const QString path = Watch->Path();
+    if (path.isEmpty())
+        return;
+    for (CatalogNode* n : DecodeOpenFolders(Tree, LoadOpenFolders(path)))
+        Tree.SetExpanded(*n, true);
+    m_foldersOf = path;
+    m_foldersPending = false; // as they were kept
+    m_foldersSettle->stop();
 }
 
 TMainForm::~TMainForm()
@@ -612,6 +674,7 @@ void TMainForm::onViewCurrentChanged(const QModelIndex& current)
 
 void TMainForm::onTreeExpandedChanged(CatalogNode* n)
 {
+    foldersChanged();
     const QModelIndex i = IndexOf(n);
     if (!i.isValid() || Outline->isExpanded(i) == n->Expanded())
         return;

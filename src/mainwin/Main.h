@@ -7,6 +7,7 @@
 #include "mainwin/Enabling.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -195,8 +196,9 @@ public:
     // Deletes every missing file reference (not the unreachable ones), as one step.
     void IDM_RemoveMissingClick();
 
-    // Keeps the window's size, place and splitter for the next start.
-    void SaveWindowPlace() const;
+    // Keeps the window's size, place and splitter, and the open catalog's
+    // open folders, for the next start; at the end of the run.
+    void SaveWindowPlace();
     // Set before the command line's catalog is opened: a No to opening it
     // here too, while this window has not shown yet, brings the copy that
     // has it to the front, and this one ends without showing.
@@ -280,11 +282,24 @@ private:
 
     class CopyLine* m_copies = nullptr;
     bool m_handedOver = false;
-    // The window's place, written off the window thread each time it settles after a change.
-    std::unique_ptr<class LatestOffThread> m_placeSave;
-    struct PlaceWrites;
-    std::shared_ptr<PlaceWrites> m_placeWrites;
+    // What is kept of the window and of each catalog's open folders, written
+    // off the window thread a while after a change.
+    struct StateWrites;
+    void writeNewest(class LatestOffThread& worker, const std::shared_ptr<StateWrites>& writes,
+                     std::function<void()> write);
+    std::unique_ptr<LatestOffThread> m_placeSave;
+    std::shared_ptr<StateWrites> m_placeWrites;
     void keepWindowPlace();
+    std::unique_ptr<LatestOffThread> m_foldersSave;
+    std::shared_ptr<StateWrites> m_foldersWrites;
+    class QTimer* m_foldersSettle = nullptr;
+    QString m_foldersOf; // the catalog whose folders were opened or closed
+    bool m_foldersPending = false;
+    void foldersChanged();
+    // Keeps the open folders now, off the window thread, if they changed since they were last kept.
+    void keepOpenFolders();
+    // The catalog just opened opens the folders that were open when it was last seen.
+    void openKeptFolders();
 
     bool m_syncing = false;
     bool m_acceptDrops = false;

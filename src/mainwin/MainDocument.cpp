@@ -49,6 +49,7 @@ void TMainForm::IDM_NewClick()
     setWindowTitle(QStringLiteral("Quillery - ") + QLatin1String(UntitledName));
     ShowPath(QString());
     DMemo->clear();
+    keepOpenFolders(); // of the catalog that goes
     DisposeNodes();
     Tree.Clear();
     // After the clear, which frees the history's detached branches with every other node at once.

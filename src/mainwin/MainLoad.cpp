@@ -228,6 +228,7 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
         expandedPlaces(&Tree.Root(), expanded);
     }
     ApplyEnabling(EnableEvent::OpeningBeforeLoad);
+    keepOpenFolders(); // of the catalog that goes
     handOver(loaded);
     // The catalog the changes belonged to is gone; the user has been asked.
     // Its history goes after it, so that its detached branches went with it.
@@ -255,6 +256,8 @@ bool TMainForm::LoadCatalog(const std::string& name, const std::string& path, Lo
         Watch->Stop(); // its file is gone, or it never had one
     else
         Watch->Follow(fileOf(file), stamp, std::move(lock));
+    if (!reload)
+        openKeptFolders();
     ShowStatus(reload ? tr("%1 was changed by another program and has been read again.").arg(shown) : QString());
     return true;
 }

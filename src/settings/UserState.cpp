@@ -5,28 +5,37 @@
 #include "catalog/QtText.h"
 #include "catalog/SafeReplace.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 constexpr const char* RecentFileName = "recent-catalogs";
 constexpr const char* WindowFileName = "window";
 constexpr const char* WindowHeader = "Quillery window 1\n";
 
-std::string statePath(const char* name) { return StateDirectory() + '/' + name; }
+// One file per catalog, named by a hash of its full path.
+std::string foldersName(const QString& catalogPath)
+{
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(catalogPath), QCryptographicHash::Sha256);
+    return "open-folders/" + hash.toHex().left(32).toStdString();
+}
 
-QByteArray readState(const char* name)
+std::string statePath(const std::string& name) { return StateDirectory() + '/' + name; }
+
+QByteArray readState(const std::string& name)
 {
     QFile f(PathString(statePath(name)));
     // A state file is small; anything far larger is not ours.
-    if (!f.open(QIODevice::ReadOnly) || f.size() > (1 << 20))
+    if (!f.open(QIODevice::ReadOnly) || f.size() > qint64(OpenFoldersLimit))
         return {};
     return f.readAll();
 }
 
-bool writeState(const char* name, const QByteArray& bytes)
+bool writeState(const std::string& name, const QByteArray& bytes)
 {
-    if (!QDir().mkpath(PathString(StateDirectory())))
+    if (!QDir().mkpath(QFileInfo(PathString(statePath(name))).absolutePath()))
         return false;
     // Never in place: a state file lives beside where its backup would.
     return SafeReplace(
@@ -71,4 +80,14 @@ bool SaveWindowState(const WindowState& state)
 {
     return writeState(WindowFileName,
                       QByteArray(WindowHeader) + state.geometry.toBase64() + '\n' + state.splitter.toBase64() + '\n');
+}
+
+std::string LoadOpenFolders(const QString& catalogPath)
+{
+    return readState(foldersName(catalogPath)).toStdString();
+}
+
+bool SaveOpenFolders(const QString& catalogPath, const std::string& bytes)
+{
+    return writeState(foldersName(catalogPath), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }

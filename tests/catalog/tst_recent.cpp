@@ -2,6 +2,8 @@
 // Browse to another folder, a double-click in the list; and the window's
 // size and place kept for the next start. Offscreen, through the controls.
 #include "support/AppFixture.h"
+#include "support/CatalogItems.h"
+#include "support/TestFiles.h"
 
 #include "CatalogBytes.h"
 #include "mainwin/Windows.h"
@@ -10,6 +12,7 @@
 #include "catalog/QtText.h"
 #include "catalog/Savef.h"
 #include "mainwin/Main.h"
+#include "mainwin/Outline.h"
 #include "settings/UserState.h"
 
 #include <QDir>
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QSplitter>
 
@@ -93,6 +97,7 @@ private slots:
     void browseSavesInAnotherFolder();
     void doubleClickOpensAndLabelNamesTheFolder();
     void windowPlaceKept();
+    void openFoldersKeptPerCatalog();
 };
 
 void TestRecent::listsOpenedAndSavedNewestFirst()
@@ -302,6 +307,45 @@ void TestRecent::windowPlaceKept()
     AppFixture next(true, {}, StartAs{std::nullopt, true});
     QCOMPARE(MainForm->geometry(), placed);
     QCOMPARE(MainForm->HorzSplitter->sizes(), sizes);
+}
+
+// Each catalog opens the folders that were open when it was last seen,
+// whether it was left for another, or the program ended, and its file is not touched.
+void TestRecent::openFoldersKeptPerCatalog()
+{
+    const QByteArray a = catalogFile({{1, "Docs"}, {2, "Letters"}, {3, "2004"}, {1, "Music"}, {2, "Jazz"}});
+    const QByteArray b = catalogFile({{1, "Docs"}, {2, "Other"}});
+    QTemporaryDir files;
+    QVERIFY(writeFile(files.filePath(QStringLiteral("a.qly")), a) && writeFile(files.filePath(QStringLiteral("b.qly")), b));
+    const QString pathA = QFileInfo(files.filePath(QStringLiteral("a.qly"))).canonicalFilePath();
+    const QString pathB = QFileInfo(files.filePath(QStringLiteral("b.qly"))).canonicalFilePath();
+    auto openByPath = [](const QString& path) {
+        const std::string bytes = QFile::encodeName(path).toStdString();
+        return OpenForm->OpenFile(bytes, bytes);
+    };
+    {
+        AppFixture app;
+        QVERIFY(openByPath(pathA));
+        MainForm->Tree.SetExpanded(*byName("Docs"), true);
+        MainForm->Tree.SetExpanded(*byName("Letters"), true);
+        QVERIFY(openByPath(pathB));
+        QVERIFY(!byName("Docs")->Expanded()); // the other catalog's folder of that name
+        QVERIFY(QTest::qWaitFor([&] { return !LoadOpenFolders(pathA).empty(); }, 5000));
+        // Kept a while after the change, with no end of the run to wait for.
+        MainForm->Tree.SetExpanded(*byName("Docs"), true);
+        QVERIFY(QTest::qWaitFor([&] { return !LoadOpenFolders(pathB).empty(); }, 5000));
+    }
+    AppFixture next(true, {}, StartAs{std::nullopt, true});
+    QVERIFY(openByPath(pathA));
+    for (const auto& [name, open] : {std::pair{"Docs", true}, {"Letters", true}, {"2004", false}, {"Music", false}}) {
+        QCOMPARE(byName(name)->Expanded(), open);
+        QCOMPARE(MainForm->Outline->isExpanded(MainForm->IndexOf(byName(name))), open);
+    }
+    QVERIFY(!Modified);
+    QVERIFY(openByPath(pathB));
+    QVERIFY(byName("Docs")->Expanded());
+    QCOMPARE(readAll(pathA), a);
+    QCOMPARE(readAll(pathB), b);
 }
 
 QLY_GUI_TEST_MAIN(TestRecent)

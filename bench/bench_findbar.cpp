@@ -47,7 +47,7 @@ public:
     bool openDefault(const std::string& p) override { return m_real.openDefault(p); }
     std::vector<AppEntry> applicationsFor(const std::string& p) override { return m_real.applicationsFor(p); }
     bool launchWith(const QString& app, const std::string& p) override { return m_real.launchWith(app, p); }
-    void quickView(const std::string& p, QObject* context, std::function<void(bool)> done) override
+    void quickView(const std::string& p, QObject* context, std::function<void(const QuickViewResult&)> done) override
     {
         m_real.quickView(p, context, std::move(done));
     }

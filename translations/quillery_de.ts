@@ -1262,6 +1262,10 @@
         <source>Start a new catalog with File, New (%1) or open one with File, Open... (%2).</source>
         <translation>Beginnen Sie mit Datei, Neu (%1) einen neuen Katalog oder öffnen Sie einen mit Datei, Öffnen... (%2).</translation>
     </message>
+    <message>
+        <source>Quick View could not show %1: %2</source>
+        <translation>Die Schnellansicht konnte %1 nicht zeigen: %2</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>

@@ -1262,6 +1262,10 @@
         <source>Start a new catalog with File, New (%1) or open one with File, Open... (%2).</source>
         <translation>Commencez un nouveau catalogue avec Fichier, Nouveau (%1) ou ouvrez-en un avec Fichier, Ouvrir... (%2).</translation>
     </message>
+    <message>
+        <source>Quick View could not show %1: %2</source>
+        <translation>L&apos;Aperçu rapide n&apos;a pas pu afficher %1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>

@@ -57,9 +57,16 @@ void TMainForm::IDM_QuickViewClick()
     if (!FileFound(item))
         return;
     const TNodeData* data = item.Data();
-    Shell().quickView(data->Path.str(), this, [this](bool found) {
+    Shell().quickView(data->Path.str(), this, [this, file = PathString(data->Path.str())](const QuickViewResult& r) {
+        if (!r.failure.isEmpty()) {
+            Guarded([&] {
+                ShowMessage(tr("Quick View could not show %1: %2").arg(file, r.failure), tr("Attention"),
+                            MsgIcon::Warning, MsgButtons::Ok, MsgAnswer::Ok, this);
+            });
+            return;
+        }
         // Once a run is enough to say what is missing.
-        if (found || m_toldNoPreviewer)
+        if (r.found || m_toldNoPreviewer)
             return;
         m_toldNoPreviewer = true;
         Guarded([this] {

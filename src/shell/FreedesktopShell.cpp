@@ -371,27 +371,69 @@ gint32 previewerParent()
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return 0;
     const QWindow* window = QGuiApplication::focusWindow();
+    // A pop-up menu is closing as its entry runs: the previewer stays above
+    // the window the menu belongs to, not above the menu that goes.
+    while (window && (window->type() == Qt::Popup || window->type() == Qt::ToolTip) && window->transientParent())
+        window = window->transientParent();
+    if (!window || window->type() == Qt::Popup || window->type() == Qt::ToolTip) {
+        window = nullptr;
+        for (const QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->type() == Qt::Window) {
+                window = w;
+                break;
+            }
+    }
     return window ? static_cast<gint32>(window->winId()) : 0;
 }
 
-// GNOME's previewer over D-Bus. The request is sent, not waited for: starting
-// the previewer may take a while.
-bool previewOverBus(const std::string& path, gint32 parent)
+// How long a previewer may take to start and answer its first ShowFile.
+constexpr int PreviewerStartMs = 10000;
+
+// What the previewer on the bus made of the request.
+struct BusPreview {
+    bool there = false; // a previewer owns the name, or the bus can start one
+    std::string error;  // its answer when it did not show the file
+};
+
+// GNOME's previewer over D-Bus, waited for off the window thread: a previewer
+// that the bus has just started owns its name before it serves its object,
+// so the first calls may be refused until it does.
+BusPreview previewOverBus(const std::string& path, gint32 parent)
 {
     static constexpr const char* Previewer = "org.gnome.NautilusPreviewer";
     GRef<GDBusConnection> bus = existingSessionBus();
     if (!bus || !busKnowsName(bus.get(), Previewer))
-        return false;
+        return {};
     GChars uri(g_file_get_uri(fileFor(path).get()));
-    GRef<GDBusMessage> call(
-        g_dbus_message_new_method_call(Previewer, "/org/gnome/NautilusPreviewer", Previewer, "ShowFile"));
-    g_dbus_message_set_body(call.get(), g_variant_new("(sib)", uri.get(), parent, FALSE));
-    g_dbus_message_set_flags(call.get(), G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
-    const bool sent = g_dbus_connection_send_message(bus.get(), call.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr,
-                                                     nullptr) &&
-                      g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);
+    BusPreview out{true, {}};
+    const gint64 until = g_get_monotonic_time() + gint64(PreviewerStartMs) * 1000;
+    for (;;) {
+        const int left = static_cast<int>(std::max<gint64>(until - g_get_monotonic_time(), 0) / 1000);
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(bus.get(), Previewer, "/org/gnome/NautilusPreviewer", Previewer,
+                                                      "ShowFile", g_variant_new("(sib)", uri.get(), parent, FALSE),
+                                                      nullptr, G_DBUS_CALL_FLAGS_NONE, std::max(left, 1), nullptr, &error);
+        std::unique_ptr<GError, GErrorFree> guard(error);
+        if (reply) {
+            g_variant_unref(reply);
+            break;
+        }
+        const bool starting =
+            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE) ||
+            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+        if (!starting || g_get_monotonic_time() >= until) {
+            if (g_dbus_error_is_remote_error(error))
+                g_dbus_error_strip_remote_error(error);
+            out.error = error && error->message ? error->message : "no answer";
+            break;
+        }
+        g_usleep(200 * 1000);
+    }
     g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
-    return sent;
+    return out;
 }
 
 // Previewer programs that take a file as their one argument.
@@ -470,7 +512,8 @@ bool FreedesktopShell::launchWith(const QString& appId, const std::string& path)
     return launch(app ? G_APP_INFO(app.get()) : nullptr, path);
 }
 
-void FreedesktopShell::quickView(const std::string& path, QObject* context, std::function<void(bool found)> done)
+void FreedesktopShell::quickView(const std::string& path, QObject* context,
+                                 std::function<void(const QuickViewResult&)> done)
 {
     // Off the window thread, on threads that wait: the bus may take its time,
     // or never answer. The answer goes with context. The parent is asked for
@@ -478,7 +521,10 @@ void FreedesktopShell::quickView(const std::string& path, QObject* context, std:
     DeliverOffThread(
         context,
         [path, parent = previewerParent()](const CancelToken&) {
-            return previewOverBus(path, parent) || previewWithProgram(path);
+            const BusPreview bus = previewOverBus(path, parent);
+            if ((bus.there && bus.error.empty()) || previewWithProgram(path))
+                return QuickViewResult{true, {}};
+            return QuickViewResult{bus.there, QString::fromStdString(bus.error)};
         },
         std::move(done), {}, OffThreadPool::Waiting);
 }

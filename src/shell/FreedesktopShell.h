@@ -8,7 +8,8 @@ public:
     bool openDefault(const std::string& path) override;
     std::vector<AppEntry> applicationsFor(const std::string& path) override;
     bool launchWith(const QString& appId, const std::string& path) override;
-    void quickView(const std::string& path, QObject* context, std::function<void(bool found)> done) override;
+    void quickView(const std::string& path, QObject* context,
+                   std::function<void(const QuickViewResult&)> done) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool openFileManager(const std::string& directory) override;
     bool fileExists(const std::string& path) override;

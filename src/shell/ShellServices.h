@@ -16,6 +16,13 @@
 class QObject;
 class QWidget;
 
+// What became of a Quick View: shown (found, no failure), no previewer
+// installed (not found), or a previewer that said why it did not show the file.
+struct QuickViewResult {
+    bool found = false;
+    QString failure;
+};
+
 struct AppEntry {
     QString id;         // desktop entry id, e.g. "org.gnome.TextEditor.desktop"
     QString name;       // the name users see
@@ -66,9 +73,10 @@ public:
     // Starts the application with the file's full path as one argument.
     virtual bool launchWith(const QString& appId, const std::string& path) = 0;
     // Asks an installed quick viewer to show the file, and returns at once:
-    // finding one may wait on the session bus. done then runs on context's
-    // thread with whether one was found; never once context is gone.
-    virtual void quickView(const std::string& path, QObject* context, std::function<void(bool found)> done) = 0;
+    // finding one, and its answer, may wait on the session bus. done then
+    // runs on context's thread with what became of it; never once context is gone.
+    virtual void quickView(const std::string& path, QObject* context,
+                           std::function<void(const QuickViewResult&)> done) = 0;
     // Starts a program with an argument list, never through a shell; true when it started.
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
     // Opens the system's file manager on a directory.

@@ -6,12 +6,16 @@
 #include "mainwin/Main.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellTestHelpers.h"
+#include "support/TestFiles.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWindow>
 
 #include <csignal>
@@ -22,14 +26,23 @@
 extern char** environ;
 
 namespace {
-// Stands in for GNOME's previewer on a private session bus.
-class Previewer : public QObject {
+// Stands in for GNOME's previewer on a private session bus; with refusal
+// set it says why it does not show the file.
+class Previewer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.gnome.NautilusPreviewer")
 public:
     QList<int> parents;
+    QString refusal;
 public slots:
-    void ShowFile(const QString&, int parent, bool) { parents << parent; }
+    void ShowFile(const QString&, int parent, bool)
+    {
+        if (!refusal.isEmpty()) {
+            sendErrorReply(QDBusError::Failed, refusal);
+            return;
+        }
+        parents << parent;
+    }
 };
 
 // Xvfb on a display it picks itself, started before the application object
@@ -65,42 +78,116 @@ pid_t startXvfb(QByteArray& display)
 class TestQuickViewX11 : public QObject {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void previewerStaysAboveTheFocusedWindow();
+    void previewerStaysAboveTheWindowOfItsMenu();
+    void previewerJustStartedShowsTheFile();
+    void previewerThatRefusesSaysWhy();
+
+private:
+    // The previewer owns its name on the bus; it serves its object only once exported.
+    bool exportPreviewer();
+    void addSeenFile(const AppFixture& app);
+    QProcess m_daemon;
+    Previewer m_previewer;
+    QByteArray m_address;
 };
 
-void TestQuickViewX11::previewerStaysAboveTheFocusedWindow()
+void TestQuickViewX11::init()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                 QStringLiteral("--print-address=1")});
-    QVERIFY2(daemon.waitForStarted(5000) && daemon.waitForReadyRead(5000), "no dbus-daemon for a private session bus");
-    const QByteArray address = daemon.readLine().trimmed();
-    const auto stop = qScopeGuard([&] {
-        QDBusConnection::disconnectFromBus(QStringLiteral("qly-previewer"));
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        daemon.terminate();
-        daemon.waitForFinished(5000);
-    });
-    Previewer previewer;
-    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("qly-previewer"));
-    QVERIFY(bus.registerObject(QStringLiteral("/org/gnome/NautilusPreviewer"), &previewer,
-                               QDBusConnection::ExportAllSlots));
+    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                   QStringLiteral("--print-address=1")});
+    QVERIFY2(m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000), "no dbus-daemon for a private session bus");
+    m_address = m_daemon.readLine().trimmed();
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(m_address), QStringLiteral("qly-previewer"));
     QVERIFY(bus.registerService(QStringLiteral("org.gnome.NautilusPreviewer")));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    m_previewer.parents.clear();
+    m_previewer.refusal.clear();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
+}
 
-    AppFixture app;
+void TestQuickViewX11::cleanup()
+{
+    QDBusConnection::connectToBus(QString::fromUtf8(m_address), QStringLiteral("qly-previewer"))
+        .unregisterObject(QStringLiteral("/org/gnome/NautilusPreviewer"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("qly-previewer"));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    m_daemon.terminate();
+    m_daemon.waitForFinished(5000);
+}
+
+bool TestQuickViewX11::exportPreviewer()
+{
+    return QDBusConnection::connectToBus(QString::fromUtf8(m_address), QStringLiteral("qly-previewer"))
+        .registerObject(QStringLiteral("/org/gnome/NautilusPreviewer"), &m_previewer, QDBusConnection::ExportAllSlots);
+}
+
+void TestQuickViewX11::addSeenFile(const AppFixture& app)
+{
     SetShell(nullptr);
     const QString file = app.path(QStringLiteral("seen.txt"));
-    app.writeFile(QStringLiteral("seen.txt"), "quillery test\n");
+    QVERIFY(writeFile(file, "quillery test\n"));
     addFileItem(QFile::encodeName(file).toStdString());
     MainForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(MainForm));
+}
+
+void TestQuickViewX11::previewerStaysAboveTheFocusedWindow()
+{
+    QVERIFY(exportPreviewer());
+    AppFixture app;
+    addSeenFile(app);
     AppFixture::trigger("IDM_QuickView");
-    QTRY_COMPARE_WITH_TIMEOUT(previewer.parents.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_previewer.parents.size(), 1, 10000);
     const WId id = MainForm->windowHandle()->winId();
     QVERIFY(id != 0);
-    QCOMPARE(previewer.parents.first(), static_cast<int>(id));
+    QCOMPARE(m_previewer.parents.first(), static_cast<int>(id));
+}
+
+// Chosen from the tree's pop-up menu, which has the focus while it closes:
+// above the main window, not above the menu, which is gone a moment later.
+void TestQuickViewX11::previewerStaysAboveTheWindowOfItsMenu()
+{
+    QVERIFY(exportPreviewer());
+    AppFixture app;
+    addSeenFile(app);
+    QMenu* menu = MainForm->FilePopup;
+    menu->popup(MainForm->mapToGlobal(QPoint(40, 60)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTRY_VERIFY(QGuiApplication::focusWindow() && QGuiApplication::focusWindow()->type() == Qt::Popup);
+    AppFixture::trigger("IDM_QuickView");
+    menu->hide();
+    QTRY_COMPARE_WITH_TIMEOUT(m_previewer.parents.size(), 1, 10000);
+    QCOMPARE(m_previewer.parents.first(), static_cast<int>(MainForm->windowHandle()->winId()));
+}
+
+// A previewer the bus has just started owns its name a while before it
+// serves its object: the first tries must not be lost, nor told of.
+void TestQuickViewX11::previewerJustStartedShowsTheFile()
+{
+    AppFixture app;
+    addSeenFile(app);
+    QTimer::singleShot(1500, this, [this] { QVERIFY(exportPreviewer()); });
+    AppFixture::trigger("IDM_QuickView");
+    QTRY_COMPARE_WITH_TIMEOUT(m_previewer.parents.size(), 1, 10000);
+    QTest::qWait(100);
+    QCOMPARE(AppFixture::takeMessages(), QStringList());
+}
+
+void TestQuickViewX11::previewerThatRefusesSaysWhy()
+{
+    QVERIFY(exportPreviewer());
+    m_previewer.refusal = QStringLiteral("No viewer for this kind of file");
+    AppFixture app;
+    addSeenFile(app);
+    AppFixture::trigger("IDM_QuickView");
+    QStringList told;
+    QTRY_VERIFY_WITH_TIMEOUT(!(told += AppFixture::takeMessages()).isEmpty(), 10000);
+    QCOMPARE(told, QStringList{QStringLiteral("Quick View could not show %1: No viewer for this kind of file")
+                                   .arg(app.path(QStringLiteral("seen.txt")))});
+    QVERIFY(m_previewer.parents.isEmpty());
 }
 
 int main(int argc, char** argv)

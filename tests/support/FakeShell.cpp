@@ -48,11 +48,13 @@ bool FakeShell::launchWith(const QString& appId, const std::string& path)
     return launchResult;
 }
 
-void FakeShell::quickView(const std::string& path, QObject* context, std::function<void(bool found)> done)
+void FakeShell::quickView(const std::string& path, QObject* context,
+                          std::function<void(const QuickViewResult&)> done)
 {
     calls.push_back({QStringLiteral("quickView"), {}, {PathString(path)}});
-    QMetaObject::invokeMethod(context, [done = std::move(done), found = quickViewResult] { done(found); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [done = std::move(done), result = QuickViewResult{quickViewResult, quickViewFailure}] { done(result); },
+        Qt::QueuedConnection);
 }
 
 bool FakeShell::startProgram(const QString& program, const QStringList& arguments)

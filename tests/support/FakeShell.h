@@ -27,6 +27,7 @@ public:
     bool openDefaultResult = true;
     bool launchResult = true;
     bool quickViewResult = true;
+    QString quickViewFailure; // what the previewer says, when it is found but fails
     bool startResult = true;
     bool fileManagerResult = true;
     std::vector<AppEntry> apps;
@@ -50,7 +51,8 @@ public:
     std::vector<AppEntry> applicationsFor(const std::string& path) override;
     bool launchWith(const QString& appId, const std::string& path) override;
     // Answers quickViewResult later, from the event loop, as the real look-up does.
-    void quickView(const std::string& path, QObject* context, std::function<void(bool found)> done) override;
+    void quickView(const std::string& path, QObject* context,
+                   std::function<void(const QuickViewResult&)> done) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool openFileManager(const std::string& directory) override;
     bool fileExists(const std::string& path) override;

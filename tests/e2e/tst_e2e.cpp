@@ -1164,6 +1164,13 @@ void TestEndToEnd::secondCopyBringsTheFirstForward()
     Reaper wmReaper{wm};
     desk.start(wm, openbox, {QStringLiteral("--sm-disable")});
     QVERIFY(wm.waitForStarted(kWaitMs));
+    // Until the manager has taken the screen, it would hold back the windows mapped meanwhile.
+    QVERIFY2(QTest::qWaitFor([&] {
+                 bool ok = false;
+                 desk.xdo({QStringLiteral("get_desktop")}, &ok);
+                 return ok;
+             }, kWaitMs),
+             "openbox did not take the screen");
     desk.writeFile(QStringLiteral("options.dat"), kDefaultOptions);
     desk.writeFile(QStringLiteral("a.qly"), catalogHeader(1) + catalogRecord("Letters", 1, false, "", ""));
     desk.writeFile(QStringLiteral("b.qly"), catalogHeader(1) + catalogRecord("Music", 1, false, "", ""));

@@ -118,6 +118,17 @@ void TestPackage::unpackedProgramRuns()
     QVERIFY2(r.out.startsWith(QStringLiteral("quillery " QLY_VERSION "\n")), qPrintable(r.out));
 }
 
+// The one tag a build without the optimiser must have.
+static bool unfortified(const QString& line)
+{
+#ifdef QLY_UNFORTIFIED_BUILD
+    return line.startsWith(QLatin1String("I: quillery: hardening-no-fortify-functions "));
+#else
+    Q_UNUSED(line);
+    return false;
+#endif
+}
+
 void TestPackage::lintianFindsNothing()
 {
     const QString lintian = tool("lintian", "lintian");
@@ -127,7 +138,7 @@ void TestPackage::lintianFindsNothing()
     QStringList errors;
     for (const QString& line : r.out.split(QLatin1Char('\n')))
         for (const char* kind : {"E: ", "W: ", "I: "})
-            if (line.startsWith(QLatin1String(kind)))
+            if (line.startsWith(QLatin1String(kind)) && !unfortified(line))
                 errors << line;
     qInfo("%s", qPrintable(r.out.trimmed()));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));

@@ -1150,6 +1150,7 @@ void TestEndToEnd::saveKeyAndEscapeInQuestions()
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(kWaitMs));
+}
 
 // Two copies, each with its catalog, under a window manager; then a third
 // started for the first one's catalog, told No: it ends, and the window that

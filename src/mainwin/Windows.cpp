@@ -55,7 +55,9 @@ void RestoreInterruptedWrites()
 // A write killed at its rename leaves its temporary file beside the file it
 // was for, until another write lands there: those beside options.dat and
 // the report (the working directory) and beside the last catalog go now. On a
-// thread of their own, since a directory may be large or slow to read.
+// detached thread of their own, not the shared waiting pool: a directory on a
+// hung mount may never answer, and the pool is waited for at the end of the
+// program.
 void RemoveLeftTemporaries()
 {
     std::vector<std::string> files{CurrentDirectory() + '/' + OptionsFileName};

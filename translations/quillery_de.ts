@@ -364,6 +364,107 @@
     </message>
 </context>
 <context>
+    <name>SearchMissingForm</name>
+    <message>
+        <source>Search for Missing Files</source>
+        <translation>Fehlende Dateien suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Look in:</source>
+        <translation>Suchen &amp;in:</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>&amp;Durchsuchen…</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>Also search &amp;other disks mounted in this folder</source>
+        <translation>Auch &amp;andere in diesem Ordner eingehängte Laufwerke durchsuchen</translation>
+    </message>
+    <message>
+        <source>Missing file</source>
+        <translation>Fehlende Datei</translation>
+    </message>
+    <message>
+        <source>Found at</source>
+        <translation>Gefunden unter</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) are missing. Choose a folder to search in.</source>
+        <translation>
+            <numerusform>%Ln Datei fehlt. Wählen Sie einen Ordner, in dem gesucht werden soll.</numerusform>
+            <numerusform>%Ln Dateien fehlen. Wählen Sie einen Ordner, in dem gesucht werden soll.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Relink</source>
+        <translation>&amp;Neu verknüpfen</translation>
+    </message>
+    <message>
+        <source>Look In</source>
+        <translation>Suchen in</translation>
+    </message>
+    <message>
+        <source>Choose a folder to search in.
+%1</source>
+        <translation>Wählen Sie einen Ordner, in dem gesucht werden soll.
+%1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Searched %1 files…</source>
+        <translation>%1 Dateien durchsucht…</translation>
+    </message>
+    <message>
+        <source>The search was cancelled.</source>
+        <translation>Die Suche wurde abgebrochen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Searched %1 files: found %2 of %Ln missing file(s).</source>
+        <translation>
+            <numerusform>%1 Dateien durchsucht: %2 von %Ln fehlenden Datei gefunden.</numerusform>
+            <numerusform>%1 Dateien durchsucht: %2 von %Ln fehlenden Dateien gefunden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folder(s) could not be read.</source>
+        <translation>
+            <numerusform>%Ln Ordner konnte nicht gelesen werden.</numerusform>
+            <numerusform>%Ln Ordner konnten nicht gelesen werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files of this name were found; the best are listed.</source>
+        <translation>
+            <numerusform>%Ln Datei dieses Namens wurde gefunden.</numerusform>
+            <numerusform>%Ln Dateien dieses Namens wurden gefunden; die besten sind aufgeführt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Found under a name that differs in case.</source>
+        <translation>Unter einem Namen mit anderer Groß- und Kleinschreibung gefunden.</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Achtung</translation>
+    </message>
+</context>
+<context>
     <name>ShortEdit</name>
     <message>
         <source>The text is longer than 255 bytes. Please shorten it.</source>
@@ -1265,6 +1366,10 @@
     <message>
         <source>Quick View could not show %1: %2</source>
         <translation>Die Schnellansicht konnte %1 nicht zeigen: %2</translation>
+    </message>
+    <message>
+        <source>Searc&amp;h for missing files…</source>
+        <translation>Fehlende Dateien &amp;suchen…</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>SearchMissingForm</name>
+    <message numerus="yes">
+        <source>%Ln file(s) are missing. Choose a folder to search in.</source>
+        <translation>
+            <numerusform>%Ln file is missing. Choose a folder to search in.</numerusform>
+            <numerusform>%Ln files are missing. Choose a folder to search in.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Searched %1 files: found %2 of %Ln missing file(s).</source>
+        <translation>
+            <numerusform>Searched %1 files: found %2 of %Ln missing file.</numerusform>
+            <numerusform>Searched %1 files: found %2 of %Ln missing files.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folder(s) could not be read.</source>
+        <translation>
+            <numerusform>%Ln folder could not be read.</numerusform>
+            <numerusform>%Ln folders could not be read.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files of this name were found; the best are listed.</source>
+        <translation>
+            <numerusform>%Ln file of this name was found.</numerusform>
+            <numerusform>%Ln files of this name were found; the best are listed.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TFindBar</name>
     <message numerus="yes">
         <source>%Ln match(es)</source>

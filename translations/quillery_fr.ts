@@ -364,6 +364,107 @@
     </message>
 </context>
 <context>
+    <name>SearchMissingForm</name>
+    <message>
+        <source>Search for Missing Files</source>
+        <translation>Rechercher les fichiers manquants</translation>
+    </message>
+    <message>
+        <source>&amp;Look in:</source>
+        <translation>&amp;Chercher dans :</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>&amp;Parcourir…</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Rechercher</translation>
+    </message>
+    <message>
+        <source>Also search &amp;other disks mounted in this folder</source>
+        <translation>Chercher aussi sur les &amp;autres disques montés dans ce dossier</translation>
+    </message>
+    <message>
+        <source>Missing file</source>
+        <translation>Fichier manquant</translation>
+    </message>
+    <message>
+        <source>Found at</source>
+        <translation>Trouvé à</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modifié</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln file(s) are missing. Choose a folder to search in.</source>
+        <translation>
+            <numerusform>%Ln fichier manquant. Choisissez un dossier où chercher.</numerusform>
+            <numerusform>%Ln fichiers manquants. Choisissez un dossier où chercher.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Relink</source>
+        <translation>Re&amp;lier</translation>
+    </message>
+    <message>
+        <source>Look In</source>
+        <translation>Chercher dans</translation>
+    </message>
+    <message>
+        <source>Choose a folder to search in.
+%1</source>
+        <translation>Choisissez un dossier où chercher.
+%1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Searched %1 files…</source>
+        <translation>%1 fichiers parcourus…</translation>
+    </message>
+    <message>
+        <source>The search was cancelled.</source>
+        <translation>La recherche a été annulée.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Searched %1 files: found %2 of %Ln missing file(s).</source>
+        <translation>
+            <numerusform>%1 fichiers parcourus : %2 sur %Ln fichier manquant retrouvé.</numerusform>
+            <numerusform>%1 fichiers parcourus : %2 sur %Ln fichiers manquants retrouvés.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln folder(s) could not be read.</source>
+        <translation>
+            <numerusform>%Ln dossier n&apos;a pas pu être lu.</numerusform>
+            <numerusform>%Ln dossiers n&apos;ont pas pu être lus.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln files of this name were found; the best are listed.</source>
+        <translation>
+            <numerusform>%Ln fichier de ce nom a été trouvé.</numerusform>
+            <numerusform>%Ln fichiers de ce nom ont été trouvés ; les meilleurs sont listés.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Found under a name that differs in case.</source>
+        <translation>Trouvé sous un nom qui diffère par la casse.</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Attention</translation>
+    </message>
+</context>
+<context>
     <name>ShortEdit</name>
     <message>
         <source>The text is longer than 255 bytes. Please shorten it.</source>
@@ -1265,6 +1366,10 @@
     <message>
         <source>Quick View could not show %1: %2</source>
         <translation>L&apos;Aperçu rapide n&apos;a pas pu afficher %1 : %2</translation>
+    </message>
+    <message>
+        <source>Searc&amp;h for missing files…</source>
+        <translation>Re&amp;chercher les fichiers manquants…</translation>
     </message>
 </context>
 <context>

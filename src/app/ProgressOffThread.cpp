@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
-bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std::function<void(const CancelToken& token)> work)
+namespace {
+bool RunWithProgress(QWidget* owner, std::function<QString(std::int64_t)> labelFor, std::int64_t total,
+                     std::function<void(const CancelToken& token)> work, const QString& label)
 {
     CancelToken token;
     QEventLoop loop;
@@ -46,7 +48,7 @@ bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std:
     }
 
     // In thousandths, which fit the dialog's int whatever the total.
-    QProgressDialog progress(label, QCoreApplication::translate("OffThread", "Cancel"), 0, total > 0 ? 1000 : 0, owner);
+    QProgressDialog progress(labelFor ? labelFor(token.progress()) : label, QCoreApplication::translate("OffThread", "Cancel"), 0, total > 0 ? 1000 : 0, owner);
     progress.setObjectName(QStringLiteral("OffThreadProgress"));
     progress.setWindowTitle(QStringLiteral("Quillery"));
     progress.setWindowModality(Qt::ApplicationModal);
@@ -63,9 +65,12 @@ bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std:
     QTimer bar;
     bar.setInterval(50);
     QObject::connect(&bar, &QTimer::timeout, &progress, [&] {
-        progress.setValue(static_cast<int>(std::min<std::int64_t>(token.progress() * 1000 / total, 1000)));
+        if (total > 0)
+            progress.setValue(static_cast<int>(std::min<std::int64_t>(token.progress() * 1000 / total, 1000)));
+        if (labelFor && !token.cancelled())
+            progress.setLabelText(labelFor(token.progress()));
     });
-    if (total > 0)
+    if (total > 0 || labelFor)
         bar.start();
     progress.show();
     while (!ended)
@@ -73,4 +78,16 @@ bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std:
     if (failure)
         std::rethrow_exception(failure);
     return !token.cancelled();
+}
+} // namespace
+
+bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std::function<void(const CancelToken& token)> work)
+{
+    return RunWithProgress(owner, {}, total, std::move(work), label);
+}
+
+bool RunOffThread(QWidget* owner, std::function<QString(std::int64_t done)> label, std::int64_t total,
+                  std::function<void(const CancelToken& token)> work)
+{
+    return RunWithProgress(owner, std::move(label), total, std::move(work), QString());
 }

@@ -16,6 +16,10 @@ class QWidget;
 // known), and looks at the token now and then to stop early. What the work
 // throws is thrown again here.
 bool RunOffThread(QWidget* owner, const QString& label, std::int64_t total, std::function<void(const CancelToken& token)> work);
+// The same with a label that tells how far the work got, from what it counted
+// ("Searched 412,000 files…"), where no total is known ahead.
+bool RunOffThread(QWidget* owner, std::function<QString(std::int64_t done)> label, std::int64_t total,
+                  std::function<void(const CancelToken& token)> work);
 
 // For tests: run on the worker before the work.
 inline std::function<void()> OffThreadFault;

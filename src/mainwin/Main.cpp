@@ -87,8 +87,11 @@ TMainForm::TMainForm(QWidget* parent)
     buildSpeedBar();
     buildTree();
     buildHistory();
+    // The search's entry is made before the check's enabling names it, and goes last in Tools.
+    buildSearchMissing();
     buildCheck();
     buildRelink();
+    IDM_Tools->addAction(action("IDM_SearchMissing"));
     resize(452, 367);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();

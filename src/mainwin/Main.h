@@ -195,6 +195,8 @@ public:
     static QString TooLongMessage(const std::vector<std::string>& paths, bool relinking);
     // Deletes every missing file reference (not the unreachable ones), as one step.
     void IDM_RemoveMissingClick();
+    // Searches a folder the user picks for the missing files, and relinks those the user keeps.
+    void IDM_SearchMissingClick();
 
     // Keeps the window's size, place and splitter, and the open catalog's
     // open folders, for the next start; at the end of the run.
@@ -255,6 +257,7 @@ private:
     void showCheckStatus();
     void goToMissing(bool backwards);
     void buildRelink();
+    void buildSearchMissing();
     // Locate, Relink folder and their entries follow the current item and its mark.
     void applyItemEnabling();
     void relinkTo(ItemRef item, const QString& chosen);

@@ -812,7 +812,8 @@ void TestMainWindow::menus_data()
                                                            "IDM_NextMissing Next &missing Ctrl+M",
                                                            "IDM_PrevMissing Pre&vious missing Ctrl+Shift+M",
                                                            "IDM_RemoveMissing Rem&ove missing\u2026",
-                                                           "IDM_Relink Relin&k folder\u2026"};
+                                                           "IDM_Relink Relin&k folder\u2026",
+                                                           "IDM_SearchMissing Searc&h for missing files\u2026"};
     QTest::newRow("Options") << "IDM_Options" << QStringList{"IDM_General &General..."};
     QTest::newRow("?") << "IDM_Help" << QStringList{"IDM_Help1 &Help F1", "N5 -", "IDM_About &About..."};
     QTest::newRow("folder pop-up") << "FolderPopup" << QStringList{"IDM_PEdit &Properties...", "IDM_PDelete &Delete",

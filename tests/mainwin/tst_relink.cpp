@@ -3,6 +3,7 @@
 // undo steps, and the catalog's bytes after it.
 #include "support/AppFixture.h"
 #include "support/Gate.h"
+#include "support/MissingFiles.h"
 
 #include "../catalog/CatalogBytes.h"
 #include "catalog/Document.h"
@@ -43,24 +44,6 @@ CatalogNode* addFolder(CatalogNode* parent, const std::string& text)
 }
 
 std::string pathOf(const CatalogNode* n) { return n->Data()->Path.str(); }
-
-// A file of the working directory, its folders made first; returns its path bytes.
-std::string makeFile(const AppFixture& app, const QString& name)
-{
-    const QString path = app.path(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot make %s", qPrintable(path));
-    return PathBytes(path);
-}
-
-bool checked()
-{
-    MainForm->Marks->check();
-    QTest::qWait(0);
-    return QTest::qWaitFor([] { return !MainForm->Marks->checking(); }, 10000);
-}
 
 // Made current where it can be seen, as a click on its row would.
 void select(CatalogNode* n)

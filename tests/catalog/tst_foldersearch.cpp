@@ -153,8 +153,8 @@ void TestFolderSearch::match_data()
 
     using V = std::vector<std::string>;
     QTest::newRow("moved tree: the one under the same folders first")
-        << V{"new/Photos/2019/a.jpg", "other/2019/a.jpg", "x/a.jpg", "new/Photos/2019/b.jpg"}
-        << "/gone/Photos/2019/a.jpg" << true << V{"new/Photos/2019/a.jpg", "other/2019/a.jpg", "x/a.jpg"};
+        << V{"b/a.jpg", "other/2019/a.jpg", "zz/Photos/2019/a.jpg", "zz/Photos/2019/b.jpg"}
+        << "/gone/Photos/2019/a.jpg" << true << V{"zz/Photos/2019/a.jpg", "other/2019/a.jpg", "b/a.jpg"};
     QTest::newRow("two candidates, equal: by path")
         << V{"z/doc.txt", "b/doc.txt"} << "/old/doc.txt" << true << V{"b/doc.txt", "z/doc.txt"};
     QTest::newRow("case ignored when no name is equal")

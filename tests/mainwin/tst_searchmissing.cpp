@@ -135,8 +135,6 @@ void TestSearchMissing::movedTreeFoundAndRelinked()
         QCOMPARE(rowTwo->child(0)->checkState(1), Qt::Unchecked);
         QCOMPARE(rowTwo->checkState(0), Qt::Checked);
         QCOMPARE(rowTwo->text(1), PathString(twoFar));
-        // One the user leaves out.
-        rowNotes->setCheckState(0, Qt::Unchecked);
         QVERIFY(form->relinkButton->isEnabled());
         form->relinkButton->click();
         looked = true;
@@ -147,20 +145,22 @@ void TestSearchMissing::movedTreeFoundAndRelinked()
     QCOMPARE(pathOf(b), newB);
     QCOMPARE(pathOf(two), twoFar);
     QCOMPARE(pathOf(none), old + "/none.txt");
-    QCOMPARE(pathOf(renamed), old + "/Notes.TXT");
+    QCOMPARE(pathOf(renamed), notes);
+    // The item's text follows a file whose name it was; one the user gave stays.
+    QCOMPARE(ToQString(renamed->Text().view()), QStringLiteral("notes.txt"));
     QCOMPARE(ToQString(b->Text().view()), QStringLiteral("My picture"));
     QCOMPARE(MainForm->UndoStack->count(), 1);
     QVERIFY(Modified);
-    QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 2; }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return !MainForm->Marks->checking() && MainForm->Marks->missing() == 1; }, 10000));
 
     AppFixture::trigger("IDM_Undo");
     QCOMPARE(pathOf(a), old + "/Photos/2019/a.jpg");
     QCOMPARE(pathOf(b), old + "/Photos/2019/b.jpg");
     QCOMPARE(pathOf(two), old + "/docs/two.txt");
+    QCOMPARE(ToQString(renamed->Text().view()), QStringLiteral("Notes.TXT"));
     QVERIFY(!Modified);
     AppFixture::trigger("IDM_Redo");
     QCOMPARE(pathOf(two), twoFar);
-    (void)notes;
 }
 
 void TestSearchMissing::cancelWhileWalking()

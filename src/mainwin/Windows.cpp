@@ -104,9 +104,14 @@ void DestroyWindows()
         return;
     TForm* dialogs[] = {AddForm, OpenForm, SaveForm, EditForm, FileForm, InfoForm,
                         ReportForm, RDoneForm, AboutForm, OptionsForm};
-    MainForm->SaveWindowPlace();
+    // A copy that left its catalog to the window that has it open never
+    // showed: its untitled catalog and unshown place would overwrite what
+    // that window's run keeps.
+    const bool handedOver = MainForm->HandedOver();
+    if (!handedOver)
+        MainForm->SaveWindowPlace();
     for (TForm* f : dialogs)
-        if (f)
+        if (f && !(handedOver && f == OptionsForm))
             f->FormDestroy();
     delete MainForm; // owns the dialogs
     MainForm = nullptr;

@@ -1187,6 +1187,7 @@ void TestEndToEnd::secondCopyBringsTheFirstForward()
     QVERIFY2(ra.topLeft() != rb.topLeft(), "the second window covers the first exactly");
     QVERIFY(QTest::qWaitFor([&] { return desk.xdo({QStringLiteral("getactivewindow")}) == b; }, kWaitMs));
 
+    const QByteArray options = readAll(desk.work(QStringLiteral("options.dat")));
     desk.start(second, QStringLiteral(QLY_PROGRAM), {QStringLiteral("a.qly")});
     const QString question = desk.waitWindow(QStringLiteral("^Confirm$"));
     QVERIFY2(!question.isEmpty(), "no question about the catalog open in the other window");
@@ -1194,6 +1195,9 @@ void TestEndToEnd::secondCopyBringsTheFirstForward()
     QVERIFY2(second.waitForFinished(kWaitMs), "the new copy stayed, with an empty window");
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
+    // Its untitled catalog is not recorded as the last one: a.qly is still open.
+    const QByteArray after = readAll(desk.work(QStringLiteral("options.dat")));
+    QVERIFY2(after == options, firstDifference(after, options).constData());
     QVERIFY2(QTest::qWaitFor([&] { return desk.xdo({QStringLiteral("getactivewindow")}) == a; }, kWaitMs),
              "the window with the catalog did not come to the front");
     QCOMPARE(desk.title(a), QStringLiteral("Quillery - a.qly"));

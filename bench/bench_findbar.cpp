@@ -56,6 +56,10 @@ public:
         return m_real.startProgram(program, args);
     }
     bool openFileManager(const std::string& d) override { return m_real.openFileManager(d); }
+    void showInFileManager(const std::string& p, QObject* context, std::function<void(bool)> done) override
+    {
+        m_real.showInFileManager(p, context, std::move(done));
+    }
     bool fileExists(const std::string&) override { return true; }
     FileState fileState(const std::string&) override { return FileState::Present; }
     std::vector<std::string> mountPoints() override { return m_real.mountPoints(); }

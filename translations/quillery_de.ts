@@ -1371,6 +1371,18 @@
         <source>Searc&amp;h for missing files…</source>
         <translation>Fehlende Dateien &amp;suchen…</translation>
     </message>
+    <message>
+        <source>Show in &amp;folder</source>
+        <translation>Im &amp;Ordner zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy path</source>
+        <translation>&amp;Pfad kopieren</translation>
+    </message>
+    <message>
+        <source>Cannot launch the file manager</source>
+        <translation>Der Dateimanager kann nicht gestartet werden</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>

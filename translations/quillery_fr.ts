@@ -1371,6 +1371,18 @@
         <source>Searc&amp;h for missing files…</source>
         <translation>Re&amp;chercher les fichiers manquants…</translation>
     </message>
+    <message>
+        <source>Show in &amp;folder</source>
+        <translation>Afficher dans le &amp;dossier</translation>
+    </message>
+    <message>
+        <source>&amp;Copy path</source>
+        <translation>&amp;Copier le chemin</translation>
+    </message>
+    <message>
+        <source>Cannot launch the file manager</source>
+        <translation>Impossible de lancer le gestionnaire de fichiers</translation>
+    </message>
 </context>
 <context>
     <name>TOpenForm</name>

@@ -331,6 +331,8 @@ void TMainForm::buildMenus()
     FilePopup->setObjectName(QStringLiteral("FilePopup"));
     addAction(FilePopup, "IDM_FOpen", tr("&Open"), &TMainForm::IDM_FOpenClick);
     addAction(FilePopup, "IDM_QuickView", tr("&Quick View"), &TMainForm::IDM_QuickViewClick);
+    addAction(FilePopup, "IDM_FShowFolder", tr("Show in &folder"), &TMainForm::IDM_FShowFolderClick);
+    addAction(FilePopup, "IDM_FCopyPath", tr("&Copy path"), &TMainForm::IDM_FCopyPathClick);
     separator(FilePopup, "N4");
     addAction(FilePopup, "IDM_FProp", tr("&Properties..."), &TMainForm::IDM_FPropClick);
     addAction(FilePopup, "IDM_FDelete", tr("&Delete"), &TMainForm::IDM_FDeleteClick);

@@ -154,6 +154,8 @@ public:
     void IDM_PDeleteClick();
     void IDM_FOpenClick();
     void IDM_QuickViewClick();
+    void IDM_FShowFolderClick();
+    void IDM_FCopyPathClick();
     void IDM_FPropClick();
     void IDM_FDeleteClick();
     void NewSpeedItemClick();

@@ -11,6 +11,8 @@
 #include "shell/OpenWith.h"
 #include "shell/ShellServices.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -76,6 +78,34 @@ void TMainForm::IDM_QuickViewClick()
                         tr("Attention"), MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok, this);
         });
     });
+}
+
+void TMainForm::IDM_FShowFolderClick()
+{
+    const CatalogNode& item = takeSelected(Tree);
+    if (!FileFound(item))
+        return;
+    const std::string path = item.Data()->Path.str();
+    Shell().showInFileManager(path, this, [this, path](bool shown) {
+        if (shown)
+            return;
+        // A file manager that cannot select a file still shows its folder.
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? CurrentDirectory()
+                                   : slash == 0               ? std::string("/")
+                                                              : path.substr(0, slash);
+        Guarded([&] {
+            if (!Shell().openFileManager(folder))
+                ShowMessage(tr("Cannot launch the file manager"), tr("Error"), MsgIcon::Warning, MsgButtons::Ok,
+                            MsgAnswer::Ok, this);
+        });
+    });
+}
+
+void TMainForm::IDM_FCopyPathClick()
+{
+    const CatalogNode& item = takeSelected(Tree);
+    QGuiApplication::clipboard()->setText(PathString(item.Data()->Path.str()));
 }
 
 void TMainForm::IDM_ExplorerClick()

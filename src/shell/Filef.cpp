@@ -306,8 +306,9 @@ void TFileForm::FormActivate()
     showIcon(AppImage, icon);
 
     if (const std::optional<AppEntry> app = shell.defaultApplication(path)) {
+        // The name the desktop shows for it; its program's file name only when it has none.
         const QString exe = app->executable;
-        OpenAppLabel->setText(exe.mid(exe.lastIndexOf(u'/') + 1));
+        OpenAppLabel->setText(app->name.isEmpty() ? exe.mid(exe.lastIndexOf(u'/') + 1) : app->name);
         if (app->icon.isNull())
             OpenAppImage->clear();
         else

@@ -436,6 +436,28 @@ BusPreview previewOverBus(const std::string& path, gint32 parent)
     return out;
 }
 
+// The file manager's own request to show a file selected in its folder. It
+// is waited for, so that a file manager that is not there or refuses is
+// known; starting one by activation may take a while.
+bool showItemOverBus(const std::string& path)
+{
+    static constexpr const char* FileManager = "org.freedesktop.FileManager1";
+    static constexpr int ShowTimeoutMs = 15000;
+    GRef<GDBusConnection> bus = existingSessionBus();
+    if (!bus || !busKnowsName(bus.get(), FileManager))
+        return false;
+    GChars uri(g_file_get_uri(fileFor(path).get()));
+    const gchar* uris[] = {uri.get(), nullptr};
+    GVariant* reply = g_dbus_connection_call_sync(bus.get(), FileManager, "/org/freedesktop/FileManager1", FileManager,
+                                                  "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, ShowTimeoutMs, nullptr, nullptr);
+    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return true;
+}
+
 // Previewer programs that take a file as their one argument.
 constexpr const char* PreviewPrograms[] = {"sushi", "gloobus-preview"};
 
@@ -538,6 +560,14 @@ bool FreedesktopShell::openFileManager(const std::string& directory)
 {
     GRef<GAppInfo> app(g_app_info_get_default_for_type("inode/directory", FALSE));
     return launch(app.get(), directory);
+}
+
+void FreedesktopShell::showInFileManager(const std::string& path, QObject* context,
+                                         std::function<void(bool shown)> done)
+{
+    DeliverOffThread(
+        context, [path](const CancelToken&) { return showItemOverBus(path); }, std::move(done), {},
+        OffThreadPool::Waiting);
 }
 
 bool FreedesktopShell::fileExists(const std::string& path)

@@ -12,6 +12,7 @@ public:
                    std::function<void(const QuickViewResult&)> done) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool openFileManager(const std::string& directory) override;
+    void showInFileManager(const std::string& path, QObject* context, std::function<void(bool shown)> done) override;
     bool fileExists(const std::string& path) override;
     FileState fileState(const std::string& path) override;
     std::vector<std::string> mountPoints() override;

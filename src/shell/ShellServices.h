@@ -81,6 +81,11 @@ public:
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
     // Opens the system's file manager on a directory.
     virtual bool openFileManager(const std::string& directory) = 0;
+    // Asks the file manager to show the file selected in its folder, and
+    // returns at once: the request goes over the session bus and may wait.
+    // done then runs on context's thread with whether a file manager took it;
+    // never once context is gone.
+    virtual void showInFileManager(const std::string& path, QObject* context, std::function<void(bool shown)> done) = 0;
 
     // An existing regular file (hidden ones too); a directory counts as missing.
     virtual bool fileExists(const std::string& path) = 0;

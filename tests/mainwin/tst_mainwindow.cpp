@@ -819,7 +819,8 @@ void TestMainWindow::menus_data()
     QTest::newRow("folder pop-up") << "FolderPopup" << QStringList{"IDM_PEdit &Properties...", "IDM_PDelete &Delete",
                                                                    "IDM_PRelink Relin&k folder\u2026"};
     QTest::newRow("file pop-up") << "FilePopup"
-                                 << QStringList{"IDM_FOpen &Open", "IDM_QuickView &Quick View", "N4 -",
+                                 << QStringList{"IDM_FOpen &Open", "IDM_QuickView &Quick View",
+                                                "IDM_FShowFolder Show in &folder", "IDM_FCopyPath &Copy path", "N4 -",
                                                 "IDM_FProp &Properties...", "IDM_FLocate &Locate\u2026",
                                                 "IDM_FDelete &Delete"};
 }

@@ -13,8 +13,10 @@
 #include "shell/Filef.h"
 #include "shell/OpenWith.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -79,6 +81,9 @@ private slots:
     void doubleClick_data();
     void doubleClick();
     void quickViewWithoutPreviewer();
+    void showInFolder_data();
+    void showInFolder();
+    void copyPath();
 
     void propertiesFields();
     void panelsAreEtched();
@@ -100,7 +105,7 @@ void TestFileActions::existenceTest_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("entry"); // what the item's path names
     QTest::addColumn<bool>("found");
-    for (const char* command : {"IDM_FOpen", "IDM_QuickView"}) {
+    for (const char* command : {"IDM_FOpen", "IDM_QuickView", "IDM_FShowFolder"}) {
         const QString c = QLatin1String(command);
         QTest::newRow(qPrintable(c + " regular")) << c << "file" << true;
         QTest::newRow(qPrintable(c + " hidden")) << c << "hidden" << true;
@@ -126,7 +131,9 @@ void TestFileActions::existenceTest()
     Modified = false;
     AppFixture::takeMessages();
     AppFixture::trigger(command.toLatin1().constData());
-    const QString verb = command == "IDM_FOpen" ? "openDefault" : "quickView";
+    const QString verb = command == "IDM_FOpen"       ? "openDefault"
+                         : command == "IDM_QuickView" ? "quickView"
+                                                      : "showInFileManager";
     if (found) {
         QCOMPARE(AppFixture::takeMessages(), QStringList());
         QCOMPARE(what(app.shell), QStringList{verb + "  " + path});
@@ -413,6 +420,55 @@ void TestFileActions::quickViewWithoutPreviewer()
     }
 }
 
+void TestFileActions::showInFolder_data()
+{
+    QTest::addColumn<bool>("selected");     // a file manager took the request to select the file
+    QTest::addColumn<bool>("folderOpened"); // the folder could be opened instead
+    QTest::addColumn<bool>("told");
+    QTest::newRow("file selected") << true << true << false;
+    QTest::newRow("folder instead") << false << true << false;
+    QTest::newRow("no file manager") << false << false << true;
+}
+
+// The answer of the bus comes later; without a file manager that selects the
+// file, its folder is opened.
+void TestFileActions::showInFolder()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, folderOpened);
+    QFETCH(bool, told);
+    AppFixture app;
+    QVERIFY(QDir(app.dir()).mkdir("sub dir"));
+    const QString path = app.path("sub dir/a b.txt");
+    touch(path);
+    addFile("item", path);
+    Modified = false;
+    app.shell.showInFileManagerResult = selected;
+    app.shell.fileManagerResult = folderOpened;
+    AppFixture::trigger("IDM_FShowFolder");
+    QCOMPARE(what(app.shell), QStringList{"showInFileManager  " + path});
+    QTest::qWait(50);
+    QStringList calls{"showInFileManager  " + path};
+    if (!selected)
+        calls << "openFileManager  " + app.path("sub dir");
+    QCOMPARE(what(app.shell), calls);
+    QCOMPARE(AppFixture::takeMessages(), told ? QStringList{"Cannot launch the file manager"} : QStringList());
+    QVERIFY(!Modified);
+}
+
+void TestFileActions::copyPath()
+{
+    AppFixture app;
+    // Any file, there or not: the path is text to paste elsewhere.
+    const QString path = app.path("gone \u00fcber/a 'b'.txt");
+    addFile("item", path);
+    QGuiApplication::clipboard()->setText("before");
+    AppFixture::trigger("IDM_FCopyPath");
+    QCOMPARE(QGuiApplication::clipboard()->text(), path);
+    QCOMPARE(what(app.shell), QStringList());
+    QCOMPARE(AppFixture::takeMessages(), QStringList());
+}
+
 void TestFileActions::propertiesFields()
 {
     AppFixture app;
@@ -441,9 +497,9 @@ void TestFileActions::propertiesFields()
     const QString longName = QString("a_very_long_file_name_of_the_catalog").repeated(2) + ".typ";
     touch(deep + longName);
     const QString longType = QString("Typ_document_").repeated(8) + "end";
-    const QString longProgram = QString("typ_viewer_").repeated(8) + "end";
+    const QString longProgram = QString("Typ_viewer_").repeated(8) + "end";
     app.shell.types[".typ"] = FileTypeInfo{true, "application/x-typ", longType, {}, ""};
-    app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", "Typ", "/opt/typ/bin/" + longProgram, {}, true};
+    app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", longProgram, "/opt/typ/bin/typview", {}, true};
     addFile("long", deep + longName);
     showProperties([&](TFileForm* f) {
         QCOMPARE(f->width(), width);
@@ -523,13 +579,13 @@ void TestFileActions::iconLocation()
     touch(app.path("a.typ"));
     app.shell.types[".typ"] = FileTypeInfo{true, "application/x-typ", "Typ document", {}, PathBytes(location)};
     app.shell.iconFiles[{PathBytes(file), index}] = solidIcon(Qt::red);
-    app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", "Typ", "/opt/typ/bin/typview", solidIcon(Qt::blue), true};
+    app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", "Typ Viewer", "/opt/typ/bin/typview", solidIcon(Qt::blue), true};
     addFile("a", app.path("a.typ"));
     showProperties([&](TFileForm* f) {
         QCOMPARE(QColor(centre(f->AppImage)), QColor(Qt::red));
         // An index that is no number does not stop the filling.
         QCOMPARE(f->AppLabel->text(), QString("Typ document"));
-        QCOMPARE(f->OpenAppLabel->text(), QString("typview"));
+        QCOMPARE(f->OpenAppLabel->text(), QString("Typ Viewer"));
         QCOMPARE(QColor(centre(f->OpenAppImage)), QColor(Qt::blue));
     });
     QCOMPARE(what(app.shell, true), QStringList{"extractIcon " + file + " " + QString::number(index)});
@@ -544,13 +600,19 @@ void TestFileActions::typeAndApplication_data()
     QTest::addColumn<QString>("typeText");
     QTest::addColumn<QString>("shown"); // "own", "type" or "default"
     QTest::addColumn<QString>("appText");
-    QTest::newRow("own icon, registered") << true << true << "type.icon" << true << "Typ document" << "own" << "typview";
-    QTest::newRow("own icon, unregistered") << false << true << "" << true << "Unregistered" << "default" << "typview";
-    QTest::newRow("type icon") << true << false << "type.icon" << false << "Typ document" << "type" << "Absent";
-    QTest::newRow("type without icon") << true << false << "" << false << "Typ document" << "default" << "Absent";
+    QTest::addColumn<QString>("appName"); // the application's display name
+    QTest::newRow("own icon, registered") << true << true << "type.icon" << true << "Typ document" << "own"
+                                          << "Typ Viewer" << "Typ Viewer";
+    QTest::newRow("own icon, unregistered") << false << true << "" << true << "Unregistered" << "default"
+                                            << "Typ Viewer" << "Typ Viewer";
+    // An entry without a name of its own is named by its program's file.
+    QTest::newRow("application without a name") << true << true << "type.icon" << true << "Typ document" << "own"
+                                                << "typview" << "";
+    QTest::newRow("type icon") << true << false << "type.icon" << false << "Typ document" << "type" << "Absent" << "";
+    QTest::newRow("type without icon") << true << false << "" << false << "Typ document" << "default" << "Absent" << "";
     QTest::newRow("type icon missing") << true << false << "gone.icon" << false << "Typ document" << "default"
-                                       << "Absent";
-    QTest::newRow("nothing known") << false << false << "" << false << "Unregistered" << "default" << "Absent";
+                                       << "Absent" << "";
+    QTest::newRow("nothing known") << false << false << "" << false << "Unregistered" << "default" << "Absent" << "";
 }
 
 void TestFileActions::typeAndApplication()
@@ -562,6 +624,7 @@ void TestFileActions::typeAndApplication()
     QFETCH(QString, typeText);
     QFETCH(QString, shown);
     QFETCH(QString, appText);
+    QFETCH(QString, appName);
     AppFixture app;
     const QString path = app.path("a.typ");
     touch(path);
@@ -571,7 +634,7 @@ void TestFileActions::typeAndApplication()
         app.shell.icons[PathBytes(path)] = solidIcon(Qt::green);
     app.shell.iconFiles[{"type.icon", 0}] = solidIcon(Qt::red);
     if (hasApp)
-        app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", "Typ", "/opt/typ/bin/typview", {}, true};
+        app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", appName, "/opt/typ/bin/typview", {}, true};
     addFile("a", path);
     showProperties([&](TFileForm* f) {
         QCOMPARE(f->AppLabel->text(), typeText);

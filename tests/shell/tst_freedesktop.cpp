@@ -261,6 +261,16 @@ public slots:
     }
 };
 
+// Stands in for a file manager on a private session bus.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList uris;
+public slots:
+    void ShowItems(const QStringList& items, const QString&) { uris << items; }
+};
+
 } // namespace
 
 class TestFreedesktop : public QObject {
@@ -282,6 +292,7 @@ private slots:
     void unregisteredAndAbsent();
     void quickViewOverTheSessionBus();
     void quickViewNeverWaitsOnTheBus();
+    void showInFolder();
 };
 
 void TestFreedesktop::typesAndDefaults()
@@ -420,7 +431,8 @@ void TestFreedesktop::hostileNames()
             QCOMPARE(f->SLabel->text(), QString("14"));
             QCOMPARE(f->AppLabel->text(), QString("Quillery test document"));
             QCOMPARE(QColor(centre(f->AppImage)), QColor(Qt::red));
-            QCOMPARE(f->OpenAppLabel->text(), QString::fromUtf8(recorderName()));
+            // The application as the desktop names it, not its program's file.
+            QCOMPARE(f->OpenAppLabel->text(), QString("Quillery Recorder"));
             QCOMPARE(QColor(centre(f->OpenAppImage)), QColor(Qt::blue));
         },
         false);
@@ -754,6 +766,41 @@ void TestFreedesktop::quickViewNeverWaitsOnTheBus()
     real.reset();
     QCOMPARE(takeRecord(), (QList<QByteArray>{"sushi", QByteArray::fromStdString(path)}));
     QTest::qWait(50);
+}
+
+// The file manager on the bus selects the file; with none there, the
+// default application for folders opens the file's folder.
+void TestFreedesktop::showInFolder()
+{
+    RealApp real;
+    const std::string folder = PathBytes(real.app.dir()) + "/a 'b' $(c)";
+    QVERIFY(::mkdir(folder.c_str(), 0700) == 0);
+    const std::string path = folder + "/c d.qlytest";
+    writeBytesFile(path);
+    addFile(path);
+
+    AppFixture::trigger("IDM_FShowFolder");
+    QCOMPARE(takeRecord(), (QList<QByteArray>{recorderName(), "files", QByteArray::fromStdString(folder)}));
+    QCOMPARE(AppFixture::takeMessages(), QStringList());
+
+    PrivateBus daemon;
+    const QByteArray address = daemon.address();
+    if (address.isEmpty())
+        QSKIP("no dbus-daemon to run a private session bus");
+    const auto stop = qScopeGuard([] { QDBusConnection::disconnectFromBus("qly-filemanager"); });
+    FakeFileManager manager;
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), "qly-filemanager");
+    QVERIFY(bus.isConnected());
+    QVERIFY(bus.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService("org.freedesktop.FileManager1"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    AppFixture::trigger("IDM_FShowFolder");
+    QTRY_COMPARE_WITH_TIMEOUT(manager.uris.size(), 1, 10000);
+    const QString uri = manager.uris.first();
+    QVERIFY2(uri.startsWith("file:///"), qPrintable(uri));
+    QCOMPARE(QByteArray::fromPercentEncoding(uri.mid(7).toLatin1()), QByteArray::fromStdString(path));
+    QVERIFY(nothingStarted());
+    QCOMPARE(AppFixture::takeMessages(), QStringList());
 }
 
 int main(int argc, char** argv)

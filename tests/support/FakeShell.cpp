@@ -57,6 +57,13 @@ void FakeShell::quickView(const std::string& path, QObject* context,
         Qt::QueuedConnection);
 }
 
+void FakeShell::showInFileManager(const std::string& path, QObject* context, std::function<void(bool shown)> done)
+{
+    calls.push_back({QStringLiteral("showInFileManager"), {}, {PathString(path)}});
+    QMetaObject::invokeMethod(context, [done = std::move(done), shown = showInFileManagerResult] { done(shown); },
+                              Qt::QueuedConnection);
+}
+
 bool FakeShell::startProgram(const QString& program, const QStringList& arguments)
 {
     calls.push_back({QStringLiteral("startProgram"), program, arguments});

@@ -17,7 +17,8 @@ public:
     FakeShell& operator=(const FakeShell&) = delete;
 
     struct Call {
-        QString what;      // "openDefault", "launchWith", "quickView", "startProgram", "openFileManager", "extractIcon"
+        QString what;      // "openDefault", "launchWith", "quickView", "startProgram", "openFileManager",
+                           // "showInFileManager", "extractIcon"
         QString program;   // the application id or program
         QStringList args;  // the path or arguments
     };
@@ -30,6 +31,7 @@ public:
     QString quickViewFailure; // what the previewer says, when it is found but fails
     bool startResult = true;
     bool fileManagerResult = true;
+    bool showInFileManagerResult = true;
     std::vector<AppEntry> apps;
     std::map<std::string, FileTypeInfo> types; // by extension, e.g. ".txt"
     std::map<std::string, AppEntry> defaultApps; // by extension
@@ -55,6 +57,8 @@ public:
                    std::function<void(const QuickViewResult&)> done) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool openFileManager(const std::string& directory) override;
+    // Answers showInFileManagerResult later, from the event loop, as the bus does.
+    void showInFileManager(const std::string& path, QObject* context, std::function<void(bool shown)> done) override;
     bool fileExists(const std::string& path) override;
     FileState fileState(const std::string& path) override;
     std::vector<std::string> mountPoints() override { return mounts; }

@@ -727,6 +727,26 @@
         <source>Hides the items that do not match</source>
         <translation>Blendet die Einträge aus, die nicht passen</translation>
     </message>
+    <message>
+        <source>What of the current item matched</source>
+        <translation>Was am aktuellen Eintrag gefunden wurde</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>In the name</source>
+        <translation>Im Namen</translation>
+    </message>
+    <message>
+        <source>In the description</source>
+        <translation>In der Beschreibung</translation>
+    </message>
+    <message>
+        <source>In the path: %1</source>
+        <translation>Im Pfad: %1</translation>
+    </message>
 </context>
 <context>
     <name>TFolderForm</name>

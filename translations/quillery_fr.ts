@@ -727,6 +727,26 @@
         <source>Hides the items that do not match</source>
         <translation>Masque les éléments qui ne correspondent pas</translation>
     </message>
+    <message>
+        <source>What of the current item matched</source>
+        <translation>Ce qui correspond dans l&apos;élément courant</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
+    <message>
+        <source>In the name</source>
+        <translation>Dans le nom</translation>
+    </message>
+    <message>
+        <source>In the description</source>
+        <translation>Dans la description</translation>
+    </message>
+    <message>
+        <source>In the path: %1</source>
+        <translation>Dans le chemin : %1</translation>
+    </message>
 </context>
 <context>
     <name>TFolderForm</name>

@@ -1,4 +1,5 @@
 #include "catalog/CatalogSearch.h"
+#include "catalog/TNodeData.h"
 
 #include <algorithm>
 #include <iterator>
@@ -258,6 +259,23 @@ CatalogNode* StepMatch(CatalogTree& tree, CatalogNode* from, const ItemSet& matc
         n = step(n);
     }
     return nullptr;
+}
+
+MatchPlaces WhereMatched(const CatalogNode& node, const SearchQuery& query)
+{
+    auto holds = [&query](std::string_view text) {
+        if (text.empty())
+            return false;
+        const std::string folded = Folded(text);
+        return std::any_of(query.words.begin(), query.words.end(),
+                           [&folded](const std::string& w) { return folded.find(w) != std::string::npos; });
+    };
+    const TNodeData* d = node.Data();
+    MatchPlaces places;
+    places.name = holds(node.Text().view());
+    places.descr = d && holds(d->Descr.view());
+    places.path = d && d->IsFile && holds(d->Path.view());
+    return places;
 }
 
 bool OrderByTree(std::vector<CatalogNode*>& items, std::size_t maxRuns)

@@ -69,6 +69,16 @@ private:
     std::unique_ptr<SearchChunk> m_building;
 };
 
+// Which of an item's texts hold a word of the query: a match may hold its
+// words in different ones. The path counts for file references only, as the
+// search reads it.
+struct MatchPlaces {
+    bool name = false;
+    bool descr = false;
+    bool path = false;
+};
+MatchPlaces WhereMatched(const CatalogNode& node, const SearchQuery& query);
+
 // A set of items by identity (node id and generation), for O(1) look-ups
 // from the view: an item that left the tree and whose id went to another
 // item is not taken for it.

@@ -4,6 +4,7 @@
 #include "mainwin/Main.h"
 #include "mainwin/Outline.h"
 #include "mainwin/OutlineModel.h"
+#include "shell/Filef.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -148,6 +150,10 @@ TFindBar::TFindBar(TMainForm& main, QWidget* parent) : QWidget(parent), m_main(m
     FindCount->setObjectName(QStringLiteral("FindCount"));
     FindCount->setAccessibleDescription(tr("How many items match"));
     layout->addWidget(FindCount);
+    FindWhere = new FitLabel(FitLabel::Fit::ElideMiddle, QString(), this);
+    FindWhere->setObjectName(QStringLiteral("FindWhere"));
+    FindWhere->setAccessibleDescription(tr("What of the current item matched"));
+    layout->addWidget(FindWhere, 1);
     FindNote = new QLabel(this);
     FindNote->setObjectName(QStringLiteral("FindNote"));
     FindNote->setAccessibleDescription(tr("What the search has to say"));
@@ -371,14 +377,28 @@ void TFindBar::matchesDelivered()
 void TFindBar::showCount()
 {
     const bool none = !m_query.empty() && !m_pending && m_matches.Count() == 0;
+    CatalogTree& tree = m_main.Tree;
+    CatalogNode* current = tree.ItemCount() > 0 ? tree.Current() : nullptr;
+    if (m_pending || !current || !m_matches.Contains(tree, *current))
+        current = nullptr;
+    // Where the current match stands, when the matches can be put in the tree's order.
+    const std::vector<CatalogNode*>* ordered = current ? orderedMatches() : nullptr;
+    qint64 rank = 0;
+    if (ordered)
+        rank = std::lower_bound(ordered->begin(), ordered->end(), current, CatalogTree::DepthFirstLess()) -
+               ordered->begin() + 1;
+    const QLocale locale;
     if (m_query.empty())
         FindCount->clear();
     else if (m_pending)
         FindCount->setText(tr("Searching…"));
     else if (none)
         FindCount->setText(tr("No match"));
+    else if (ordered)
+        FindCount->setText(tr("%1 of %2").arg(locale.toString(rank), locale.toString(qint64(m_matches.Count()))));
     else
         FindCount->setText(tr("%Ln match(es)", nullptr, static_cast<int>(m_matches.Count())));
+    showWhere(current);
     // The field is marked as a find bar marks a text that is not there.
     FindEdit->setProperty("noMatch", none);
     QPalette p = FindEdit->palette();
@@ -392,6 +412,29 @@ void TFindBar::showCount()
     FindEdit->setPalette(p);
     FindPrevious->setEnabled(m_matches.Count() > 0);
     FindNext->setEnabled(m_matches.Count() > 0);
+}
+
+void TFindBar::showWhere(const CatalogNode* current)
+{
+    if (!current) {
+        FindWhere->clear();
+        return;
+    }
+    const MatchPlaces places = WhereMatched(*current, m_query);
+    QStringList where;
+    if (places.name)
+        where << tr("In the name");
+    if (places.descr)
+        where << tr("In the description");
+    if (places.path)
+        where << tr("In the path: %1").arg(PathString(current->Data()->Path.view()));
+    FindWhere->setText(where.join(QStringLiteral(" \u00b7 ")));
+}
+
+void TFindBar::currentChanged()
+{
+    if (!m_query.empty())
+        showCount();
 }
 
 bool TFindBar::Step(bool forward)
@@ -431,7 +474,14 @@ const std::vector<CatalogNode*>* TFindBar::orderedMatches()
     constexpr std::size_t MaxRuns = 64;
     if (m_order == Order::Unknown) {
         m_ordered = m_matchList;
-        m_order = OrderByTree(m_ordered, MaxRuns) ? Order::Ordered : Order::Unorderable;
+        // A few matches are sorted when they lie in too many runs to merge.
+        constexpr std::size_t SortMost = 20000;
+        bool ordered = OrderByTree(m_ordered, MaxRuns);
+        if (!ordered && m_ordered.size() <= SortMost) {
+            std::sort(m_ordered.begin(), m_ordered.end(), CatalogTree::DepthFirstLess());
+            ordered = true;
+        }
+        m_order = ordered ? Order::Ordered : Order::Unorderable;
         if (m_order != Order::Ordered)
             m_ordered.clear();
     }

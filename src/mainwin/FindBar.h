@@ -41,6 +41,8 @@ public:
     // Controls, named as their objectName.
     QLineEdit* FindEdit = nullptr;
     QLabel* FindCount = nullptr;
+    // Which texts of the current match hold the words, and the file's path when it is one.
+    QLabel* FindWhere = nullptr;
     QLabel* FindNote = nullptr;
     QToolButton* FindPrevious = nullptr;
     QToolButton* FindNext = nullptr;
@@ -60,6 +62,8 @@ public:
     void Reveal(const CatalogNode& node);
     // Follows a change of the catalog, and searches again.
     void catalogChanged(const CatalogChange& change);
+    // The current item changed: where it stands among the matches, and what of it matched.
+    void currentChanged();
 
     const SearchQuery& Query() const { return m_query; }
     const ItemSet& Matches() const { return m_matches; }
@@ -87,6 +91,7 @@ private:
     void buildSlice();
     void results(std::vector<SearchHit> hits);
     void showCount();
+    void showWhere(const CatalogNode* current);
     // The matches, or their absence, go to the tree's highlights.
     void matchesDelivered();
     // "Show only matches": on with the matches of the query, or off. The

@@ -627,6 +627,8 @@ void TMainForm::OutlineClick()
         DMemo->clear();
         ApplyEnabling(EnableEvent::SelectionEmpty);
     }
+    if (FindBar)
+        FindBar->currentChanged();
 }
 
 void TMainForm::ShowPath(const QString& path)

@@ -77,6 +77,8 @@ private slots:
     void orderByTree();
     void shownItems_data();
     void shownItems();
+    void whereMatched_data();
+    void whereMatched();
 };
 
 void TestCatalogSearch::matchesFollowEdits()
@@ -339,6 +341,45 @@ void TestCatalogSearch::shownItems()
             got.push_back(n);
     QCOMPARE(texts(got), shown);
     QCOMPARE(set.Count(), std::size_t(shown.size()));
+}
+
+void TestCatalogSearch::whereMatched_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("isFile");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("descr");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("places"); // n(ame), d(escription), p(ath)
+    QTest::newRow("path folded") << "cafe" << 1 << "x.jpg" << "" << "/p/Caf\u00e9/x.jpg" << "p";
+    QTest::newRow("description") << "cafe" << 0 << "Trips" << "the CAFE" << "" << "d";
+    QTest::newRow("words apart") << "bank tax" << 0 << "Bank" << "tax forms" << "" << "nd";
+    QTest::newRow("every text") << "a" << 1 << "a" << "a" << "/a" << "ndp";
+    // A folder's path is never searched, so it never counts.
+    QTest::newRow("folder's path") << "cafe" << 0 << "x" << "" << "/cafe" << "";
+}
+
+void TestCatalogSearch::whereMatched()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, isFile);
+    QFETCH(QString, name);
+    QFETCH(QString, descr);
+    QFETCH(QString, path);
+    QFETCH(QString, places);
+    CatalogTree tree;
+    tree.AddChild(0, name.toStdString(),
+                  tree.MakeData(std::uint8_t(isFile), path.toStdString(), descr.toStdString()));
+    const SearchQuery query = SearchQuery::Parse(typed.toStdString());
+    const MatchPlaces at = WhereMatched(tree.Item(1), query);
+    QString got;
+    if (at.name)
+        got += u'n';
+    if (at.descr)
+        got += u'd';
+    if (at.path)
+        got += u'p';
+    QCOMPARE(got, places);
 }
 
 QTEST_APPLESS_MAIN(TestCatalogSearch)

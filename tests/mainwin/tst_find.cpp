@@ -126,20 +126,26 @@ void TestFind::keysOpenStepAndClose()
 
     // Typing makes the first match from the current item on current, its folders opened.
     type(QStringLiteral("tax"));
-    QCOMPARE(bar()->FindCount->text(), QStringLiteral("3 matches"));
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("1 of 3"));
     QCOMPARE(currentText(), QStringLiteral("tax.doc"));
+    QCOMPARE(bar()->FindWhere->text(), QStringLiteral("In the name \u00b7 In the path: /d/tax.doc"));
     QVERIFY(MainForm->Outline->isExpanded(MainForm->IndexOf(tree().Current()->Parent())));
     QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("Letters\\Bank\\tax.doc"));
 
     key(bar()->FindEdit, Qt::Key_Return);
     QCOMPARE(currentText(), QStringLiteral("Taxes"));
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("2 of 3"));
+    QCOMPARE(bar()->FindWhere->text(), QStringLiteral("In the name"));
     key(bar()->FindEdit, Qt::Key_F3);
     QCOMPARE(currentText(), QStringLiteral("2004"));
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("3 of 3"));
+    QCOMPARE(bar()->FindWhere->text(), QStringLiteral("In the description"));
     QCOMPARE(MainForm->PathPanel->text(), QStringLiteral("Taxes\\2004"));
     QCOMPARE(MainForm->DMemo->toPlainText(), QStringLiteral("scanned TAX forms"));
     QVERIFY(bar()->FindNote->text().isEmpty());
     key(bar()->FindEdit, Qt::Key_F3);
     QCOMPARE(currentText(), QStringLiteral("tax.doc"));
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("1 of 3"));
     QCOMPARE(bar()->FindNote->text(), QStringLiteral("Continued from the top"));
     key(bar()->FindEdit, Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(currentText(), QStringLiteral("2004"));
@@ -151,6 +157,14 @@ void TestFind::keysOpenStepAndClose()
     MainForm->Outline->setFocus();
     key(MainForm->Outline, Qt::Key_F3);
     QCOMPARE(currentText(), QStringLiteral("2004"));
+    // An item that does not match, made current in the tree, has no place among the matches.
+    key(MainForm->Outline, Qt::Key_End);
+    QCOMPARE(currentText(), QStringLiteral("Photos"));
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("3 matches"));
+    QVERIFY(bar()->FindWhere->text().isEmpty());
+    key(MainForm->Outline, Qt::Key_Up);
+    QCOMPARE(currentText(), QStringLiteral("2004"));
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("3 of 3"));
     bar()->FindEdit->setFocus();
     key(bar()->FindEdit, Qt::Key_Escape);
     QVERIFY(!bar()->isVisible());
@@ -168,12 +182,16 @@ void TestFind::countsAndNoMatch_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("current"); // after typing, from Letters
-    QTest::newRow("accents ignored") << "resume" << "1 match" << "R\u00e9sum\u00e9";
-    QTest::newRow("description") << "statements" << "1 match" << "Bank";
-    QTest::newRow("path of a file") << "/d/bank" << "1 match" << "bank.doc";
-    QTest::newRow("several words") << "scanned forms" << "1 match" << "2004";
-    QTest::newRow("current item matches: stays") << "lett" << "1 match" << "Letters";
-    QTest::newRow("none") << "zebra" << "No match" << "Letters";
+    QTest::addColumn<QString>("where");
+    QTest::newRow("accents ignored") << "resume" << "1 of 1" << "R\u00e9sum\u00e9" << "In the name";
+    QTest::newRow("description") << "statements" << "1 of 1" << "Bank" << "In the description";
+    QTest::newRow("path of a file") << "/d/bank" << "1 of 1" << "bank.doc" << "In the path: /d/bank.doc";
+    // Each word in a text of its own.
+    QTest::newRow("name and path") << "bank /d/" << "1 of 1" << "bank.doc"
+                                   << "In the name \u00b7 In the path: /d/bank.doc";
+    QTest::newRow("several words") << "scanned forms" << "1 of 1" << "2004" << "In the description";
+    QTest::newRow("current item matches: stays") << "lett" << "1 of 1" << "Letters" << "In the name";
+    QTest::newRow("none") << "zebra" << "No match" << "Letters" << "";
 }
 
 void TestFind::countsAndNoMatch()
@@ -181,12 +199,14 @@ void TestFind::countsAndNoMatch()
     QFETCH(QString, typed);
     QFETCH(QString, count);
     QFETCH(QString, current);
+    QFETCH(QString, where);
     AppFixture app;
     sampleCatalog();
     AppFixture::trigger("IDM_Find");
     type(typed);
     QCOMPARE(bar()->FindCount->text(), count);
     QCOMPARE(currentText(), current);
+    QCOMPARE(bar()->FindWhere->text(), where);
     QCOMPARE(bar()->FindEdit->property("noMatch").toBool(), count == QLatin1String("No match"));
     QCOMPARE(bar()->FindNext->isEnabled(), count != QLatin1String("No match"));
 }
@@ -222,7 +242,9 @@ void TestFind::matchesFollowEdits()
     AppFixture::trigger("IDM_Undo"); // the rename
     bar()->WaitForSearch();
     QCOMPARE(bar()->MatchCount(), 4u);
-    QCOMPARE(bar()->FindCount->text(), QStringLiteral("4 matches"));
+    // The undone step's item is current, counted in the tree's order with the folder added last.
+    QCOMPARE(currentText(), QStringLiteral("Taxes"));
+    QCOMPARE(bar()->FindCount->text(), QStringLiteral("2 of 4"));
 }
 
 void TestFind::stepFollowsEdits_data()

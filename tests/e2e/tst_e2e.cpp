@@ -420,6 +420,7 @@ private slots:
     void startsAndEndsOnTerminate();
     void session();
     void onlyTheLeftButtonPicks();
+    void showInFolderFromThePopup();
     void startedFromTheDesktop();
     void recoveredAfterKill_data();
     void recoveredAfterKill();
@@ -666,6 +667,54 @@ void TestEndToEnd::onlyTheLeftButtonPicks()
     QCOMPARE(desk.title(asked), picked);
     desk.keys(asked, {QStringLiteral("Return")});
     QVERIFY(desk.waitGone(QStringLiteral("^Deleting ")));
+
+    desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
+    QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");
+    QCOMPARE(program.exitCode(), 0);
+}
+
+// The file pop-up menu by its key and access letter: Show in folder, with no
+// file manager on a session bus to select the file, opens the file's folder
+// in the desktop's file manager.
+void TestEndToEnd::showInFolderFromThePopup()
+{
+    Desk desk;
+    QVERIFY2(desk.error().isEmpty(), qPrintable(desk.error()));
+    QVERIFY(QDir().mkpath(desk.work(QStringLiteral("papers"))));
+    desk.writeFile(QStringLiteral("papers/doc.txt"), "text\n");
+    desk.writeFile(QStringLiteral("show.qly"),
+                   catalogHeader(1) + catalogRecord("doc.txt", 1, true, desk.work(QStringLiteral("papers/doc.txt")).toUtf8(), ""));
+    desk.writeFile(QStringLiteral("options.dat"), laidOut(1, "", 1, "show.qly"));
+    const QString fmRecord = desk.work(QStringLiteral("fm-record"));
+    QVERIFY(QDir().mkpath(desk.home(QStringLiteral(".local/share/applications"))));
+    QVERIFY(QDir().mkpath(desk.home(QStringLiteral(".config"))));
+    QVERIFY(writeFile(desk.home(QStringLiteral(".local/share/applications/qly-files.desktop")),
+                      "[Desktop Entry]\nType=Application\nName=Files\nExec=" QLY_RECORDER " %f\nMimeType=inode/directory;\n"));
+    QVERIFY(writeFile(desk.home(QStringLiteral(".config/mimeapps.list")),
+                      "[Default Applications]\ninode/directory=qly-files.desktop\n"));
+    desk.setEnv(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+    desk.setEnv(QStringLiteral("QLY_RECORD_FILE"), fmRecord);
+    // No session bus: the machine's own file manager must not answer.
+    desk.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString());
+
+    QProcess program;
+    Reaper reaper{program};
+    desk.start(program, QStringLiteral(QLY_PROGRAM));
+    QVERIFY2(program.waitForStarted(kWaitMs), "the program did not start");
+    const QString main = desk.waitWindow(QStringLiteral("^Quillery - show.qly$"));
+    QVERIFY2(!main.isEmpty(), "the catalog was not reopened at start-up");
+    const QRect frame = desk.geometry(main);
+    auto num = [](int v) { return QString::number(v); };
+    desk.mouse({QStringLiteral("mousemove"), num(frame.left() + 40), num(frame.top() + kFirstRowY)});
+    desk.mouse({QStringLiteral("click"), QStringLiteral("1")});
+    pause(300);
+    desk.keys(main, {QStringLiteral("shift+F10"), QStringLiteral("f")});
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(fmRecord) && t.elapsed() < kWaitMs)
+        pause(100);
+    QCOMPARE(readAll(fmRecord).split('\0').value(1), QFile::encodeName(desk.work(QStringLiteral("papers"))));
+    QVERIFY2(desk.waitWindow(QStringLiteral("^(Error|Attention)$"), 1000).isEmpty(), "Show in folder showed a box");
 
     desk.keys(main, {QStringLiteral("alt+f"), QStringLiteral("e")});
     QVERIFY2(program.waitForFinished(kWaitMs), "the program did not end after File, Exit");

@@ -306,15 +306,18 @@ void TFileForm::FormActivate()
     showIcon(AppImage, icon);
 
     if (const std::optional<AppEntry> app = shell.defaultApplication(path)) {
-        // The name the desktop shows for it; its program's file name only when it has none.
+        // The label names the program's file; its icon tells the name the
+        // desktop shows for the application.
         const QString exe = app->executable;
-        OpenAppLabel->setText(app->name.isEmpty() ? exe.mid(exe.lastIndexOf(u'/') + 1) : app->name);
+        OpenAppLabel->setText(exe.mid(exe.lastIndexOf(u'/') + 1));
+        OpenAppImage->setToolTip(app->name);
         if (app->icon.isNull())
             OpenAppImage->clear();
         else
             showIcon(OpenAppImage, app->icon);
     } else {
         OpenAppLabel->setText(tr("Absent"));
+        OpenAppImage->setToolTip(QString());
         OpenAppImage->clear();
     }
     // As high as this file's name and folder need: the panel's layout first

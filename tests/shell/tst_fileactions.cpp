@@ -497,9 +497,9 @@ void TestFileActions::propertiesFields()
     const QString longName = QString("a_very_long_file_name_of_the_catalog").repeated(2) + ".typ";
     touch(deep + longName);
     const QString longType = QString("Typ_document_").repeated(8) + "end";
-    const QString longProgram = QString("Typ_viewer_").repeated(8) + "end";
+    const QString longProgram = QString("typ_viewer_").repeated(8) + "end";
     app.shell.types[".typ"] = FileTypeInfo{true, "application/x-typ", longType, {}, ""};
-    app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", longProgram, "/opt/typ/bin/typview", {}, true};
+    app.shell.defaultApps[".typ"] = AppEntry{"typ.desktop", "Typ", "/opt/typ/bin/" + longProgram, {}, true};
     addFile("long", deep + longName);
     showProperties([&](TFileForm* f) {
         QCOMPARE(f->width(), width);
@@ -585,7 +585,8 @@ void TestFileActions::iconLocation()
         QCOMPARE(QColor(centre(f->AppImage)), QColor(Qt::red));
         // An index that is no number does not stop the filling.
         QCOMPARE(f->AppLabel->text(), QString("Typ document"));
-        QCOMPARE(f->OpenAppLabel->text(), QString("Typ Viewer"));
+        QCOMPARE(f->OpenAppLabel->text(), QString("typview"));
+        QCOMPARE(f->OpenAppImage->toolTip(), QString("Typ Viewer"));
         QCOMPARE(QColor(centre(f->OpenAppImage)), QColor(Qt::blue));
     });
     QCOMPARE(what(app.shell, true), QStringList{"extractIcon " + file + " " + QString::number(index)});
@@ -602,10 +603,10 @@ void TestFileActions::typeAndApplication_data()
     QTest::addColumn<QString>("appText");
     QTest::addColumn<QString>("appName"); // the application's display name
     QTest::newRow("own icon, registered") << true << true << "type.icon" << true << "Typ document" << "own"
-                                          << "Typ Viewer" << "Typ Viewer";
+                                          << "typview" << "Typ Viewer";
     QTest::newRow("own icon, unregistered") << false << true << "" << true << "Unregistered" << "default"
-                                            << "Typ Viewer" << "Typ Viewer";
-    // An entry without a name of its own is named by its program's file.
+                                            << "typview" << "Typ Viewer";
+    // The label names the program's file whatever the entry is called.
     QTest::newRow("application without a name") << true << true << "type.icon" << true << "Typ document" << "own"
                                                 << "typview" << "";
     QTest::newRow("type icon") << true << false << "type.icon" << false << "Typ document" << "type" << "Absent" << "";
@@ -643,6 +644,7 @@ void TestFileActions::typeAndApplication()
         else
             QCOMPARE(QColor(centre(f->AppImage)), QColor(shown == "own" ? Qt::green : Qt::red));
         QCOMPARE(f->OpenAppLabel->text(), appText);
+        QCOMPARE(f->OpenAppImage->toolTip(), appName);
         // An application without an icon, or none, leaves the picture empty.
         QVERIFY(f->OpenAppImage->pixmap().isNull());
     });

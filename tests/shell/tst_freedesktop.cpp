@@ -432,7 +432,8 @@ void TestFreedesktop::hostileNames()
             QCOMPARE(f->AppLabel->text(), QString("Quillery test document"));
             QCOMPARE(QColor(centre(f->AppImage)), QColor(Qt::red));
             // The application as the desktop names it, not its program's file.
-            QCOMPARE(f->OpenAppLabel->text(), QString("Quillery Recorder"));
+            QCOMPARE(f->OpenAppLabel->text(), QString::fromUtf8(recorderName()));
+            QCOMPARE(f->OpenAppImage->toolTip(), QString("Quillery Recorder"));
             QCOMPARE(QColor(centre(f->OpenAppImage)), QColor(Qt::blue));
         },
         false);

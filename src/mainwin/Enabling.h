@@ -18,9 +18,9 @@ enum class EnableEvent {
     MarksFound,
     MarksNone,
     // The current item, with its mark: a missing file, another file, a folder.
-    CurrentMissing,
-    CurrentFile,
-    CurrentFolder,
+    CurrentIsMissingFile,
+    CurrentIsFile,
+    CurrentIsFolder,
     // The history and the cut or copied item.
     UndoAvailable,
     UndoNone,

@@ -96,9 +96,9 @@ void TMainForm::applyItemEnabling()
     if (!n)
         return;
     if (!MissingMarks::isFile(n))
-        ApplyEnabling(EnableEvent::CurrentFolder);
+        ApplyEnabling(EnableEvent::CurrentIsFolder);
     else
-        ApplyEnabling(Marks->stateOf(n) == FileState::Missing ? EnableEvent::CurrentMissing : EnableEvent::CurrentFile);
+        ApplyEnabling(Marks->stateOf(n) == FileState::Missing ? EnableEvent::CurrentIsMissingFile : EnableEvent::CurrentIsFile);
 }
 
 void TMainForm::IDM_FLocateClick() { IDM_LocateClick(); }
